@@ -1,0 +1,98 @@
+#pragma once
+// Rules of the equipment attached to the scanner: the foot pedal's gestures, the
+// finger lights and the panel's per-finger status. Pure functions; the window
+// applies their results.
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace qorv {
+
+// Optional equipment bits of the scanner.
+inline constexpr uint32_t equipPedal = 0x01;
+inline constexpr uint32_t equipScannerSound = 0x02;
+inline constexpr uint32_t equipFingerLeds = 0x04;
+inline constexpr uint32_t equipLcdPanel = 0x08;
+
+// Panel buttons that act.
+inline constexpr uint8_t panelButtonAccept = 24;
+inline constexpr uint8_t panelButtonRepeat = 32;
+
+// --- pedal ----------------------------------------------------------------------
+
+inline constexpr int32_t pedalWaitForRelease = 1;  // before a start
+inline constexpr int32_t pedalDecision = 2;        // while the operator evaluates
+inline constexpr int32_t pedalHoldMs = 2000;
+inline constexpr int32_t pedalTapMs = 100;
+
+struct PedalState {
+    uint8_t pedalPressed = 0;
+    int32_t pressedMs = 0;
+    int32_t releasedMs = 0;
+    uint32_t stateSinceTick = 0;
+    int32_t pedalMode = 0;
+};
+
+enum class PedalAction {
+    Keep,             // go on polling
+    ReleaseWarning,   // mode 1, held 2 s: complain, go on polling
+    Released,         // mode 1, released: clear the message line, stop polling
+    Accept,           // mode 2: press and release with Accept enabled
+    Repeat,           // mode 2: held 2 s
+};
+
+// True when the listener should go on polling after this action.
+constexpr bool keepsPolling(PedalAction a) {
+    return a == PedalAction::Keep || a == PedalAction::ReleaseWarning;
+}
+
+// State the pedal listening starts from.
+PedalState startPedalState(int32_t mode, uint8_t pedalNow, uint32_t now);
+
+// One poll: the pedal value just read, the tick now, and whether Accept is enabled.
+// The tick may wrap around; durations are taken modulo 2^32.
+PedalAction stepPedal(PedalState& s, uint8_t pedalNow, uint32_t now, bool acceptEnabled);
+
+// --- finger lights and panel status -------------------------------------------
+
+inline constexpr uint32_t allFingersMask = 0x7FF;
+
+enum class LedState : int32_t { Off = 0, Green = 1, Red = 2 };
+
+// Fingers of an object: single fingers their own bit, slaps their fingers; palms
+// and anything else none.
+uint32_t fingerMaskOfObject(int32_t objectId);
+
+// Finger number at a position of a slap's segment order; 0 outside it.
+int32_t fingerOfSegmentOf(int32_t objectId, int32_t index);
+
+// Number of segment slots a slap uses (2 or 4); 0 for other objects.
+int32_t segmentSlotsOf(int32_t objectId);
+
+// The tone of a quality label's colour as the lights and the panel read it.
+enum class LabelTone { Lime, Yellow, Red, Window, Other };
+
+struct LedMasks {
+    uint32_t green = 0;
+    uint32_t red = 0;
+};
+
+// Lights per segment from its quality label: red and yellow red, lime and the
+// window colour green, any other colour (an unrated slot) unlit.
+LedMasks segmentLedMasks(int32_t objectId, std::span<const LabelTone> qualityTones);
+
+struct SegmentPanelInput {
+    bool found = false;
+    bool qualityLabelVisible = false;
+    LabelTone qualityTone = LabelTone::Other;
+    bool patternMarkVisible = false;
+    bool angleMarkVisible = false;
+    bool reasonChosen = false;
+};
+
+// Status bytes for the panel: 1 good, 2 bad or missing, 3 declared unavailable.
+// Four-finger slaps send (s0, s1, s2, s3), two-finger slaps (0, s0, s1, 0).
+std::array<uint8_t, 4> segmentPanelStatus(int32_t objectId,
+                                          std::span<const SegmentPanelInput> slots);
+
+}  // namespace qorv

@@ -1,0 +1,42 @@
+#pragma once
+// Quality values and their bands: NFIQ (algorithm 1, 1 best .. 5 worst) and the
+// segmentation library's score (algorithm 2, 0 .. 100 best), each against the
+// two per-object thresholds T1 <= T2.
+#include <cstdint>
+
+namespace qorv {
+
+inline constexpr int32_t kQualityNotEvaluated = 254;
+inline constexpr int32_t kQualityFailed = 255;
+
+// Good is lime, Medium yellow, Bad red, Unrated the window colour; Missing is a
+// value that was not computed or failed, shown as "--" in red.
+enum class QualityBand { Good, Medium, Bad, Unrated, Missing };
+
+QualityBand nfiqBand(int32_t value, int32_t t1, int32_t t2);
+QualityBand scoreBand(int32_t value, int32_t t1, int32_t t2);
+
+// Bands the operator must look at before accepting.
+bool bandNeedsReview(QualityBand band);
+
+// NFIQ-like value of a palm score: 100 and 80..99 -> 1, ... 0..19 -> 5. A score
+// outside 0..100 from a misbehaving library is held to the NFIQ range.
+int32_t nfiqFromScore(int32_t score);
+
+// Colours of the three legend squares, left to right. The captions stay
+// (<= T1, <= T2, > T2); for the score the first square marks the bad band.
+enum class LegendColour { Lime, Yellow, Red };
+struct QualityLegend {
+    LegendColour first, medium, third;
+};
+QualityLegend qualityLegend(int32_t algorithm);
+
+// The panel's quality display takes a good-band limit and a scale code.
+struct LcdQualityScale {
+    uint8_t limit;
+    uint8_t scaleCode;
+};
+LcdQualityScale nfiqLcdScale(int32_t t1);
+LcdQualityScale scoreLcdScale(int32_t t2);
+
+}  // namespace qorv
