@@ -1,0 +1,157 @@
+/* qvfinimg: fingerprint image segmentation.
+ *
+ * QVFINIMG_ProcessImage splits a slap (several fingers in one 500 ppi image)
+ * into one image per finger, and rates single-finger and palm images. The
+ * rotation buffer set up once per session serves the processing of 1000 ppi
+ * images (option QVFINIMG_OPT_1000DPI).
+ *
+ * Current state: arguments are fully validated and every documented status is
+ * answered; the segmentation itself is not built yet, so a valid request answers
+ * QVFINIMG_UNAVAILABLE_OPTION with no segment found. */
+#ifndef QVFINIMG_H
+#define QVFINIMG_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(QVFINIMG_BUILDING)
+#define QVFINIMG_API __attribute__((visibility("default")))
+#else
+#define QVFINIMG_API
+#endif
+
+/* Status codes. Callers must treat any other non-zero value as a failure too. */
+#define QVFINIMG_OK 0
+#define QVFINIMG_PARAMETER_ERROR 1
+#define QVFINIMG_UNAVAILABLE_OPTION 2
+#define QVFINIMG_INSUFFICIENT_MEMORY 3
+
+/* Object codes. */
+#define QVFINIMG_LEFT_FOUR 1      /* left four fingers */
+#define QVFINIMG_RIGHT_FOUR 2     /* right four fingers */
+#define QVFINIMG_TWO_THUMBS 3     /* both thumbs (also both index fingers) */
+#define QVFINIMG_SINGLE 4         /* one finger, or a palm without its own code */
+#define QVFINIMG_LEFT_TWO 5       /* left middle and index */
+#define QVFINIMG_RIGHT_TWO 6      /* right index and middle */
+#define QVFINIMG_PALM_7 7         /* palm images with their own models */
+#define QVFINIMG_PALM_8 8
+#define QVFINIMG_PALM_9 9
+#define QVFINIMG_PALM_10 10
+
+/* Option bits. */
+#define QVFINIMG_OPT_ENHANCE 0x1u       /* may rewrite the input image in place */
+#define QVFINIMG_OPT_SLAP_EXTRA 0x2u    /* slaps only */
+#define QVFINIMG_OPT_SINGLE 0x4u        /* single images, with QVFINIMG_OPT_ENHANCE */
+#define QVFINIMG_OPT_PALM_QUALITY 0x8u  /* palms: compute a score */
+#define QVFINIMG_OPT_1000DPI 0x10u      /* the image comes from a 1000 ppi device */
+#define QVFINIMG_KNOWN_OPTIONS 0x1Fu
+
+/* Verdict bits. */
+#define QVFINIMG_VERDICT_HAND_MIXUP 0x1u
+#define QVFINIMG_VERDICT_INCOMPLETE 0x2u
+#define QVFINIMG_VERDICT_AMBIGUOUS 0x4u
+
+/* Hand and finger codes. */
+#define QVFINIMG_HAND_NONE 0
+#define QVFINIMG_HAND_LEFT 1
+#define QVFINIMG_HAND_RIGHT 2
+#define QVFINIMG_FINGER_NONE 0 /* 1 thumb, 2 index, 3 middle, 4 ring, 5 little */
+#define QVFINIMG_FINGER_LITTLE 5
+
+#define QVFINIMG_MAX_SEGMENTS 4
+#define QVFINIMG_MAX_SIDE 10000
+/* Working memory the caller reserves once and passes with every call. */
+#define QVFINIMG_WORK_BUFFER_SIZE 20763207
+/* The work buffer must hold at least this many bytes per image pixel. */
+#define QVFINIMG_WORK_BYTES_PER_PIXEL 4
+
+/* One segment, written by QVFINIMG_ProcessImage; 56 bytes. `image` is set by the
+ * caller to a buffer of segmentWidth x segmentHeight bytes that receives the
+ * segment's 8-bit image. The box is stored left, right, top, bottom. With 8-byte
+ * pointers the pointer takes the place of the reserved word, so the record keeps
+ * its size and `inclination` keeps its offset. */
+typedef struct QVFINIMG_SegmentRecord {
+    unsigned char* image;
+    int32_t centerX;
+    int32_t centerY;
+    int32_t score; /* 0..100, 100 best */
+    int32_t hand;
+    int32_t finger;
+    int32_t left;
+    int32_t right;
+    int32_t top;
+    int32_t bottom;
+    uint32_t patternValidity;
+    uint32_t patternCompleteness;
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    int32_t reserved;
+#endif
+    int32_t inclination; /* signed */
+} QVFINIMG_SegmentRecord;
+
+/* A finger the caller expects, with a point on it (manual segmentation). */
+typedef struct QVFINIMG_ExpectedFinger {
+    int32_t x;
+    int32_t y;
+    int32_t hand;
+    int32_t finger;
+} QVFINIMG_ExpectedFinger;
+
+/* Segments `image` (width x height 8-bit grey, row-major, `width` bytes per row).
+ *
+ * objectCode: one of the QVFINIMG_ object codes. options: QVFINIMG_OPT_ bits.
+ * records: QVFINIMG_MAX_SEGMENTS records for slaps, each with its image buffer
+ * of segmentWidth x segmentHeight bytes; one record for single images, whose
+ * image may be null. found, verdict: out, the number of segments and the
+ * verdict bits (both set to 0 before any work). expected: null for automatic
+ * segmentation, else expectedCount (1..QVFINIMG_MAX_SEGMENTS) fingers; with
+ * null the count is ignored. workBuffer: at least width x height x
+ * QVFINIMG_WORK_BYTES_PER_PIXEL bytes.
+ *
+ * Returns QVFINIMG_OK; QVFINIMG_PARAMETER_ERROR for a null or out-of-range
+ * argument, a slap record without image buffer or an expected finger with an
+ * unknown hand or finger code; QVFINIMG_UNAVAILABLE_OPTION for an unknown option
+ * bit or a request this build cannot serve (at present every valid request);
+ * QVFINIMG_INSUFFICIENT_MEMORY when the work buffer is too small, or when
+ * QVFINIMG_OPT_1000DPI is set and the rotation buffer is missing or smaller than
+ * QVFINIMG_RotationBufferSize(width, height). */
+QVFINIMG_API int QVFINIMG_ProcessImage(unsigned char* image, int width, int height,
+                                       int objectCode, uint32_t options,
+                                       QVFINIMG_SegmentRecord* records, int segmentWidth,
+                                       int segmentHeight, int* found, uint32_t* verdict,
+                                       const QVFINIMG_ExpectedFinger* expected,
+                                       int expectedCount, void* workBuffer,
+                                       int workBufferSize);
+
+/* Hands the library the caller's rotation buffer for 1000 ppi processing; the
+ * caller keeps owning it and must call QVFINIMG_SetRotationBuffer(NULL, 0)
+ * before releasing it. One buffer serves the whole process (one session at a
+ * time). Returns QVFINIMG_OK, or QVFINIMG_PARAMETER_ERROR for a negative size or
+ * a null buffer with a non-zero size (the previous buffer is then kept). */
+QVFINIMG_API int QVFINIMG_SetRotationBuffer(void* buffer, int size);
+
+/* Bytes of rotation buffer needed for a maximum image of width x height:
+ * ceil(width x height x 3.3); 0 for sizes outside 1..QVFINIMG_MAX_SIDE. */
+QVFINIMG_API int QVFINIMG_RotationBufferSize(int width, int height);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+#include <cstddef>
+static_assert(sizeof(QVFINIMG_SegmentRecord) == 56, "segment record layout is fixed");
+static_assert(offsetof(QVFINIMG_SegmentRecord, inclination) == 52, "inclination is at 52");
+static_assert(offsetof(QVFINIMG_SegmentRecord, patternValidity) + 4 ==
+                  offsetof(QVFINIMG_SegmentRecord, patternCompleteness),
+              "pattern fields are adjacent");
+static_assert(sizeof(QVFINIMG_ExpectedFinger) == 16, "expected finger layout is fixed");
+#else
+_Static_assert(sizeof(QVFINIMG_SegmentRecord) == 56, "segment record layout is fixed");
+_Static_assert(sizeof(QVFINIMG_ExpectedFinger) == 16, "expected finger layout is fixed");
+#endif
+
+#endif /* QVFINIMG_H */
