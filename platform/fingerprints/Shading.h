@@ -1,0 +1,104 @@
+// How a ridge value becomes a grey level on the platen: pressure moves the ridge
+// threshold, contrast scales the grey range, noise adds pixel noise and smudges.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "platform/fingerprints/Fingerprints.h"
+#include "platform/fingerprints/Parameters.h"
+#include "platform/fingerprints/Random.h"
+
+namespace qorv::fp {
+
+inline double smoothstep(double e0, double e1, double x) {
+    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Approximately normal pixel noise, deviation 1, from one hash.
+inline double hashNormal(uint64_t h) {
+    const double s = static_cast<double>(h & 0xFFFF) + static_cast<double>((h >> 16) & 0xFFFF) +
+                     static_cast<double>((h >> 32) & 0xFFFF) + static_cast<double>(h >> 48);
+    return (s / 65535.0 - 2.0) * 1.7320508;
+}
+
+inline double hashUniform(uint64_t h) { return static_cast<double>(h >> 11) * 0x1.0p-53; }
+
+// Smooth value noise in 0..1 on a grid of `cell` units.
+inline double valueNoise(uint64_t seed, double x, double y, double cell) {
+    const double gx = x / cell, gy = y / cell;
+    const double fx = std::floor(gx), fy = std::floor(gy);
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const double tx = smoothstep(0, 1, gx - fx), ty = smoothstep(0, 1, gy - fy);
+    const double a = hashUniform(pixelHash(seed, ix, iy)), b = hashUniform(pixelHash(seed, ix + 1, iy));
+    const double c = hashUniform(pixelHash(seed, ix, iy + 1)), d = hashUniform(pixelHash(seed, ix + 1, iy + 1));
+    return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+}
+
+// The per-impression constants of the grey mapping.
+struct Shade {
+    double threshold, softness, contrast, wetness, noise;
+    uint64_t seed;
+
+    explicit Shade(const ImpressionParams& p)
+        : threshold(param::kRidgeThreshold - param::kPressureThresholdSlope * (std::clamp(p.pressure, 0.3, 2.0) - 1.0)),
+          softness(param::kRidgeEdgeSoftness),
+          contrast(std::clamp(p.contrast, 0.0, 1.0) * (0.5 + 0.5 * std::clamp(p.contact, 0.0, 1.0))),
+          wetness(std::clamp(p.pressure - 1.0, 0.0, 1.0)),
+          noise(std::clamp(p.noise, 0.0, 1.0)),
+          seed(p.seed) {}
+
+    // `ridge` 0..1 (1 = crest), `edge` 0..1 (0 at the border of the contact),
+    // (x, y) in full-image pixels for smudges, (ox, oy) output pixel for noise.
+    double grey(double ridge, double edge, double x, double y, int ox, int oy, double smudgeCell) const {
+        const double t = threshold + (1.0 - edge) * 0.35;
+        const double d = smoothstep(t - softness, t + softness, ridge);
+        const double c = contrast * (0.35 + 0.65 * edge);
+        // Wet skin floods the valleys too, so ridges merge into dark areas.
+        const double valley = param::kBackgroundGrey -
+                              c * ((param::kBackgroundGrey - param::kValleyGrey) + wetness * 90.0);
+        const double ridgeGrey = param::kBackgroundGrey - c * (param::kBackgroundGrey - param::kRidgeGrey);
+        double g = valley - d * (valley - std::min(valley, ridgeGrey));
+        if (noise > 0) {
+            g += noise * param::kPixelNoise * hashNormal(pixelHash(seed, ox, oy));
+            g += noise * param::kSmudgeNoise * (2.0 * valueNoise(seed ^ 0x5A5A, x, y, smudgeCell) - 1.0) * edge;
+        }
+        return g;
+    }
+};
+
+inline uint8_t toGrey(double g) { return static_cast<uint8_t>(std::clamp(std::lround(g), 0L, 255L)); }
+
+// The output size of a canvas, checked.
+struct OutputSize {
+    int width, height;
+    double scaleX, scaleY;  // full-image pixels per output pixel
+};
+
+inline OutputSize outputSize(const Canvas& c) {
+    constexpr int kMaxSide = 16384;
+    if (c.width <= 0 || c.height <= 0 || c.width > kMaxSide || c.height > kMaxSide)
+        throw std::invalid_argument("image size must be 1..16384 pixels per side");
+    if (c.outWidth < 0 || c.outHeight < 0 || c.outWidth > c.width || c.outHeight > c.height)
+        throw std::invalid_argument("output size must be 0 (full size) or at most the image size");
+    OutputSize o{c.outWidth ? c.outWidth : c.width, c.outHeight ? c.outHeight : c.height, 0, 0};
+    o.scaleX = static_cast<double>(c.width) / o.width;
+    o.scaleY = static_cast<double>(c.height) / o.height;
+    return o;
+}
+
+// White background with a little sensor noise.
+inline GreyImage blankImage(const OutputSize& o, double noise, uint64_t seed) {
+    GreyImage img{o.width, o.height, std::vector<uint8_t>(static_cast<size_t>(o.width) * o.height, 255)};
+    const double amount = param::kBackgroundNoise * (1.0 + 3.0 * std::clamp(noise, 0.0, 1.0));
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x)
+            img.pixels[static_cast<size_t>(y) * o.width + x] =
+                toGrey(255.0 - std::abs(amount * hashNormal(pixelHash(seed, x, y))));
+    return img;
+}
+
+}  // namespace qorv::fp
