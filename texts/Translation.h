@@ -5,6 +5,7 @@
 // Every user-visible text is looked up at the moment of use, so a language change
 // shows at the next lookup. The two message tables (common and acquisition) use the
 // same IDS_<n> keys for unrelated texts: a lookup always names its table.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,10 +74,13 @@ public:
 
     TableId tableId() const { return id_; }
     qorv::tk::Form& form() const { return form_; }
+    // Puts the active language's texts on the window again.
+    void reapply() const { reapply_(); }
 
 private:
     TableId id_;
     qorv::tk::Form& form_;
+    std::function<void()> reapply_;
 };
 
 // True while a window of that table is registered (the common table counts as
