@@ -1,0 +1,125 @@
+#pragma once
+// The session data module: one per loaded library, from load to unload. It owns
+// the last-error record, the settings, the session state, the device state and
+// the ports through which the product reaches the outside libraries.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/ObjectCatalogue.h"
+#include "session/SessionSettings.h"
+
+namespace qorv {
+
+class ScannerPort;
+class SegmenterPort;
+class QualityPort;
+class BeeperPort;
+class TfrmAcquisition;
+
+// The outside libraries the session and its windows use. Null members are
+// filled with the production adapters on first use.
+struct Ports {
+    ScannerPort* scanner = nullptr;
+    SegmenterPort* segmenter = nullptr;
+    QualityPort* quality = nullptr;
+    BeeperPort* beeper = nullptr;
+};
+
+// The ten reference minutiae sets of the sequence check, one per finger number.
+// Each set is released by the function stored with it.
+class ReferenceMinutiae {
+public:
+    using Release = std::function<void(void*)>;
+    ReferenceMinutiae() = default;
+    ~ReferenceMinutiae() { releaseAll(); }
+    ReferenceMinutiae(const ReferenceMinutiae&) = delete;
+    ReferenceMinutiae& operator=(const ReferenceMinutiae&) = delete;
+
+    // Replaces (and releases) the set of finger 1..10.
+    void store(int fingerNumber, void* set, Release release);
+    // The set of that finger, or null.
+    void* get(int fingerNumber) const;
+    void releaseAll();
+    int count() const;
+
+private:
+    struct Entry {
+        void* set = nullptr;
+        Release release;
+    };
+    std::array<Entry, 10> entries_{};
+};
+
+class TDataModuleMain {
+public:
+    TDataModuleMain();
+    ~TDataModuleMain();
+    TDataModuleMain(const TDataModuleMain&) = delete;
+    TDataModuleMain& operator=(const TDataModuleMain&) = delete;
+
+    // --- last-error record ---
+    int32_t lastErrorCode = 0;
+    std::u16string lastErrorText;
+    std::string lastErrorTextAnsi;  // rebuilt by every QORVGUI_GetLastError
+
+    void report(int code, std::u16string text);
+    // Maps a scanner status to its code and text and appends " (operation)".
+    // Status 1 asks the scanner for its driver detail now.
+    void reportScannerError(std::string_view operation, int status);
+    // Code 4: common IDS_62 with the parameter name.
+    void reportParam(std::string_view name);
+
+    // --- settings ---
+    TSessionSettings settings;
+    std::u16string productName;
+    // Fixed on first need from the screen's work area (the load of the library
+    // must not open the display).
+    int minWindowHeight();
+    bool compactLayout();
+
+    // --- session state ---
+    bool sessionOpen = false;
+    bool acquisitionInProgress = false;
+    uintptr_t ownerWindow = 0;
+    uint8_t deviceModel = 0;
+    std::u16string deviceModelName;
+    uint32_t deviceFeatures = 0;
+    std::vector<uint8_t> rotationBuffer;  // empty: none
+    SlapMarks slapMarks;
+    ReferenceMinutiae referenceMinutiae;
+    // The acquisition window; exists exactly while a session is open.
+    std::unique_ptr<TfrmAcquisition> acquisitionWindow;
+
+    // File version of the library, read at load.
+    std::string versionText;
+
+    // --- ports ---
+    ScannerPort& scanner();
+    SegmenterPort& segmenter();
+    QualityPort& quality();
+    BeeperPort& beeper();
+    // Null members fall back to the production adapters.
+    void setPortsForTesting(const Ports& ports);
+
+    // Destroys the module (stopping an open session) and creates a fresh one at
+    // its load state; the next dataModule() call sees it. Test hook.
+    static void resetForTesting();
+
+private:
+    struct Production;
+    void ensureMinWindowHeight();
+
+    Ports ports_;
+    std::unique_ptr<Production> production_;
+    int minWindowHeight_ = 0;
+};
+
+// The one module, created on first use.
+TDataModuleMain& dataModule();
+
+}  // namespace qorv

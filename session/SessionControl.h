@@ -1,0 +1,25 @@
+#pragma once
+// Session start and stop, and what the library does at load and unload.
+#include <cstdint>
+#include <string>
+
+namespace qorv {
+
+class TDataModuleMain;
+
+// Library load: version text, language 1033 with its texts, the editor cursors.
+void loadModule(TDataModuleMain& dm);
+// Library unload: stops an open session.
+void unloadSession(TDataModuleMain& dm);
+
+// Recomputes every object's default image size from the scanner, in the group
+// order; false after reporting the failing size query.
+bool computeDefaultImageSizes(TDataModuleMain& dm);
+
+// The steps of the session start; 0, 1 (reported) or 4.
+int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMode, std::u16string personId,
+                 int32_t sessionOptions);
+// 4 while an acquisition runs, else 0.
+int stopSession(TDataModuleMain& dm);
+
+}  // namespace qorv
