@@ -1,0 +1,35 @@
+# The integrator's install tree: the product library with its SONAME link, our
+# platform libraries, the header, a pkg-config file, a CMake package and the
+# language-file folder.
+include(CMakePackageConfigHelpers)
+
+set(qorv_installed_libs qorvgui)
+foreach(lib qorvapi qvfinimg qvnfiq qvminutiae qvmatcher beeper)
+  if(TARGET ${lib})
+    list(APPEND qorv_installed_libs ${lib})
+  endif()
+endforeach()
+set_target_properties(${qorv_installed_libs} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS ${qorv_installed_libs} EXPORT qorvguiTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+target_include_directories(qorvgui INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(FILES ${PROJECT_SOURCE_DIR}/include/qorvgui.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(EXISTS ${PROJECT_SOURCE_DIR}/platform/scanner/include/qorvapi.h)
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/scanner/include/qorvapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qorvgui)
+endif()
+
+# Language files ("QORVGUI" + abbreviation + ".sib") are looked up beside the library.
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qorvgui-languages)
+
+install(EXPORT qorvguiTargets NAMESPACE qorvgui:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qorvgui)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qorvguiConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/qorvguiConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qorvgui)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/qorvguiConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/qorvguiConfig.cmake ${CMAKE_BINARY_DIR}/qorvguiConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qorvgui)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/qorvgui.pc.in ${CMAKE_BINARY_DIR}/qorvgui.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/qorvgui.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

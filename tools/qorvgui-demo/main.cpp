@@ -1,0 +1,285 @@
+// qorvgui-demo: a booking-station host. It configures the library the way a
+// police booking station would, opens one session and acquires a ten-print
+// card object by object, writing what it receives: images, a JSON report and
+// screenshots of the acquisition window as the operator saw it.
+#include "DemoReport.h"
+#include "DemoScenario.h"
+#include "qorvgui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::vector<int> objects;
+    bool single = false;
+    bool autoAccept = false;
+    std::string scenarioFile;
+    std::string outDir = "demo-output";
+};
+
+// Ten-print card order: the slaps first, so that every rolled finger can be
+// checked against its slap, then the rolled fingers right thumb to left little.
+const std::vector<int> kTenPrintCard = {23, 22, 21, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+
+void usage() {
+    std::cout <<
+        "usage: qorvgui-demo [--objects ID,ID,...] [--single] [--auto] [--scenario FILE] [--out DIR]\n"
+        "  --objects   scanned-object IDs to acquire (default: the ten-print card " "23,22,21,11..20)\n"
+        "  --single    single mode (the window hides between objects) instead of sequence mode\n"
+        "  --auto      accept automatically when the evaluation finds nothing to report\n"
+        "  --scenario  simulator scenario (JSON) instead of the built-in one\n"
+        "  --out       output folder (default demo-output)\n";
+}
+
+bool parseObjects(const std::string& list, std::vector<int>& out) {
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        try {
+            size_t used = 0;
+            int id = std::stoi(item, &used);
+            if (used != item.size()) return false;
+            out.push_back(id);
+        } catch (...) {
+            return false;
+        }
+    }
+    return !out.empty();
+}
+
+int parseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--help" || a == "-h") { usage(); return 0; }
+        else if (a == "--single") o.single = true;
+        else if (a == "--auto") o.autoAccept = true;
+        else if (a == "--objects") {
+            const char* v = value();
+            if (!v || !parseObjects(v, o.objects)) {
+                std::cerr << "qorvgui-demo: --objects needs a comma-separated list of object IDs\n";
+                return 2;
+            }
+        } else if (a == "--scenario") {
+            const char* v = value();
+            if (!v) { std::cerr << "qorvgui-demo: --scenario needs a file\n"; return 2; }
+            o.scenarioFile = v;
+        } else if (a == "--out") {
+            const char* v = value();
+            if (!v) { std::cerr << "qorvgui-demo: --out needs a folder\n"; return 2; }
+            o.outDir = v;
+        } else {
+            std::cerr << "qorvgui-demo: unknown argument " << a << "\n";
+            usage();
+            return 2;
+        }
+    }
+    if (o.objects.empty()) o.objects = kTenPrintCard;
+    return -1;
+}
+
+std::string lastErrorText() {
+    const char* text = QORVGUI_GetLastError();
+    return text ? text : "";
+}
+
+// The simulator takes its scenario through an extension call of its own; a
+// real scanner library has none, and the demo then runs without one.
+bool loadScenario(const std::string& json, std::string& error) {
+    using LoadFn = int (*)(const char*);
+    auto load = reinterpret_cast<LoadFn>(dlsym(RTLD_DEFAULT, "QorvSim_LoadScenario"));
+    if (!load) return true;
+    if (load(json.c_str()) != 0) {
+        using ErrFn = const char* (*)();
+        auto err = reinterpret_cast<ErrFn>(dlsym(RTLD_DEFAULT, "QorvSim_LastScenarioError"));
+        error = err && err() ? err() : "the simulator refused the scenario";
+        return false;
+    }
+    return true;
+}
+
+// Screenshots of the acquisition window: the library's windows are top-level
+// widgets of this process, so the host can grab them while the call runs.
+class WindowCamera {
+public:
+    explicit WindowCamera(QWidget* own) : own_(own) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { grab(); });
+    }
+    void start() {
+        preview_ = QPixmap();
+        last_ = QPixmap();
+        started_ = std::chrono::steady_clock::now();
+        timer_.start(250);
+    }
+    void stop() { timer_.stop(); }
+    const QPixmap& preview() const { return preview_; }
+    const QPixmap& last() const { return last_; }
+
+private:
+    void grab() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == own_ || !w->isVisible() || w->width() < 400) continue;
+            QPixmap shot = w->grab();
+            auto age = std::chrono::steady_clock::now() - started_;
+            if (preview_.isNull() && age > std::chrono::milliseconds(700)) preview_ = shot;
+            last_ = shot;
+            return;
+        }
+    }
+    QWidget* own_;
+    QTimer timer_;
+    QPixmap preview_, last_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+bool savePng(const std::vector<uint8_t>& raw, int w, int h, const std::string& path) {
+    QImage img(raw.data(), w, h, w, QImage::Format_Grayscale8);
+    return img.save(QString::fromStdString(path), "PNG");
+}
+
+void configureStation() {
+    // A booking station rates with NFIQ: 1-2 good, 3 medium, 4-5 bad.
+    QORVGUI_SetFingerprintQualityAlgorithm(1);
+    for (int id = 1; id <= 20; ++id) {
+        QORVGUI_SetFingerprintQualityThresholds(id, 2, 3);
+        QORVGUI_SetContrastThresholds(id, 100, 140);
+    }
+    for (int id : {21, 22, 23, 24, 25, 33}) QORVGUI_SetContrastThresholds(id, 100, 140);
+    QORVGUI_SetProductNameW(u"QORVGUI Booking Station (demo)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (int rc = parseArgs(argc, argv, opt); rc >= 0) return rc;
+
+    std::string scenario = kDemoScenario;
+    if (!opt.scenarioFile.empty()) {
+        std::ifstream f(opt.scenarioFile);
+        if (!f) {
+            std::cerr << "qorvgui-demo: cannot read scenario " << opt.scenarioFile << "\n";
+            return 2;
+        }
+        std::stringstream s;
+        s << f.rdbuf();
+        scenario = s.str();
+    }
+    if (!QDir().mkpath(QString::fromStdString(opt.outDir))) {
+        std::cerr << "qorvgui-demo: cannot create " << opt.outDir << "\n";
+        return 2;
+    }
+
+    // A Qt host makes its application object before its first library call.
+    QApplication app(argc, argv);
+    QLabel station("Booking station demo: the acquisition window opens for each object.");
+    station.setWindowTitle("Booking station");
+    station.resize(360, 60);
+    station.show();
+
+    std::string scenarioError;
+    if (!loadScenario(scenario, scenarioError)) {
+        std::cerr << "qorvgui-demo: scenario: " << scenarioError << "\n";
+        return 2;
+    }
+
+    std::cout << "QORVGUI " << QORVGUI_GetVersion() << "\n";
+    configureStation();
+
+    bool sequenceCheck = !opt.single;
+    int sessionOptions = sequenceCheck ? (soSequenceCheck | soUnavailability) : soUnavailability;
+    int rc = QORVGUI_StartAcquisitionSessionW(0, opt.single ? 0 : 1, u"Demo subject 0001", sessionOptions);
+    if (rc != 0) {
+        std::cerr << "qorvgui-demo: cannot open a session: " << lastErrorText() << " (code "
+                  << QORVGUI_GetLastErrorCode() << ")\n";
+        return 1;
+    }
+
+    WindowCamera camera(&station);
+    std::vector<demo::ObjectResult> results;
+    bool failed = false;
+    for (int id : opt.objects) {
+        demo::ObjectResult r;
+        r.objectId = id;
+        r.name = demo::objectName(id);
+        int32_t w = 0, h = 0;
+        if (QORVGUI_GetImageSize(id, &w, &h) != 0) {
+            r.result = 1;
+            r.errorCode = QORVGUI_GetLastErrorCode();
+            r.errorText = lastErrorText();
+        } else {
+            r.width = w;
+            r.height = h;
+            std::vector<uint8_t> image(static_cast<size_t>(w) * static_cast<size_t>(h));
+            int options = aoSound;
+            if (opt.autoAccept) options |= aoAutoAccept;
+            if ((id >= 21 && id <= 25) || id == 33) options |= aoSegmentation;
+            camera.start();
+            auto t0 = std::chrono::steady_clock::now();
+            r.result = QORVGUI_AcquireImage(id, options, image.data(), nullptr, 0);
+            r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            camera.stop();
+            r.nfiq = QORVGUI_GetFingerprintQuality(1);
+            r.score = QORVGUI_GetFingerprintQuality(2);
+            r.unavailabilityReason = QORVGUI_GetFingerUnavailabilityReason();
+            if (r.result == 1) {
+                r.errorCode = QORVGUI_GetLastErrorCode();
+                r.errorText = lastErrorText();
+            }
+            std::string base = opt.outDir + "/" + std::to_string(id);
+            if (r.result == 0) {
+                if (savePng(image, w, h, base + ".png")) r.image = std::to_string(id) + ".png";
+                int fingers = (id == 22 || id == 23) ? 4 : ((id >= 21 && id <= 25) || id == 33) ? 2 : 0;
+                for (int i = 0; i < fingers; ++i) {
+                    demo::SegmentResult s;
+                    s.index = i;
+                    uint8_t present = 0;
+                    if (QORVGUI_GetSegmentationResult(i, 1, &present, &s.left, &s.top, &s.right, &s.bottom,
+                                                      &s.reason, &s.quality, nullptr) == 0) {
+                        s.present = present != 0;
+                        r.segments.push_back(s);
+                    }
+                }
+            }
+            if (!camera.preview().isNull() && camera.preview().save(QString::fromStdString(base + "-preview.png")))
+                r.screenshots.push_back(std::to_string(id) + "-preview.png");
+            if (!camera.last().isNull() && camera.last().save(QString::fromStdString(base + "-evaluated.png")))
+                r.screenshots.push_back(std::to_string(id) + "-evaluated.png");
+        }
+        std::printf("%-22s %-9s quality %-4s %5.1f s%s%s\n", r.name.c_str(), demo::resultText(r.result),
+                    r.nfiq >= 254 ? "--" : std::to_string(r.nfiq).c_str(), r.seconds,
+                    r.result == 1 ? "  " : "", r.result == 1 ? (r.errorText + " (code " +
+                    std::to_string(r.errorCode) + ")").c_str() : "");
+        std::fflush(stdout);
+        failed = failed || r.result == 1;
+        results.push_back(r);
+        if (r.result == 3) break;  // the operator broke the sequence
+    }
+    QORVGUI_StopAcquisitionSession();
+
+    std::string error;
+    if (!demo::writeReport(opt.outDir, QORVGUI_GetVersion(), results, error)) {
+        std::cerr << "qorvgui-demo: " << error << "\n";
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
