@@ -1,0 +1,242 @@
+#include "acquisition/LayoutRules.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <locale>
+
+#include "session/ObjectCatalogue.h"
+#include "texts/Commonstringsform.h"
+
+namespace qorv {
+
+int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+
+int centredOffset(int outer, int inner) { return outer / 2 - inner / 2; }
+
+ImageAreaLayout layoutImageArea(const ImageAreaInput& in) {
+    ImageAreaLayout out;
+    out.spaceHeight = in.containerHeight - 2 * in.spaceTop;
+    out.spaceWidth = in.containerWidth - 8;
+    const int w = out.spaceWidth - 2;
+    const int h = out.spaceHeight - 2;
+    if (!in.hasObject) {
+        out.image = {0, 0, w, h};
+        return out;
+    }
+    int iw = 0, ih = 0;
+    // Unsigned comparison: a negative space never counts as larger than the frame.
+    if (static_cast<uint32_t>(h) > in.frameHeight && static_cast<uint32_t>(w) > in.frameWidth) {
+        iw = static_cast<int>(in.frameWidth);
+        ih = static_cast<int>(in.frameHeight);
+    } else if (in.scanAspect > 1) {
+        iw = w;
+        ih = roundHalfUp(w / in.scanAspect);
+        if (ih > h) {
+            ih = h;
+            iw = roundHalfUp(h * in.scanAspect);
+        }
+    } else {
+        ih = h;
+        iw = roundHalfUp(h * in.scanAspect);
+        if (iw > w) {
+            iw = w;
+            ih = roundHalfUp(w / in.scanAspect);
+        }
+    }
+    out.image = {centredOffset(out.spaceWidth, iw), centredOffset(out.spaceHeight, ih), iw, ih};
+    out.centred = true;
+    return out;
+}
+
+tk::Rect imageToScreen(const ClipRect& r, double s) {
+    const int left = roundHalfUp(r.left / s);
+    const int top = roundHalfUp(r.top / s);
+    return {left, top, roundHalfUp((r.right - r.left) / s), roundHalfUp((r.bottom - r.top) / s)};
+}
+
+ClipRect screenToImage(const tk::Rect& r, double s) {
+    const int left = roundHalfUp(r.left * s);
+    const int top = roundHalfUp(r.top * s);
+    return {left, top, left + roundHalfUp(r.width * s), top + roundHalfUp(r.height * s)};
+}
+
+int scalePreviewPosition(int v, double previewScale) { return static_cast<int>(std::trunc(v * previewScale)); }
+
+tk::Point centredClipOrigin(uint32_t scanWidth, uint32_t scanHeight, uint32_t width, uint32_t height) {
+    return {static_cast<int>((scanWidth - width) / 2u), static_cast<int>((scanHeight - height) / 2u)};
+}
+
+ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
+                        uint32_t scanWidth, uint32_t scanHeight) {
+    // Starting values that put the rectangle at the bottom centre when no box is shown.
+    int smallestTop = static_cast<int>(scanHeight);
+    int smallestLeft = static_cast<int>(scanWidth);
+    int largestRight = 0;
+    for (const ClipRect& b : visibleBoxes) {
+        smallestTop = std::min(smallestTop, b.top);
+        smallestLeft = std::min(smallestLeft, b.left);
+        largestRight = std::max(largestRight, b.right);
+    }
+    const int cw = static_cast<int>(clipWidth), ch = static_cast<int>(clipHeight);
+    const int sw = static_cast<int>(scanWidth), sh = static_cast<int>(scanHeight);
+    ClipRect r;
+    r.top = std::max(smallestTop, 0);
+    r.left = std::max((smallestLeft + largestRight) / 2 - cw / 2, 0);
+    r.bottom = r.top + ch;
+    if (r.bottom > sh) {
+        r.bottom = sh;
+        r.top = sh - ch;
+    }
+    r.right = r.left + cw;
+    if (r.right > sw) {
+        r.right = sw;
+        r.left = sw - cw;
+    }
+    return r;
+}
+
+tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, int containerHeight) {
+    tk::Rect r = shape;
+    r.left = std::clamp(shape.left + delta.x, 0, std::max(0, containerWidth - shape.width));
+    r.top = std::clamp(shape.top + delta.y, 0, std::max(0, containerHeight - shape.height));
+    return r;
+}
+
+tk::Color barColor(int v, int threshold1, int threshold2) {
+    if (threshold1 == 0 && threshold2 == 0) return tk::colors::silver;
+    if (v < threshold1) return tk::colors::red;
+    if (v < threshold2) return tk::colors::yellow;
+    return tk::colors::lime;
+}
+
+int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor) {
+    return barWidth * threshold / divisor + barLeft;
+}
+
+int limitLabelLeft(int markLeft, int labelWidth) { return markLeft - labelWidth / 2; }
+
+std::u16string formatRate(double rate, char16_t decimalSeparator) {
+    if (!std::isfinite(rate)) return u"0";
+    // Tenths, halves away from zero, as the "0.#" picture rounds.
+    const long long tenths = std::llround(rate * 10.0);
+    const bool negative = tenths < 0;
+    const unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(tenths)
+                                          : static_cast<unsigned long long>(tenths);
+    std::u16string out;
+    if (negative) out += u'-';
+    for (char c : std::to_string(a / 10)) out += static_cast<char16_t>(c);
+    if (a % 10 != 0) {
+        out += decimalSeparator;
+        out += static_cast<char16_t>(u'0' + a % 10);
+    }
+    return out;
+}
+
+std::u16string frameRateText(double current, double nominal, char16_t decimalSeparator) {
+    return formatRate(current, decimalSeparator) + u"/" + formatRate(nominal, decimalSeparator);
+}
+
+bool frameRateLow(double current, double nominal) { return !(current >= 0.8 * nominal); }
+
+char16_t userDecimalSeparator() {
+    try {
+        const std::locale user("");
+        const char c = std::use_facet<std::numpunct<char>>(user).decimal_point();
+        return c ? static_cast<char16_t>(static_cast<unsigned char>(c)) : u'.';
+    } catch (...) {
+        // No usable locale in the environment.
+        return u'.';
+    }
+}
+
+tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, int minHeight) {
+    using E = tk::SizingEdge;
+    tk::Rect r = proposed;
+    if (r.width < minWidth) {
+        if (edge == E::Left || edge == E::TopLeft || edge == E::BottomLeft) {
+            r.left = proposed.right() - minWidth;
+            r.width = minWidth;
+        } else if (edge == E::Right || edge == E::TopRight || edge == E::BottomRight) {
+            r.width = minWidth;
+        }
+    }
+    if (r.height < minHeight) {
+        if (edge == E::Top || edge == E::TopLeft || edge == E::TopRight) {
+            r.top = proposed.bottom() - minHeight;
+            r.height = minHeight;
+        } else if (edge == E::Bottom || edge == E::BottomLeft || edge == E::BottomRight) {
+            r.height = minHeight;
+        }
+    }
+    return r;
+}
+
+uint32_t scanOptionWord(const ScanOptionInput& in) {
+    const uint32_t ao = in.acquisitionOptions;
+    uint32_t w = 0;
+    if (ao & 0x2) w |= 0x1;
+    if (ao & 0x400) w |= 0x10;
+    if (ao & 0x20000) w |= 0x40;
+    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & 0x20)) w |= 0x20;
+    if (in.rolledFinger) {
+        if ((ao & 0x8000) && (in.supported & 0x2)) {
+            w |= 0x2;
+        } else if (ao & 0x800) {
+            if (in.supported & 0x4) w |= 0x4;
+        } else if (ao & 0x1000) {
+            w |= 0x8;
+        }
+    }
+    return w;
+}
+
+int32_t imageSizeAreaFlag(const ScanOptionInput& in) {
+    if (in.rolledFinger) return 0;
+    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & 0x20)) return 0;
+    return 1;
+}
+
+std::array<std::u16string, kObjectItemCount> objectCaptions(const texts::TextCache& t) {
+    std::array<std::u16string, kObjectItemCount> c;
+    const std::u16string sep = u" - ";
+    const std::u16string* flat[5] = {&t.txtFlatThumb, &t.txtFlatIndex, &t.txtFlatMiddle, &t.txtFlatRing,
+                                     &t.txtFlatLittle};
+    const std::u16string* rolled[5] = {&t.txtRolledThumb, &t.txtRolledIndex, &t.txtRolledMiddle,
+                                       &t.txtRolledRing, &t.txtRolledLittle};
+    for (int i = 0; i < 5; ++i) {
+        c[1 + i] = *flat[i] + sep + t.txtRight;
+        c[6 + i] = *flat[i] + sep + t.txtLeft;
+        c[11 + i] = *rolled[i] + sep + t.txtRight;
+        c[16 + i] = *rolled[i] + sep + t.txtLeft;
+    }
+    c[21] = t.txtFlatTwoThumbs;
+    c[22] = t.txtFlatFourFingers + sep + t.txtLeft;
+    c[23] = t.txtFlatFourFingers + sep + t.txtRight;
+    c[24] = t.txtFlatTwoFingers + sep + t.txtLeft;
+    c[25] = t.txtFlatTwoFingers + sep + t.txtRight;
+    c[26] = t.txtUpperPalm + sep + t.txtLeft;
+    c[27] = t.txtUpperPalm + sep + t.txtRight;
+    c[28] = t.txtLowerPalm + sep + t.txtLeft;
+    c[29] = t.txtLowerPalm + sep + t.txtRight;
+    c[30] = t.txtWritersPalm + sep + t.txtLeft;
+    c[31] = t.txtWritersPalm + sep + t.txtRight;
+    c[33] = t.txtFlatTwoIndexes;
+    return c;
+}
+
+SegmentSize segmentImageSize(int objectId, std::span<const int32_t> imageWidth,
+                             std::span<const int32_t> imageHeight) {
+    SegmentSize s;
+    if (!isMultiFinger(objectId)) return s;
+    // A slap's fingers are bounded by the sizes of the same fingers acquired flat
+    // (flat object ID = finger number).
+    for (int finger : fingersOf(objectId)) {
+        const auto i = static_cast<std::size_t>(finger);
+        if (i < imageWidth.size()) s.width = std::max(s.width, imageWidth[i]);
+        if (i < imageHeight.size()) s.height = std::max(s.height, imageHeight[i]);
+    }
+    return s;
+}
+
+}  // namespace qorv

@@ -1,0 +1,132 @@
+#pragma once
+// Pure rules of the acquisition window's layout and live displays: the image
+// area's fit and centring, conversions between image and screen rectangles, the
+// clipping rectangle's placement, the limit marks of the bars, the frame-rate
+// text, the minimum window size, the scan-option word and the object captions.
+// The window applies their results to its elements.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/Types.h"
+
+namespace qorv {
+
+namespace texts {
+struct TextCache;
+}
+
+// Object items: index = object ID 0..33.
+inline constexpr int kObjectItemCount = 34;
+inline constexpr int kMinWindowWidth = 896;
+inline constexpr int kScanningInfoHeight = 170;
+inline constexpr int kScanningInfoAdvancedHeight = 210;
+
+// A rectangle in image pixels as left, top, right, bottom.
+struct ClipRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+
+// floor(x + 0.5): halves round up, also for negative values.
+int roundHalfUp(double x);
+
+// --- image area ---------------------------------------------------------------------
+
+struct ImageAreaInput {
+    int containerWidth = 0;   // panImageContainer
+    int containerHeight = 0;
+    int spaceTop = 0;         // panImageSpace's top inside the container
+    bool hasObject = false;   // a request has been prepared (currentObjectId != 0)
+    uint32_t frameWidth = 0;
+    uint32_t frameHeight = 0;
+    double scanAspect = 1.0;
+};
+struct ImageAreaLayout {
+    int spaceWidth = 0, spaceHeight = 0;  // panImageSpace
+    tk::Rect image;                       // panImage inside panImageSpace
+    bool centred = false;                 // false before the first request
+};
+ImageAreaLayout layoutImageArea(const ImageAreaInput& in);
+
+// Left (or top) that centres an inner extent in an outer one: each half an
+// integer division rounding toward zero.
+int centredOffset(int outer, int inner);
+
+// s = image pixels per screen pixel.
+tk::Rect imageToScreen(const ClipRect& r, double s);
+ClipRect screenToImage(const tk::Rect& r, double s);
+
+// --- clipping rectangle --------------------------------------------------------------
+
+// A position from the scanner in preview pixels scaled to image pixels
+// (truncation toward zero).
+int scalePreviewPosition(int v, double previewScale);
+// The centred origin used when the final frame reports no valid position:
+// halves taken as unsigned integers.
+tk::Point centredClipOrigin(uint32_t scanWidth, uint32_t scanHeight, uint32_t width, uint32_t height);
+// The clipping rectangle around the visible segment boxes: smallest top,
+// horizontally centred on the boxes, pushed back inside the scan area. With no
+// box it is centred at the bottom.
+ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
+                        uint32_t scanWidth, uint32_t scanHeight);
+// Where a dragged shape ends up: moved by delta, kept inside the container.
+tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, int containerHeight);
+
+// --- bars and marks --------------------------------------------------------------------
+
+// Colour of the contrast or completeness bar for value v.
+tk::Color barColor(int v, int threshold1, int threshold2);
+// Left of a limit mark: bar width * t / divisor + bar left (integer division).
+int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor);
+// Left of a value label centred over its mark.
+int limitLabelLeft(int markLeft, int labelWidth);
+
+// --- frame rate ------------------------------------------------------------------------
+
+// "0.#": at least one integer digit, at most one decimal, no trailing zero.
+std::u16string formatRate(double rate, char16_t decimalSeparator);
+// "current/nominal".
+std::u16string frameRateText(double current, double nominal, char16_t decimalSeparator);
+// Red below 0.8 x nominal.
+bool frameRateLow(double current, double nominal);
+// The decimal separator of the user's locale ('.' when none is set).
+char16_t userDecimalSeparator();
+
+// --- window ------------------------------------------------------------------------------
+
+// The dragged edge stops at the minimum size; the opposite edge stays.
+tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, int minHeight);
+
+// --- scanner start ------------------------------------------------------------------------
+
+struct ScanOptionInput {
+    uint32_t acquisitionOptions = 0;
+    uint32_t supported = 0;  // the scanner's supported scan options
+    bool flatSingleFinger = false;
+    bool rolledFinger = false;
+    bool flatFingerOnRollArea = false;
+};
+uint32_t scanOptionWord(const ScanOptionInput& in);
+// The image-size query's option flag: 0 for rolled fingers and for flat fingers
+// on the roll area, else 1.
+int32_t imageSizeAreaFlag(const ScanOptionInput& in);
+
+// --- object captions -----------------------------------------------------------------------
+
+// Caption per object ID; entries 0 and 32 are empty.
+std::array<std::u16string, kObjectItemCount> objectCaptions(const texts::TextCache& names);
+
+// Largest flat-finger image size over the fingers of a slap (0 x 0 otherwise).
+struct SegmentSize {
+    int32_t width = 0, height = 0;
+    friend bool operator==(const SegmentSize&, const SegmentSize&) = default;
+};
+SegmentSize segmentImageSize(int objectId, std::span<const int32_t> imageWidth,
+                             std::span<const int32_t> imageHeight);
+
+}  // namespace qorv
