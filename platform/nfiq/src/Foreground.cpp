@@ -9,7 +9,7 @@ namespace qvnfiq {
 
 namespace {
 
-bool variesLikeRidges(const GreyImage& image, int col, int row) {
+bool holdsPrint(const GreyImage& image, int col, int row) {
     const int x0 = col * params::blockSize, y0 = row * params::blockSize;
     double sum = 0, sumSq = 0;
     for (int y = y0; y < y0 + params::blockSize; ++y) {
@@ -22,7 +22,10 @@ bool variesLikeRidges(const GreyImage& image, int col, int row) {
     const double n = params::blockSize * params::blockSize;
     const double mean = sum / n;
     const double stdDev = std::sqrt(std::max(0.0, sumSq / n - mean * mean));
-    return stdDev >= params::foregroundMinStdDev && mean <= params::foregroundMaxMean;
+    // A dark even block is print too: ridges run together there under pressure
+    // or in a smudge, and it must count against the quality, not vanish from it.
+    return (stdDev >= params::foregroundMinStdDev && mean <= params::foregroundMaxMean) ||
+           mean <= params::foregroundDarkMean;
 }
 
 // Drops blocks with too few foreground neighbours: isolated dots and the
@@ -50,7 +53,7 @@ BlockMap keepSurrounded(const BlockMap& raw) {
 BlockMap foregroundMask(const GreyImage& image, int cols, int rows) {
     BlockMap raw(cols, rows);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) raw.at(c, r) = variesLikeRidges(image, c, r) ? 1.f : 0.f;
+        for (int c = 0; c < cols; ++c) raw.at(c, r) = holdsPrint(image, c, r) ? 1.f : 0.f;
     return keepSurrounded(raw);
 }
 

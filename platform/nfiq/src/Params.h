@@ -12,7 +12,8 @@ inline constexpr int minBlocksPerSide = 2; // smaller images are unusable
 // it is not paper-white; the border ring of the print is dropped afterwards.
 inline constexpr double foregroundMinStdDev = 10.0;   // grey levels
 inline constexpr double foregroundMaxMean = 245.0;    // grey levels
-inline constexpr int foregroundMinNeighbours = 5;     // of 8, to keep a block after cleaning
+inline constexpr double foregroundDarkMean = 160.0;   // darker blocks are print whatever their variation
+inline constexpr int foregroundMinNeighbours = 6;     // of 8, to keep a block after cleaning
 
 // Orientation: structure tensor summed over the block and its 8 neighbours.
 inline constexpr double minGradientEnergy = 1e-6;
@@ -29,7 +30,15 @@ inline constexpr int minZeroCrossings = 3;
 inline constexpr double periodTolerance = 0.25;  // relative
 inline constexpr double inconsistentPeriodWeight = 0.5;
 
-// Block quality = certainty^certaintyExponent x clarity x contrast term x period term.
+// Ridges' share of the ridge-valley cycle: full marks inside dryShareFull..
+// wetShareFull, none at dryShareZero or wetShareZero and beyond.
+inline constexpr double dryShareZero = 0.15;
+inline constexpr double dryShareFull = 0.4;
+inline constexpr double wetShareFull = 0.5;
+inline constexpr double wetShareZero = 0.7;
+
+// Block quality = certainty^certaintyExponent x clarity x contrast term x period
+// term x balance term.
 inline constexpr double certaintyExponent = 1.0;
 
 // Image score = mean block quality x area term; the print needs a minimum area
@@ -38,6 +47,6 @@ inline constexpr int fullAreaBlocks = 120;  // 120 blocks of 16 x 16 = a small f
 inline constexpr int minAreaBlocks = 12;    // fewer foreground blocks: unusable
 
 // Score limits of the classes 1..4 (higher score is better); below the last, 5.
-inline constexpr double classLimits[4] = {0.42, 0.30, 0.20, 0.10};
+inline constexpr double classLimits[4] = {0.52, 0.40, 0.29, 0.17};
 
 }  // namespace qvnfiq::params

@@ -14,6 +14,16 @@ namespace qvnfiq {
 
 namespace {
 
+// 1 while ridges take a normal share of the cycle, falling linearly to 0 as the
+// share leaves the normal range towards wet or dry.
+double balanceTerm(double darkShare) {
+    if (darkShare > params::wetShareFull)
+        return std::clamp((params::wetShareZero - darkShare) / (params::wetShareZero - params::wetShareFull), 0.0, 1.0);
+    if (darkShare < params::dryShareFull)
+        return std::clamp((darkShare - params::dryShareZero) / (params::dryShareFull - params::dryShareZero), 0.0, 1.0);
+    return 1.0;
+}
+
 BlockMap blockQuality(const BlockMap& foreground, const OrientationField& orientation,
                       const RidgeProfiles& ridges, const BlockMap& consistency) {
     BlockMap q(foreground.cols, foreground.rows);
@@ -21,8 +31,9 @@ BlockMap blockQuality(const BlockMap& foreground, const OrientationField& orient
         if (foreground.values[i] == 0.f) continue;
         const double certainty = std::pow(orientation.certainty.values[i], params::certaintyExponent);
         const double period = consistency.values[i] != 0.f ? 1.0 : params::inconsistentPeriodWeight;
+        const double balance = balanceTerm(ridges.darkShare.values[i]);
         q.values[i] = static_cast<float>(certainty * ridges.clarity.values[i] *
-                                         ridges.contrast.values[i] * period);
+                                         ridges.contrast.values[i] * period * balance);
     }
     return q;
 }
@@ -64,6 +75,7 @@ QualityResult rateImage(const GreyImage& image, DebugSink* sink) {
     report(sink, "clarity", ridges.clarity);
     report(sink, "contrast", ridges.contrast);
     report(sink, "period", ridges.period);
+    report(sink, "darkShare", ridges.darkShare);
     const BlockMap consistency = periodConsistency(ridges.period, foreground);
     report(sink, "consistency", consistency);
     const BlockMap quality = blockQuality(foreground, orientation, ridges, consistency);

@@ -44,6 +44,17 @@ Profile sampleAcross(const GreyImage& image, int cx, int cy, double angle) {
 
 }  // namespace
 
+double profileDarkShare(const double* profile, int length) {
+    if (length < 1) return 0.0;
+    const auto [lo, hi] = std::minmax_element(profile, profile + length);
+    if (*hi - *lo <= 0) return 0.0;
+    const double mid = (*lo + *hi) / 2;
+    int dark = 0;
+    for (int i = 0; i < length; ++i)
+        if (profile[i] < mid) ++dark;
+    return static_cast<double>(dark) / length;
+}
+
 double profilePeriod(const double* profile, int length) {
     if (length < 3) return 0.0;
     std::vector<double> smooth(static_cast<size_t>(length));
@@ -72,7 +83,8 @@ double profilePeriod(const double* profile, int length) {
 RidgeProfiles ridgeProfiles(const GreyImage& image, const OrientationField& orientation,
                             const BlockMap& foreground) {
     const int cols = foreground.cols, rows = foreground.rows;
-    RidgeProfiles out{BlockMap(cols, rows), BlockMap(cols, rows), BlockMap(cols, rows)};
+    RidgeProfiles out{BlockMap(cols, rows), BlockMap(cols, rows), BlockMap(cols, rows),
+                      BlockMap(cols, rows)};
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             if (foreground.at(c, r) == 0.f) continue;
@@ -99,6 +111,7 @@ RidgeProfiles ridgeProfiles(const GreyImage& image, const OrientationField& orie
             out.contrast.at(c, r) =
                 static_cast<float>(std::min(1.0, std::sqrt(explained / n) / params::fullContrast));
             out.period.at(c, r) = static_cast<float>(profilePeriod(means.data(), bins));
+            out.darkShare.at(c, r) = static_cast<float>(profileDarkShare(means.data(), bins));
         }
     return out;
 }
