@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"unknownThenEscape", R"(\z\n)", "\\z\n"}, EscapeCase{"plain", "100% <%s>", "100% <%s>"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CodePages, Windows1252Specials) {
+TEST(CodePages, Windows1252HighBytes) {
     EXPECT_EQ(decodeCodePage("\x92\x91\xB2\x80\x9F\xE9", 1252), u"\u2019\u2018\u00B2\u20AC\u0178\u00E9");
     // Bytes Windows-1252 leaves undefined keep their value.
     EXPECT_EQ(decodeCodePage("\x81\x8D\x8F\x90\x9D", 1252), u"\u0081\u008D\u008F\u0090\u009D");
