@@ -11,9 +11,13 @@ foreach(lib qorvapi qvfinimg qvnfiq qvminutiae qvmatcher beeper)
 endforeach()
 set_target_properties(${qorv_installed_libs} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
-install(TARGETS ${qorv_installed_libs} EXPORT qorvguiTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Only the product is an imported target of the package; the platform libraries
+# are installed beside it for its loader to find.
+install(TARGETS qorvgui EXPORT qorvguiTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+list(REMOVE_ITEM qorv_installed_libs qorvgui)
+if(qorv_installed_libs)
+  install(TARGETS ${qorv_installed_libs} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 target_include_directories(qorvgui INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 install(FILES ${PROJECT_SOURCE_DIR}/include/qorvgui.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/platform/scanner/include/qorvapi.h)
