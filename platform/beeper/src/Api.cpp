@@ -31,7 +31,7 @@ BEEPER_API int BEEPER_Beep(int frequencyHz, int durationMs) {
     if (frequencyHz < BEEPER_MIN_FREQUENCY_HZ || frequencyHz > BEEPER_MAX_FREQUENCY_HZ ||
         durationMs < 0 || durationMs > BEEPER_MAX_DURATION_MS)
         return BEEPER_ERR_ARGUMENT;
-    if (durationMs == 0) return BEEPER_OK;
+    if (durationMs == 0 || player().silent()) return BEEPER_OK;
     switch (player().enqueue(frequencyHz, durationMs)) {
         case beeper::TonePlayer::Queued::Yes: return BEEPER_OK;
         case beeper::TonePlayer::Queued::Full: return BEEPER_ERR_QUEUE_FULL;

@@ -9,18 +9,24 @@ TonePlayer::TonePlayer(SinkFactory makeSink, Config config)
     : makeSink_(std::move(makeSink)), config_(config) {}
 
 TonePlayer::~TonePlayer() {
+    requestStop();
+    if (worker_.joinable()) worker_.join();
+}
+
+void TonePlayer::requestStop() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;
         queue_.clear();
     }
     wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    idle_.notify_all();
 }
 
 TonePlayer::Queued TonePlayer::enqueue(int frequencyHz, int durationMs) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (stopping_) return Queued::NoWorker;
         if (queue_.size() >= config_.maxQueued) return Queued::Full;
         if (!worker_.joinable()) {
             try {
@@ -38,11 +44,19 @@ TonePlayer::Queued TonePlayer::enqueue(int frequencyHz, int durationMs) {
 void TonePlayer::setSilent(bool silent) {
     std::lock_guard<std::mutex> guard(lock_);
     silent_ = silent;
+    if (silent) queue_.clear();
+}
+
+bool TonePlayer::silent() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return silent_;
 }
 
 void TonePlayer::waitUntilIdle() {
     std::unique_lock<std::mutex> guard(lock_);
-    idle_.wait(guard, [this] { return (queue_.empty() && !playing_) || !worker_.joinable(); });
+    idle_.wait(guard, [this] {
+        return (queue_.empty() && !playing_) || !worker_.joinable() || stopping_;
+    });
 }
 
 size_t TonePlayer::pending() const {
@@ -68,7 +82,7 @@ bool TonePlayer::play(const Tone& tone, Sink& sink) {
     for (size_t at = 0; at < samples.size(); at += config_.chunkFrames) {
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (stopping_) return false;
+            if (stopping_ || silent_) return false;
         }
         const size_t frames = std::min(config_.chunkFrames, samples.size() - at);
         if (!sink.write(samples.data() + at, frames)) return false;

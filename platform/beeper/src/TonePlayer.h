@@ -37,7 +37,13 @@ public:
     enum class Queued { Yes, Full, NoWorker };
     Queued enqueue(int frequencyHz, int durationMs);
 
+    // Going silent drops the queued tones and cuts the one playing short.
     void setSilent(bool silent);
+    bool silent() const;
+
+    // Drops pending tones and has the worker stop after the chunk it is
+    // writing; returns at once. The destructor starts with it.
+    void requestStop();
 
     // Blocks until every queued tone has been played or dropped.
     void waitUntilIdle();
