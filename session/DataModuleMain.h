@@ -89,7 +89,9 @@ public:
     uint8_t deviceModel = 0;
     std::u16string deviceModelName;
     uint32_t deviceFeatures = 0;
-    std::vector<uint8_t> rotationBuffer;  // empty: none
+    // The 1000-ppi rotation buffer handed to the segmentation library; null: none.
+    std::unique_ptr<uint8_t[]> rotationBuffer;
+    int32_t rotationBufferSize = 0;
     SlapMarks slapMarks;
     ReferenceMinutiae referenceMinutiae;
     // The acquisition window; exists exactly while a session is open.
@@ -106,16 +108,21 @@ public:
     // Null members fall back to the production adapters.
     void setPortsForTesting(const Ports& ports);
 
-    // Destroys the module (stopping an open session) and creates a fresh one at
-    // its load state; the next dataModule() call sees it. Test hook.
-    static void resetForTesting();
+    // Library unload: stops an open session and destroys the module.
+    static void unload();
+    // The same between tests: the next dataModule() call creates a fresh module
+    // at its load state (settings, language, last error).
+    static void resetForTesting() { unload(); }
 
 private:
     struct Production;
+    static Production* newProduction();
+    static void destroyProduction(Production* p);
     void ensureMinWindowHeight();
 
     Ports ports_;
-    std::unique_ptr<Production> production_;
+    // The production adapters, created on first use of each.
+    std::unique_ptr<Production, void (*)(Production*)> production_;
     int minWindowHeight_ = 0;
 };
 

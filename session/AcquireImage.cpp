@@ -1,0 +1,204 @@
+// The blocking acquisition call, the getters of its results and the preset of
+// unavailable fingers.
+#include "qorvgui.h"
+
+#include "acquisition/Acquisitionform.h"
+#include "platform/toolkit/Platform.h"
+#include "session/DataModuleMain.h"
+#include "session/ExportGuard.h"
+#include "session/Rawutil.h"
+#include "texts/Translation.h"
+
+using namespace qorv;
+
+namespace {
+
+constexpr int32_t kNotEvaluated = 254;
+
+TfrmAcquisition* openWindow(TDataModuleMain& dm) {
+    return dm.sessionOpen ? dm.acquisitionWindow.get() : nullptr;
+}
+
+// Host finger index of an object: 0..3 for four-finger objects, 0..1 for the
+// two-finger ones.
+bool validFingerIndex(int objectId, int32_t index) {
+    const int limit = isTwoFinger(objectId) ? 1 : 3;
+    return index >= 0 && index <= limit;
+}
+
+int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t* imageBuffer,
+                QORVGUI_AfterStartCallback callback, int32_t userData) {
+    TfrmAcquisition* wnd = openWindow(dm);
+    if (!wnd) {
+        dm.report(6, texts::common(28));
+        return 1;
+    }
+    if (dm.acquisitionInProgress) return 4;
+    if (!isValidObject(objectId)) {
+        dm.report(7, texts::common(32));
+        return 1;
+    }
+    wnd->acquisitionOptions = static_cast<uint32_t>(options);
+    if (wnd->sessionOptions & soSequenceCheck) {
+        if (isMultiFinger(objectId) && !(options & aoSegmentation)) {
+            dm.report(10, texts::common(67));
+            return 1;
+        }
+        if (isRolledFinger(objectId) && !dm.slapMarks.allows(objectId)) {
+            dm.report(8, texts::common(61));
+            return 1;
+        }
+    }
+
+    auto& platform = tk::platform();
+    dm.acquisitionInProgress = true;
+    wnd->acquisitionResult = -1;
+    if (callback)
+        wnd->afterStartCallback = [callback](int32_t value) { return callback(value); };
+    else
+        wnd->afterStartCallback = nullptr;
+    wnd->callbackUserData = userData;
+    wnd->setEnabled(true);
+    if (!wnd->visible()) wnd->show();
+    if (dm.ownerWindow) platform.enableWindow(dm.ownerWindow, false);
+
+    // Whatever happens inside the request, the host gets its window back and the
+    // session its busy flag.
+    struct RequestEnd {
+        TDataModuleMain& dm;
+        TfrmAcquisition& wnd;
+        tk::Platform& platform;
+        bool done = false;
+        void finish() {
+            if (done) return;
+            done = true;
+            if (dm.ownerWindow) {
+                platform.enableWindow(dm.ownerWindow, true);
+                platform.activateWindow(dm.ownerWindow);
+            }
+            platform.pumpMessages();
+            if (wnd.singleAcquisition)
+                wnd.hide();
+            else
+                wnd.setEnabled(false);
+            wnd.endRequest();
+            dm.acquisitionInProgress = false;
+        }
+        ~RequestEnd() {
+            try {
+                finish();
+            } catch (...) {
+                dm.acquisitionInProgress = false;
+            }
+        }
+    } requestEnd{dm, *wnd, platform};
+
+    wnd->prepareObject(objectId);
+    while (wnd->acquisitionResult == -1 || wnd->scannerBusy) {
+        platform.pumpMessages();
+        platform.sleep(1);
+    }
+    requestEnd.finish();
+
+    const int32_t result = wnd->acquisitionResult;
+    if (result == 0 && imageBuffer && wnd->resultBitmap) BitmapToRaw(*wnd->resultBitmap, imageBuffer);
+    return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t QORVGUI_AcquireImage(int32_t objectId, int32_t acquisitionOptions, uint8_t* imageBuffer,
+                             QORVGUI_AfterStartCallback afterStartCallback, int32_t callbackUserData) {
+    return guarded("QORVGUI_AcquireImage", [&] {
+        return acquire(dataModule(), objectId, acquisitionOptions, imageBuffer, afterStartCallback,
+                       callbackUserData);
+    });
+}
+
+int32_t QORVGUI_GetFingerprintQuality(int32_t algorithm) {
+    return guardedValue<int32_t>("QORVGUI_GetFingerprintQuality", kNotEvaluated, [&] {
+        const TfrmAcquisition* wnd = openWindow(dataModule());
+        if (!wnd) return kNotEvaluated;
+        if (algorithm == 1) return wnd->imageNfiq;
+        if (algorithm == 2) return wnd->imageScore;
+        return kNotEvaluated;
+    });
+}
+
+int32_t QORVGUI_GetFingerUnavailabilityReason(void) {
+    return guardedValue<int32_t>("QORVGUI_GetFingerUnavailabilityReason", -1, [] {
+        const TfrmAcquisition* wnd = openWindow(dataModule());
+        return wnd ? wnd->itemReason : -1;
+    });
+}
+
+int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t* present, int32_t* left,
+                                      int32_t* top, int32_t* right, int32_t* bottom, int32_t* reason,
+                                      int32_t* quality, uint8_t* segmentImage) {
+    return guarded("QORVGUI_GetSegmentationResult", [&] {
+        auto& dm = dataModule();
+        TfrmAcquisition* wnd = openWindow(dm);
+        const int objectId = wnd ? wnd->currentObjectId : 0;
+        if (!validFingerIndex(objectId, index)) {
+            dm.reportParam("Index");
+            return 1;
+        }
+        const auto absent = [&](int32_t storedReason) {
+            *present = 0;
+            *reason = storedReason;
+            *left = *top = *right = *bottom = -1;
+            *quality = kNotEvaluated;
+        };
+        if (!wnd) {
+            absent(-1);
+            return 0;
+        }
+        const SegmentSlot& slot = wnd->segmentSlots[segmentOf(objectId, index)];
+        if (!slot.findButton || !slot.findButton->down()) {
+            absent(slot.reason);
+            return 0;
+        }
+        // Boxes are handed out relative to the returned image.
+        const bool clipped = wnd->shpClip.visible();
+        const int ox = clipped ? wnd->clipRect.left : 0;
+        const int oy = clipped ? wnd->clipRect.top : 0;
+        *present = 1;
+        if (slot.box.left == -1 && slot.box.top == -1 && slot.box.right == -1 && slot.box.bottom == -1) {
+            *left = *top = *right = *bottom = -1;
+        } else {
+            *left = slot.box.left - ox;
+            *top = slot.box.top - oy;
+            *right = slot.box.right - ox;
+            *bottom = slot.box.bottom - oy;
+        }
+        *reason = slot.reason;
+        *quality = algorithm == 1 ? slot.nfiq : algorithm == 2 ? slot.score : kNotEvaluated;
+        if (segmentImage && slot.bitmap) BitmapToRaw(*slot.bitmap, segmentImage);
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetFingerUnavailability(int32_t objectId, int32_t index, int32_t reason) {
+    return guarded("QORVGUI_SetFingerUnavailability", [&] {
+        auto& dm = dataModule();
+        if (!isMultiFinger(objectId)) {
+            dm.reportParam("ScannedObjectID");
+            return 1;
+        }
+        if (!validFingerIndex(objectId, index)) {
+            dm.reportParam("Index");
+            return 1;
+        }
+        const int32_t lowByte = reason & 0xFF;
+        if (lowByte != 1 && lowByte != 2) {
+            dm.reportParam("Reason");
+            return 1;
+        }
+        if (TfrmAcquisition* wnd = openWindow(dm)) wnd->segmentSlots[segmentOf(objectId, index)].presetReason = lowByte;
+        return 0;
+    });
+}
+
+}  // extern "C"

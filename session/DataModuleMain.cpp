@@ -1,0 +1,185 @@
+#include "session/DataModuleMain.h"
+
+#include <cstdio>
+
+#include "platform/ports/BeeperLib.h"
+#include "platform/ports/QorvapiScanner.h"
+#include "platform/ports/QvfinimgSegmenter.h"
+#include "platform/ports/QvnfiqQuality.h"
+#include "platform/toolkit/Platform.h"
+#include "session/SessionControl.h"
+#include "texts/Translation.h"
+
+namespace qorv {
+
+namespace {
+
+std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string hex8(uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return ascii(buf);
+}
+
+std::unique_ptr<TDataModuleMain>& instance() {
+    static std::unique_ptr<TDataModuleMain> module;
+    return module;
+}
+
+}  // namespace
+
+// --- reference minutiae -------------------------------------------------------
+
+void ReferenceMinutiae::store(int finger, void* set, Release release) {
+    if (finger < 1 || finger > 10) {
+        if (set && release) release(set);
+        return;
+    }
+    Entry& e = entries_[finger - 1];
+    if (e.set && e.release) e.release(e.set);
+    e.set = set;
+    e.release = std::move(release);
+}
+
+void* ReferenceMinutiae::get(int finger) const {
+    return finger >= 1 && finger <= 10 ? entries_[finger - 1].set : nullptr;
+}
+
+void ReferenceMinutiae::releaseAll() {
+    for (Entry& e : entries_) {
+        if (e.set && e.release) e.release(e.set);
+        e = Entry{};
+    }
+}
+
+int ReferenceMinutiae::count() const {
+    int n = 0;
+    for (const Entry& e : entries_) n += e.set != nullptr;
+    return n;
+}
+
+// --- the module ----------------------------------------------------------------
+
+struct TDataModuleMain::Production {
+    std::unique_ptr<QorvapiScanner> scanner;
+    std::unique_ptr<QvfinimgSegmenter> segmenter;
+    std::unique_ptr<QvnfiqQuality> quality;
+    std::unique_ptr<BeeperLib> beeper;
+};
+
+TDataModuleMain::Production* TDataModuleMain::newProduction() { return new Production; }
+
+void TDataModuleMain::destroyProduction(Production* p) { delete p; }
+
+
+void TDataModuleMain::report(int code, std::u16string text) {
+    lastErrorCode = code;
+    lastErrorText = std::move(text);
+}
+
+void TDataModuleMain::reportScannerError(std::string_view operation, int status) {
+    int code = 255;
+    std::u16string text;
+    switch (status) {
+    case 1: {
+        uint32_t detail = 0;
+        scanner().getDriverDetail(&detail);
+        if (detail == 0xE0001005u) {
+            code = 100;
+            text = texts::common(42);
+        } else {
+            code = 101;
+            text = texts::common(0) + u" 0x" + hex8(detail);
+        }
+        break;
+    }
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+        code = 100 + status;
+        text = texts::common(status - 1);
+        break;
+    case 9:
+        code = 109;
+        text = texts::common(71);
+        break;
+    default:
+        if (status >= 30 && status <= 39) {
+            code = 200;
+            text = texts::common(72 + (status - 30));
+        } else {
+            text = texts::common(8) + hex8(static_cast<uint32_t>(status));
+        }
+        break;
+    }
+    report(code, text + u" (" + ascii(operation) + u")");
+}
+
+void TDataModuleMain::reportParam(std::string_view name) {
+    std::u16string text = texts::common(62);
+    const auto at = text.find(u"%s");
+    if (at != std::u16string::npos) text.replace(at, 2, ascii(name));
+    report(4, std::move(text));
+}
+
+void TDataModuleMain::ensureMinWindowHeight() {
+    if (minWindowHeight_ != 0) return;
+    minWindowHeight_ = minWindowHeightFor(tk::platform().workArea());
+    settings.windowHeight = minWindowHeight_;
+}
+
+int TDataModuleMain::minWindowHeight() {
+    ensureMinWindowHeight();
+    return minWindowHeight_;
+}
+
+bool TDataModuleMain::compactLayout() { return minWindowHeight() == kCompactMinWindowHeight; }
+
+ScannerPort& TDataModuleMain::scanner() {
+    if (ports_.scanner) return *ports_.scanner;
+    if (!production_->scanner) {
+        // The library raises its events on its own thread; the windows want them
+        // on the UI thread.
+        production_->scanner = std::make_unique<QorvapiScanner>(
+            [](std::function<int()> fn) { return tk::platform().invokeOnUiThread(std::move(fn)); });
+    }
+    return *production_->scanner;
+}
+
+SegmenterPort& TDataModuleMain::segmenter() {
+    if (ports_.segmenter) return *ports_.segmenter;
+    if (!production_->segmenter) production_->segmenter = std::make_unique<QvfinimgSegmenter>();
+    return *production_->segmenter;
+}
+
+QualityPort& TDataModuleMain::quality() {
+    if (ports_.quality) return *ports_.quality;
+    if (!production_->quality) production_->quality = std::make_unique<QvnfiqQuality>();
+    return *production_->quality;
+}
+
+BeeperPort& TDataModuleMain::beeper() {
+    if (ports_.beeper) return *ports_.beeper;
+    if (!production_->beeper) production_->beeper = std::make_unique<BeeperLib>();
+    return *production_->beeper;
+}
+
+void TDataModuleMain::setPortsForTesting(const Ports& ports) { ports_ = ports; }
+
+void TDataModuleMain::unload() {
+    auto& module = instance();
+    if (module) {
+        unloadSession(*module);
+        module.reset();
+    }
+}
+
+TDataModuleMain& dataModule() {
+    auto& module = instance();
+    if (!module) {
+        module = std::make_unique<TDataModuleMain>();
+        loadModule(*module);
+    }
+    return *module;
+}
+
+}  // namespace qorv

@@ -1,0 +1,376 @@
+// The exported functions of version, language, session, window geometry,
+// product name, settings and last error. Each checks its arguments in its fixed
+// order and stops at the first failing check.
+#include "qorvgui.h"
+
+#include "platform/ports/ScannerPort.h"
+#include "platform/toolkit/Platform.h"
+#include "session/AnsiText.h"
+#include "session/DataModuleMain.h"
+#include "session/ExportGuard.h"
+#include "session/LanguageSelection.h"
+#include "session/SessionControl.h"
+#include "texts/Translation.h"
+
+using namespace qorv;
+
+namespace qorv {
+
+void reportEscapedException(std::string_view exportName, bool outOfMemory) noexcept {
+    try {
+        auto& dm = dataModule();
+        if (outOfMemory)
+            dm.report(1, texts::acq(0));
+        else
+            dm.report(255, texts::common(81) + u" (" + std::u16string(exportName.begin(), exportName.end()) + u")");
+    } catch (...) {
+        // Nothing left to report with.
+    }
+}
+
+}  // namespace qorv
+
+namespace {
+
+bool checkObject(TDataModuleMain& dm, int32_t objectId) {
+    if (isValidObject(objectId)) return true;
+    dm.report(7, texts::common(32));
+    return false;
+}
+
+int32_t failParam(TDataModuleMain& dm, std::string_view name) {
+    dm.reportParam(name);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- version and language -------------------------------------------------------
+
+const char* QORVGUI_GetVersion(void) {
+    return guardedValue<const char*>("QORVGUI_GetVersion", "", [] { return dataModule().versionText.c_str(); });
+}
+
+int32_t QORVGUI_SetLanguage(int32_t languageId) {
+    return guarded("QORVGUI_SetLanguage", [&] { return selectLanguage(dataModule(), languageId); });
+}
+
+// ---- session ---------------------------------------------------------------------
+
+int32_t QORVGUI_StartAcquisitionSession(QORVGUI_WindowHandle ownerWindow, int32_t sequenceMode,
+                                        const char* personId, int32_t sessionOptions) {
+    return guarded("QORVGUI_StartAcquisitionSession", [&] {
+        return startSession(dataModule(), ownerWindow, sequenceMode, wideFromAnsi(personId), sessionOptions);
+    });
+}
+
+int32_t QORVGUI_StartAcquisitionSessionW(QORVGUI_WindowHandle ownerWindow, int32_t sequenceMode,
+                                         const char16_t* personId, int32_t sessionOptions) {
+    return guarded("QORVGUI_StartAcquisitionSessionW", [&] {
+        return startSession(dataModule(), ownerWindow, sequenceMode, wideFromNullTerminated(personId),
+                            sessionOptions);
+    });
+}
+
+int32_t QORVGUI_StopAcquisitionSession(void) {
+    return guarded("QORVGUI_StopAcquisitionSession", [] { return stopSession(dataModule()); });
+}
+
+int32_t QORVGUI_SetWindowSizeAndPosition(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return guarded("QORVGUI_SetWindowSizeAndPosition", [&] {
+        auto& dm = dataModule();
+        const WindowGeometry g =
+            clampWindowGeometry({left, top, width, height}, tk::platform().workArea(), dm.minWindowHeight());
+        auto& s = dm.settings;
+        s.windowLeft = g.left;
+        s.windowTop = g.top;
+        s.windowWidth = g.width;
+        s.windowHeight = g.height;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetWindowSizeAndPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
+    return guarded("QORVGUI_GetWindowSizeAndPosition", [&] {
+        auto& dm = dataModule();
+        dm.minWindowHeight();  // the default height is the minimum height
+        const auto& s = dm.settings;
+        *left = s.windowLeft;
+        *top = s.windowTop;
+        *width = s.windowWidth;
+        *height = s.windowHeight;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetProductName(const char* name) {
+    return guarded("QORVGUI_SetProductName", [&] {
+        const std::u16string wide = wideFromAnsi(name);
+        // An empty conversion goes on as a null pointer: nothing changes.
+        return QORVGUI_SetProductNameW(wide.empty() ? nullptr : wide.c_str());
+    });
+}
+
+int32_t QORVGUI_SetProductNameW(const char16_t* name) {
+    return guarded("QORVGUI_SetProductNameW", [&] {
+        if (name) dataModule().productName = name;
+        return 0;
+    });
+}
+
+// ---- settings --------------------------------------------------------------------
+
+int32_t QORVGUI_SetImageSize(int32_t objectId, int32_t width, int32_t height) {
+    return guarded("QORVGUI_SetImageSize", [&] {
+        auto& dm = dataModule();
+        if (!dm.sessionOpen) {
+            dm.report(6, texts::common(28));
+            return 1;
+        }
+        if (!checkObject(dm, objectId)) return 1;
+        auto& scanner = dm.scanner();
+        uint32_t options = 0;
+        if (int st = scanner.getSupportedScanOptions(&options); st != 0) {
+            dm.reportScannerError("QORVAPI_GetSupportedScanOptions", st);
+            return 1;
+        }
+        int32_t flag = 1;
+        if (isRolledFinger(objectId)) flag = 0;
+        else if (isFlatSingleFinger(objectId) && dm.settings.flatFingerOnRollArea && (options & 0x20)) flag = 0;
+        int32_t maxW = 0, maxH = 0;
+        const int area = scanner.getObjectScanArea(objectId);
+        if (int st = scanner.getImageSize(area, flag, scanner::kSizeFull, &maxW, &maxH); st != 0) {
+            dm.reportScannerError("QORVAPI_GetImageSize", st);
+            return 1;
+        }
+        const SizeCorrection w = correctImageDimension(width, maxW);
+        if (w.corrected) dm.reportParam("Width");
+        const SizeCorrection h = correctImageDimension(height, maxH);
+        if (h.corrected) dm.reportParam("Height");
+        dm.settings.imageWidth[objectId] = w.value;
+        dm.settings.imageHeight[objectId] = h.value;
+        return (w.corrected || h.corrected) ? 1 : 0;
+    });
+}
+
+int32_t QORVGUI_GetImageSize(int32_t objectId, int32_t* width, int32_t* height) {
+    return guarded("QORVGUI_GetImageSize", [&] {
+        auto& dm = dataModule();
+        if (!dm.sessionOpen) {
+            dm.report(6, texts::common(28));
+            return 1;
+        }
+        if (!checkObject(dm, objectId)) return 1;
+        auto& scanner = dm.scanner();
+        uint32_t offered = 0;
+        scanner.getAvailableScanAreas(&offered);
+        const auto area = static_cast<uint32_t>(scanner.getObjectScanArea(objectId));
+        if ((offered & area) == 0 || area == 0) {
+            dm.reportScannerError("QORVGUI_GetImageSize", scanner::kObjectNotSupported);
+            return 1;
+        }
+        *width = dm.settings.imageWidth[objectId];
+        *height = dm.settings.imageHeight[objectId];
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetFingerprintQualityAlgorithm(int32_t algorithm) {
+    return guarded("QORVGUI_SetFingerprintQualityAlgorithm", [&] {
+        auto& dm = dataModule();
+        dm.settings.qualityAlgorithm = algorithm;
+        if (algorithm != 1 && algorithm != 2) dm.reportParam("AlgorithmID");
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetFingerprintQualityAlgorithm(void) {
+    return guarded("QORVGUI_GetFingerprintQualityAlgorithm", [] { return dataModule().settings.qualityAlgorithm; });
+}
+
+int32_t QORVGUI_SetFingerprintQualityThresholds(int32_t objectId, int32_t threshold1, int32_t threshold2) {
+    return guarded("QORVGUI_SetFingerprintQualityThresholds", [&] {
+        auto& dm = dataModule();
+        if (!checkObject(dm, objectId)) return 1;
+        if (isMultiFinger(objectId)) return failParam(dm, "ScannedObjectID");
+        const int algorithm = dm.settings.qualityAlgorithm;
+        if (algorithm != 1 && algorithm != 2) {
+            dm.report(9, texts::common(66));
+            return 1;
+        }
+        if (auto c = checkQualityThresholds(algorithm, threshold1, threshold2); !c) return failParam(dm, c.failed);
+        dm.settings.qualityThreshold1[objectId] = threshold1;
+        dm.settings.qualityThreshold2[objectId] = threshold2;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetFingerprintQualityThresholds(int32_t objectId, int32_t* threshold1, int32_t* threshold2) {
+    return guarded("QORVGUI_GetFingerprintQualityThresholds", [&] {
+        auto& dm = dataModule();
+        if (!checkObject(dm, objectId)) return 1;
+        if (isMultiFinger(objectId)) return failParam(dm, "ScannedObjectID");
+        *threshold1 = dm.settings.qualityThreshold1[objectId];
+        *threshold2 = dm.settings.qualityThreshold2[objectId];
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetContrastThresholds(int32_t objectId, int32_t threshold1, int32_t threshold2) {
+    return guarded("QORVGUI_SetContrastThresholds", [&] {
+        auto& dm = dataModule();
+        if (!checkObject(dm, objectId)) return 1;
+        if (auto c = checkContrastThresholds(threshold1, threshold2); !c) return failParam(dm, c.failed);
+        dm.settings.contrastThreshold1[objectId] = threshold1;
+        dm.settings.contrastThreshold2[objectId] = threshold2;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetContrastThresholds(int32_t objectId, int32_t* threshold1, int32_t* threshold2) {
+    return guarded("QORVGUI_GetContrastThresholds", [&] {
+        auto& dm = dataModule();
+        if (!checkObject(dm, objectId)) return 1;
+        *threshold1 = dm.settings.contrastThreshold1[objectId];
+        *threshold2 = dm.settings.contrastThreshold2[objectId];
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetArtefactsThresholds(int32_t threshold1, int32_t threshold2) {
+    return guarded("QORVGUI_SetArtefactsThresholds", [&] {
+        auto& s = dataModule().settings;
+        s.artefactsThreshold1 = threshold1;
+        s.artefactsThreshold2 = threshold2;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetArtefactsThresholds(int32_t* threshold1, int32_t* threshold2) {
+    return guarded("QORVGUI_GetArtefactsThresholds", [&] {
+        const auto& s = dataModule().settings;
+        *threshold1 = s.artefactsThreshold1;
+        *threshold2 = s.artefactsThreshold2;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetPatternValidityThreshold(int32_t threshold) {
+    return guarded("QORVGUI_SetPatternValidityThreshold", [&] {
+        auto& dm = dataModule();
+        if (auto c = checkPercentThreshold(threshold); !c) return failParam(dm, c.failed);
+        dm.settings.patternValidityThreshold = threshold;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetPatternValidityThreshold(int32_t* threshold) {
+    return guarded("QORVGUI_GetPatternValidityThreshold", [&] {
+        *threshold = dataModule().settings.patternValidityThreshold;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetPatternCompletenessThreshold(int32_t threshold) {
+    return guarded("QORVGUI_SetPatternCompletenessThreshold", [&] {
+        auto& dm = dataModule();
+        if (auto c = checkPercentThreshold(threshold); !c) return failParam(dm, c.failed);
+        dm.settings.patternCompletenessThreshold = threshold;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetPatternCompletenessThreshold(int32_t* threshold) {
+    return guarded("QORVGUI_GetPatternCompletenessThreshold", [&] {
+        *threshold = dataModule().settings.patternCompletenessThreshold;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetInclinationThreshold(int32_t threshold) {
+    return guarded("QORVGUI_SetInclinationThreshold", [&] {
+        auto& dm = dataModule();
+        if (auto c = checkInclinationThreshold(threshold); !c) return failParam(dm, c.failed);
+        dm.settings.inclinationThreshold = threshold;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetInclinationThreshold(int32_t* threshold) {
+    return guarded("QORVGUI_GetInclinationThreshold", [&] {
+        *threshold = dataModule().settings.inclinationThreshold;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetLowerHalfPalmCompletenessThresholds(int32_t threshold1, int32_t threshold2) {
+    return guarded("QORVGUI_SetLowerHalfPalmCompletenessThresholds", [&] {
+        auto& s = dataModule().settings;
+        s.lowerPalmCompletenessThreshold1 = threshold1;
+        s.lowerPalmCompletenessThreshold2 = threshold2;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetLowerHalfPalmCompletenessThresholds(int32_t* threshold1, int32_t* threshold2) {
+    return guarded("QORVGUI_GetLowerHalfPalmCompletenessThresholds", [&] {
+        const auto& s = dataModule().settings;
+        *threshold1 = s.lowerPalmCompletenessThreshold1;
+        *threshold2 = s.lowerPalmCompletenessThreshold2;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetBlockAutoCaptureMask(int32_t mask) {
+    return guarded("QORVGUI_SetBlockAutoCaptureMask", [&] {
+        dataModule().settings.blockAutoCaptureMask = static_cast<uint32_t>(mask);
+        return 0;
+    });
+}
+
+int32_t QORVGUI_GetBlockAutoCaptureMask(int32_t* mask) {
+    return guarded("QORVGUI_GetBlockAutoCaptureMask", [&] {
+        *mask = static_cast<int32_t>(dataModule().settings.blockAutoCaptureMask);
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetIgnoreDiagnosticMask(int32_t mask) {
+    return guarded("QORVGUI_SetIgnoreDiagnosticMask", [&] {
+        // Bits 0x1 and 0x2 can never be ignored.
+        dataModule().settings.ignoreDiagnosticMask = static_cast<uint32_t>(mask) & ~0x3u;
+        return 0;
+    });
+}
+
+int32_t QORVGUI_SetFlatFingerOnRollArea(int32_t enable) {
+    return guarded("QORVGUI_SetFlatFingerOnRollArea", [&] {
+        dataModule().settings.flatFingerOnRollArea = (enable & 0xFF) != 0;
+        return 0;
+    });
+}
+
+// ---- last error ------------------------------------------------------------------
+
+const char* QORVGUI_GetLastError(void) {
+    return guardedValue<const char*>("QORVGUI_GetLastError", "", [] {
+        auto& dm = dataModule();
+        dm.lastErrorTextAnsi = ansiFromWide(dm.lastErrorText);
+        return dm.lastErrorTextAnsi.c_str();
+    });
+}
+
+const char16_t* QORVGUI_GetLastErrorW(void) {
+    return guardedValue<const char16_t*>("QORVGUI_GetLastErrorW", nullptr, [] {
+        auto& dm = dataModule();
+        return dm.lastErrorText.empty() ? nullptr : dm.lastErrorText.c_str();
+    });
+}
+
+int32_t QORVGUI_GetLastErrorCode(void) {
+    return guardedValue<int32_t>("QORVGUI_GetLastErrorCode", 0, [] { return dataModule().lastErrorCode; });
+}
+
+}  // extern "C"

@@ -1,0 +1,58 @@
+#include "session/SessionSettings.h"
+
+#include <algorithm>
+
+namespace qorv {
+
+int minWindowHeightFor(const tk::Rect& workArea) {
+    return workArea.height >= kTallMinWindowHeight ? kTallMinWindowHeight : kCompactMinWindowHeight;
+}
+
+WindowGeometry clampWindowGeometry(WindowGeometry g, const tk::Rect& wa, int minHeight) {
+    const int L = wa.left, T = wa.top, R = wa.right(), B = wa.bottom(), H = wa.height;
+    g.height = std::min(std::max(g.height, minHeight), H);
+    g.left = std::max(g.left, L);
+    if (g.left > R - g.width) g.left = R - g.width;
+    g.top = std::max(g.top, T);
+    if (g.top > B - g.height) g.top = B - g.height;
+    g.height = std::max(std::min(g.height, H - (g.top - T)), minHeight);
+    return g;
+}
+
+ParamCheck checkContrastThresholds(int32_t t1, int32_t t2) {
+    if (t1 < 0 || t1 > 255) return {"Threshold1"};
+    if (t2 < 0 || t2 > 255) return {"Threshold2"};
+    if (t2 < t1) return {"Threshold2"};
+    return {};
+}
+
+ParamCheck checkQualityThresholds(int32_t algorithm, int32_t t1, int32_t t2) {
+    // A 0 switches the verdict off, whatever the other value is.
+    if (t1 == 0 || t2 == 0) return {};
+    const int bound = algorithm == 1 ? 5 : 100;
+    if (t1 < 1 || t1 > bound) return {"Threshold1"};
+    if (t2 < 1 || t2 > bound) return {"Threshold2"};
+    if (t2 < t1) return {"Threshold2"};
+    return {};
+}
+
+ParamCheck checkPercentThreshold(int32_t t) {
+    if (t < 0 || t > 100) return {"Threshold"};
+    return {};
+}
+
+ParamCheck checkInclinationThreshold(int32_t t) {
+    if (t < -55 || t > 55) return {"Threshold"};
+    return {};
+}
+
+SizeCorrection correctImageDimension(int32_t requested, int32_t maxSize) {
+    const auto asUnsigned = [](int32_t v) { return static_cast<uint32_t>(v); };
+    if (asUnsigned(requested) <= asUnsigned(maxSize) && requested >= 200) return {requested, false};
+    // A negative request compares as huge, so it is cut to the maximum.
+    int32_t v = asUnsigned(requested) < asUnsigned(maxSize) ? requested : maxSize;
+    if (v < 200) v = 200;
+    return {v, true};
+}
+
+}  // namespace qorv
