@@ -1,0 +1,138 @@
+#include "platform/scanner/src/Imaging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/fingerprints/Fingerprints.h"
+#include "platform/scanner/src/Parameters.h"
+
+namespace qorv::sim {
+
+namespace {
+
+fp::ImpressionParams paramsOf(const Scene& s, double contact, bool bandaged, uint64_t slot) {
+    fp::ImpressionParams p;
+    p.dx = s.dx;
+    p.dy = s.dy;
+    p.rotationDeg = s.rotation;
+    p.distortion = s.distortion;
+    p.pressure = s.pressure;
+    p.noise = s.noise;
+    // A bandage presses smooth cloth onto the platen: a blot without ridges.
+    p.contrast = bandaged ? 0.04 : s.contrast;
+    p.contact = std::clamp(contact, 0.0, 1.0);
+    p.seed = s.impressionSeed * 16 + slot;
+    return p;
+}
+
+Image blank(int width, int height) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(static_cast<size_t>(width) * height, 255);
+    return img;
+}
+
+Image fromGrey(fp::GreyImage&& g) {
+    Image img;
+    img.width = g.width;
+    img.height = g.height;
+    img.pixels = std::move(g.pixels);
+    return img;
+}
+
+bool slotBandaged(const Scene& s, size_t i) { return i < s.bandaged.size() && s.bandaged[i]; }
+
+fp::PalmKind palmKindOf(int objectId) {
+    if (objectId <= 27) return fp::PalmKind::Upper;
+    if (objectId <= 29) return fp::PalmKind::Lower;
+    return fp::PalmKind::Writers;
+}
+
+}  // namespace
+
+ObjectKind kindOf(int objectId) {
+    if (objectId >= 1 && objectId <= 10) return ObjectKind::Flat;
+    if (objectId >= 11 && objectId <= 20) return ObjectKind::Rolled;
+    if (objectId >= 26 && objectId <= 31) return ObjectKind::Palm;
+    return ObjectKind::Slap;
+}
+
+std::vector<int> objectFingers(int objectId) {
+    if (objectId >= 1 && objectId <= 10) return {objectId};
+    if (objectId >= 11 && objectId <= 20) return {objectId - 10};
+    switch (objectId) {
+        case 21: return {6, 1};
+        case 22: return {10, 9, 8, 7};
+        case 23: return {2, 3, 4, 5};
+        case 24: return {8, 7};
+        case 25: return {2, 3};
+        case 33: return {7, 2};
+        default: return {};
+    }
+}
+
+Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int outHeight, double contact,
+             double rollFraction) {
+    if (contact < param::kMinVisibleContact) return blank(outWidth, outHeight);
+    const fp::Canvas canvas{fullWidth, fullHeight, outWidth, outHeight};
+    switch (s.kind) {
+        case ObjectKind::Flat:
+        case ObjectKind::Rolled: {
+            const int finger = s.fingers.empty() ? 0 : s.fingers[0];
+            if (finger == 0) return blank(outWidth, outHeight);
+            auto master = fp::cachedMaster(s.personSeed, finger, s.ppi);
+            auto params = paramsOf(s, contact, slotBandaged(s, 0), 0);
+            if (s.kind == ObjectKind::Rolled && rollFraction > 0)
+                return fromGrey(fp::rolledImpression(*master, params, canvas, std::min(rollFraction, 1.0),
+                                                     s.rollDirection));
+            return fromGrey(fp::flatImpression(*master, params, canvas));
+        }
+        case ObjectKind::Slap: {
+            std::vector<fp::SlapFinger> slots;
+            for (size_t i = 0; i < s.fingers.size(); ++i) {
+                fp::SlapFinger f;
+                // An empty slot keeps the finger's place in the hand, so the others
+                // sit where they would.
+                f.finger = s.fingers[i] != 0 ? s.fingers[i] : objectFingers(s.objectId).at(i);
+                if (s.fingers[i] != 0) f.master = fp::cachedMaster(s.personSeed, s.fingers[i], s.ppi);
+                f.params = paramsOf(s, contact, slotBandaged(s, i), i);
+                f.params.dx = f.params.dy = f.params.rotationDeg = 0;
+                slots.push_back(std::move(f));
+            }
+            const fp::HandPose pose{s.dx, s.dy, s.rotation};
+            return fromGrey(fp::slapImpression(slots, pose, canvas));
+        }
+        case ObjectKind::Palm: {
+            auto params = paramsOf(s, contact, false, 0);
+            return fromGrey(fp::palmImpression(palmKindOf(s.objectId), s.personSeed, s.rightPalm, params, canvas,
+                                               s.ppi));
+        }
+    }
+    return blank(outWidth, outHeight);
+}
+
+void contentCentre(const Scene& s, int fullWidth, int fullHeight, double& cx, double& cy) {
+    cx = fullWidth / 2.0 + s.dx;
+    cy = fullHeight / 2.0 + s.dy;
+    if (s.kind != ObjectKind::Slap) return;
+    std::vector<int> order = objectFingers(s.objectId);
+    if (order.empty()) return;
+    const fp::HandPose pose{s.dx, s.dy, s.rotation};
+    auto places = fp::slapLayout(order, pose, fullWidth, fullHeight, s.ppi);
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (size_t i = 0; i < places.size() && i < s.fingers.size(); ++i) {
+        if (s.fingers[i] == 0) continue;
+        const auto& p = places[i];
+        left = std::min(left, p.cx - p.halfWidth);
+        right = std::max(right, p.cx + p.halfWidth);
+        top = std::min(top, p.cy - p.halfLength);
+        bottom = std::max(bottom, p.cy + p.halfLength);
+    }
+    if (left > right) return;
+    cx = (left + right) / 2;
+    cy = (top + bottom) / 2;
+}
+
+}  // namespace qorv::sim

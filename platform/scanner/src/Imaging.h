@@ -1,0 +1,49 @@
+// What the platen shows: the scene of one acquisition (which fingers or palm,
+// how they are pressed) and its rendering into preview frames and final images.
+// This is the one place the simulator reaches the fingerprint generator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qorv::sim {
+
+enum class ObjectKind { Flat, Rolled, Slap, Palm };
+
+ObjectKind kindOf(int objectId);
+
+struct Scene {
+    ObjectKind kind = ObjectKind::Flat;
+    int objectId = 0;
+    int ppi = 500;
+    uint64_t personSeed = 0;
+    uint64_t impressionSeed = 0;
+    // Finger numbers left to right in the image (one for flat and rolled); 0 = empty.
+    std::vector<int> fingers;
+    std::vector<bool> bandaged;  // per slot of `fingers`
+    bool rightPalm = false;      // palm objects
+    double dx = 0, dy = 0, rotation = 0;
+    double pressure = 1, noise = 0, distortion = 0;
+    double contrast = 1;  // 0..1
+    int rollDirection = 1;
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Renders the scene as a `fullWidth` x `fullHeight` image scaled to `outWidth` x
+// `outHeight`. `contact` 0..1 is how far the finger is placed (0: an empty
+// platen); `rollFraction` how much of a roll is composed (rolled objects only; 0
+// shows the finger resting flat before the roll).
+Image render(const Scene& scene, int fullWidth, int fullHeight, int outWidth, int outHeight, double contact,
+             double rollFraction);
+
+// Centre of what lies on the platen, in full-image pixels.
+void contentCentre(const Scene& scene, int fullWidth, int fullHeight, double& cx, double& cy);
+
+// The fingers an object presents (catalogue order, left to right in the image).
+std::vector<int> objectFingers(int objectId);
+
+}  // namespace qorv::sim

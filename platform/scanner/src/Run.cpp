@@ -1,0 +1,335 @@
+#include "platform/scanner/src/Run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/scanner/src/Parameters.h"
+
+namespace qorv::sim {
+
+namespace {
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
+
+// Uniform in [-1, 1) from a hash.
+double spread(uint64_t h) { return static_cast<double>(h >> 11) / static_cast<double>(1ull << 52) - 1.0; }
+
+// The fingers of the other hand in the same places of the image.
+std::vector<int> otherHand(int objectId) {
+    switch (objectId) {
+        case 21: return {1, 6};
+        case 22: return objectFingers(23);
+        case 23: return objectFingers(22);
+        case 24: return objectFingers(25);
+        case 25: return objectFingers(24);
+        case 33: return {2, 7};
+        default: break;
+    }
+    std::vector<int> f = objectFingers(objectId);
+    for (int& n : f) n = n > 5 ? n - 5 : n + 5;
+    return f;
+}
+
+bool contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+
+}  // namespace
+
+Scene sceneFor(const Scenario& sc, int objectId, const Presentation& p, int acquisitionIndex) {
+    Scene s;
+    s.kind = kindOf(objectId);
+    s.objectId = objectId;
+    s.ppi = sc.device.ppi;
+    s.personSeed = sc.personSeed;
+    s.impressionSeed = mix(mix(sc.personSeed, static_cast<uint64_t>(objectId)), static_cast<uint64_t>(acquisitionIndex));
+    if (p.fingers)
+        s.fingers = *p.fingers;
+    else
+        s.fingers = sc.swappedHands ? otherHand(objectId) : objectFingers(objectId);
+    // A list of the wrong length for the object keeps the object's slots.
+    const size_t slots = objectFingers(objectId).size();
+    if (s.kind != ObjectKind::Palm) s.fingers.resize(std::max<size_t>(1, slots), 0);
+    for (int& f : s.fingers)
+        if (contains(sc.missingFingers, f)) f = 0;
+    for (int f : s.fingers) s.bandaged.push_back(f != 0 && contains(sc.bandagedFingers, f));
+    const bool rightPalm = objectId % 2 == 1;
+    s.rightPalm = sc.swappedHands ? !rightPalm : rightPalm;
+
+    // Each impression lands a little differently, as a hand never meets the
+    // platen twice the same way.
+    const double px = sc.device.ppi / 500.0;
+    s.dx = p.dx + 8 * px * spread(mix(s.impressionSeed, 1));
+    s.dy = p.dy + 8 * px * spread(mix(s.impressionSeed, 2));
+    s.rotation = p.rotation + 3 * spread(mix(s.impressionSeed, 3));
+    s.pressure = p.pressure;
+    s.noise = p.noise;
+    s.distortion = p.distortion;
+    s.contrast = std::clamp(p.contrast / static_cast<double>(param::kContrast), 0.0, 1.0);
+    s.rollDirection = p.rollDirection;
+    return s;
+}
+
+void Run::run() {
+    try {
+        body();
+    } catch (...) {
+        // A frame that cannot be made is a device fault, reported as such.
+        try {
+            emit(QORVAPI_EVENT_ERROR, QORVAPI_ERR_INTERNAL, 0, nullptr, 0, 0, 0);
+        } catch (...) {
+        }
+    }
+    a_->finished = true;
+}
+
+double Run::elapsedMs(Clock::time_point since) const {
+    const double real = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+    return real / a_->timeScale;
+}
+
+void Run::waitUntil(Clock::time_point until) {
+    std::unique_lock lock(a_->wakeMutex);
+    a_->wake.wait_until(lock, until, [&] { return a_->abandoned || a_->stopRequested || a_->rollStopRequested; });
+}
+
+bool Run::emit(int32_t kind, int32_t errorCode, uint32_t flags, const uint8_t* data, int32_t width, int32_t height,
+               uint32_t diagnostics) {
+    if (a_->abandoned) return false;
+    const double nominal = a_->frameRate;
+    const double current = nominal * a_->pres.frameRateFactor;
+    const bool carriesRate = kind == QORVAPI_EVENT_FRAME;
+    a_->handler(kind, errorCode, flags, data, width, height, carriesRate ? current : 0, carriesRate ? nominal : 0,
+                diagnostics, a_->context);
+    return !a_->abandoned;
+}
+
+uint32_t Run::diagnosticsOf(int frame) const {
+    uint32_t bits = 0;
+    for (const auto& span : a_->pres.diagnostics)
+        if (frame >= span.from && (span.to < 0 || frame <= span.to)) bits |= span.bits;
+    return bits;
+}
+
+void Run::anchor(size_t which) {
+    std::lock_guard lock(sim_.mutex_);
+    if (sim_.current_ == a_) sim_.anchors_[which] = Clock::now();
+}
+
+bool Run::captureBlocked() {
+    if ((a_->options & QORVAPI_SCAN_CAPTURE_CONTROL) == 0) return false;
+    std::lock_guard lock(sim_.mutex_);
+    return sim_.autoCaptureBlocked_;
+}
+
+void Run::publishMeasures(double contact, bool fullPixels) {
+    const Presentation& p = a_->pres;
+    const bool anyFinger = a_->kind == ObjectKind::Palm ||
+                           std::any_of(a_->scene.fingers.begin(), a_->scene.fingers.end(), [](int f) { return f != 0; });
+    const double c = contact < param::kMinVisibleContact || !anyFinger ? 0.0 : std::min(1.0, contact);
+    double cx, cy;
+    contentCentre(a_->scene, a_->size.fullWidth, a_->size.fullHeight, cx, cy);
+
+    std::lock_guard lock(sim_.mutex_);
+    if (sim_.current_ != a_) return;
+    sim_.lastContrast_ = static_cast<uint8_t>(std::lround(p.contrast * c));
+    sim_.lastCompleteness_ = static_cast<uint8_t>(std::lround(p.palmCompleteness * c));
+    int w = sim_.clipWidth_, h = sim_.clipHeight_;
+    if (w <= 0 || w > a_->size.fullWidth) w = a_->size.fullWidth;
+    if (h <= 0 || h > a_->size.fullHeight) h = a_->size.fullHeight;
+    int x = std::clamp(static_cast<int>(std::lround(cx - w / 2.0)), 0, a_->size.fullWidth - w);
+    int y = std::clamp(static_cast<int>(std::lround(cy - h / 2.0)), 0, a_->size.fullHeight - h);
+    if (!fullPixels) {
+        x = static_cast<int>(static_cast<int64_t>(x) * a_->frameWidth / a_->size.fullWidth);
+        y = static_cast<int>(static_cast<int64_t>(y) * a_->frameHeight / a_->size.fullHeight);
+    }
+    if (p.invalidClip) x = y = -1;
+    sim_.clipX_ = x;
+    sim_.clipY_ = y;
+    sim_.lastFrameFull_ = fullPixels;
+}
+
+void Run::liveFrame(double contact, double rollFraction) {
+    Image img = render(a_->scene, a_->size.fullWidth, a_->size.fullHeight, a_->frameWidth, a_->frameHeight, contact,
+                       rollFraction);
+    {
+        std::lock_guard lock(sim_.mutex_);
+        a_->liveBuffer.resize(static_cast<size_t>(a_->frameWidth) * a_->frameHeight);
+        std::memcpy(a_->liveBuffer.data(), img.pixels.data(), std::min(img.pixels.size(), a_->liveBuffer.size()));
+    }
+    const bool full = a_->frameWidth == a_->size.fullWidth && a_->frameHeight == a_->size.fullHeight;
+    publishMeasures(contact, full);
+}
+
+void Run::finalImage(double rollFraction) {
+    Image img = render(a_->scene, a_->size.fullWidth, a_->size.fullHeight, a_->size.fullWidth, a_->size.fullHeight, 1.0,
+                       rollFraction);
+    {
+        std::lock_guard lock(sim_.mutex_);
+        a_->finalBuffer.resize(static_cast<size_t>(a_->size.fullWidth) * a_->size.fullHeight);
+        std::memcpy(a_->finalBuffer.data(), img.pixels.data(), std::min(img.pixels.size(), a_->finalBuffer.size()));
+        a_->hasFinal = true;
+    }
+    publishMeasures(1.0, true);
+}
+
+void Run::buildComposite(double rollFraction) {
+    const Presentation& p = a_->pres;
+    const int w = a_->size.fullWidth, h = a_->size.fullHeight;
+    std::vector<uint8_t> map(static_cast<size_t>(w) * h, 0);
+    auto mark = [&](int x0, int y0, int rw, int rh) {
+        for (int y = std::max(0, y0); y < std::min(h, y0 + rh); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x0 + rw); ++x) map[static_cast<size_t>(y) * w + x] |= param::kArtefactBit;
+    };
+    if (!p.artefactRegions.empty()) {
+        for (const Rect& r : p.artefactRegions) mark(r.x, r.y, r.width, r.height);
+    } else if (p.artefactArea > 0) {
+        // A seam where two roll frames were joined, as tall as the area needs.
+        const double pxPerMm = a_->scene.ppi / 25.4;
+        const double pixels = p.artefactArea * pxPerMm * pxPerMm;
+        const int bw = std::max(1, static_cast<int>(std::lround(param::kArtefactBlobWidthMm * pxPerMm)));
+        const int bh = std::min(h, std::max(1, static_cast<int>(std::lround(pixels / bw))));
+        const int x0 = w / 2 + a_->scene.rollDirection * static_cast<int>(w * rollFraction / 8) - bw / 2;
+        mark(x0, (h - bh) / 2, bw, bh);
+    }
+    std::lock_guard lock(sim_.mutex_);
+    a_->artefactMap = std::move(map);
+    a_->compositeArea = static_cast<uint32_t>(std::lround(p.artefactArea));
+    a_->compositeContrast = static_cast<uint8_t>(p.contrast);
+    a_->compositeReady = true;
+}
+
+void Run::body() {
+    const Presentation& p = a_->pres;
+    const bool rolled = a_->kind == ObjectKind::Rolled;
+    const auto frameInterval = std::chrono::microseconds(
+        static_cast<int64_t>(1e6 / a_->frameRate * a_->timeScale));
+    const uint32_t prompt = p.rollDirection > 0 ? QORVAPI_DIAG_ROLL_TO_RIGHT : QORVAPI_DIAG_ROLL_TO_LEFT;
+    auto errorDue = [&] { return p.errorAfterFrames >= 0 && frame_ >= p.errorAfterFrames; };
+    auto raiseError = [&] { emit(QORVAPI_EVENT_ERROR, p.errorCode, 0, nullptr, 0, 0, 0); };
+
+    anchor(1);
+    if (!emit(QORVAPI_EVENT_PREVIEW_STARTED, 0, 0, nullptr, 0, 0, 0)) return;
+
+    // Preview: the finger arrives and settles.
+    const auto previewStart = Clock::now();
+    auto next = previewStart;
+    int phaseFrames = 0;
+    bool stoppedInPreview = false;
+    while (true) {
+        if (a_->abandoned) return;
+        const double ms = elapsedMs(previewStart);
+        const double contact = p.placeMs > 0 ? std::min(1.0, ms / p.placeMs) : 1.0;
+        if (a_->stopRequested) {
+            stoppedInPreview = true;
+            break;
+        }
+        const bool settled = ms >= p.placeMs + p.previewMs && phaseFrames >= param::kMinPhaseFrames;
+        if (rolled) {
+            if (a_->rollStopRequested) break;
+            const bool operatorEnds = (a_->options & QORVAPI_SCAN_ROLL_OPERATOR_STOP) != 0;
+            const bool immediate = (a_->options & QORVAPI_SCAN_ROLL_AUTO) != 0;
+            if (!operatorEnds && (settled || (immediate && ms >= p.placeMs && phaseFrames >= param::kMinPhaseFrames)))
+                break;
+        } else if (settled) {
+            uint8_t contrast, completeness;
+            uint8_t palmThreshold;
+            {
+                std::lock_guard lock(sim_.mutex_);
+                contrast = sim_.lastContrast_;
+                completeness = sim_.lastCompleteness_;
+                palmThreshold = sim_.palmThreshold_;
+            }
+            const bool contrastOk = contrast >= a_->contrastThreshold;
+            const bool palmOk = !a_->palmCompletenessArea || completeness >= palmThreshold;
+            if (contrastOk && palmOk && !captureBlocked()) break;
+        }
+        if (errorDue()) return raiseError();
+        liveFrame(contact, 0);
+        uint32_t diag = diagnosticsOf(frame_);
+        if (rolled) diag |= prompt;
+        if (!emit(QORVAPI_EVENT_FRAME, 0, a_->frameWidth == a_->size.fullWidth ? QORVAPI_FRAME_FULL_PIXELS : 0,
+                  a_->liveBuffer.data(), a_->frameWidth, a_->frameHeight, diag))
+            return;
+        ++frame_;
+        ++phaseFrames;
+        next += frameInterval;
+        waitUntil(next);
+    }
+    {
+        std::lock_guard lock(sim_.mutex_);
+        a_->inPreview = false;
+    }
+    const uint32_t lastDiag = frame_ > 0 ? diagnosticsOf(frame_ - 1) : 0;
+    const uint32_t finalDiag = p.finalDiagnostics.value_or(lastDiag);
+
+    if (rolled && stoppedInPreview) {
+        // Nothing was rolled: the acquisition ends without an image.
+        anchor(3);
+        emit(QORVAPI_EVENT_ACQUISITION_ENDED, 0, QORVAPI_FRAME_NO_FINAL, nullptr, 0, 0, finalDiag);
+        return;
+    }
+
+    anchor(2);
+    if (!emit(QORVAPI_EVENT_ACQUISITION_STARTED, 0, 0, nullptr, 0, 0, 0)) return;
+
+    if (!rolled) {
+        const auto captureEnd = Clock::now() + std::chrono::microseconds(static_cast<int64_t>(p.captureMs * 1000 * a_->timeScale));
+        while (Clock::now() < captureEnd && !a_->abandoned) waitUntil(captureEnd);
+        if (a_->abandoned) return;
+        uint32_t flags = QORVAPI_FRAME_FULL_PIXELS;
+        const uint8_t* data = nullptr;
+        if (p.noFinalFrame) {
+            flags |= QORVAPI_FRAME_NO_FINAL;
+        } else {
+            finalImage(0);
+            data = a_->finalBuffer.data();
+        }
+        anchor(3);
+        emit(QORVAPI_EVENT_ACQUISITION_ENDED, 0, flags, data, data ? a_->size.fullWidth : 0,
+             data ? a_->size.fullHeight : 0, finalDiag);
+        return;
+    }
+
+    // Rolling: the composite grows until the roll ends, is cut short or is stopped.
+    const auto rollStart = Clock::now();
+    next = rollStart;
+    phaseFrames = 0;
+    double fraction = 0;
+    while (true) {
+        if (a_->abandoned) return;
+        fraction = std::min(p.rollCompletion, elapsedMs(rollStart) / p.rollMs);
+        if (a_->stopRequested) break;
+        if (fraction >= p.rollCompletion && phaseFrames >= param::kMinPhaseFrames) break;
+        if (errorDue()) return raiseError();
+        liveFrame(1.0, std::max(fraction, 0.02));
+        uint32_t diag = diagnosticsOf(frame_) | prompt;
+        if (!emit(QORVAPI_EVENT_FRAME, 0, a_->frameWidth == a_->size.fullWidth ? QORVAPI_FRAME_FULL_PIXELS : 0,
+                  a_->liveBuffer.data(), a_->frameWidth, a_->frameHeight, diag))
+            return;
+        ++frame_;
+        ++phaseFrames;
+        next += frameInterval;
+        waitUntil(next);
+    }
+    fraction = std::max(fraction, 0.02);
+    const bool complete = fraction >= 1.0;
+    buildComposite(fraction);
+    uint32_t flags = QORVAPI_FRAME_FULL_PIXELS | (complete ? QORVAPI_FRAME_ROLL_COMPLETE : 0);
+    const uint8_t* data = nullptr;
+    if (p.noFinalFrame) {
+        flags |= QORVAPI_FRAME_NO_FINAL;
+    } else {
+        finalImage(fraction);
+        data = a_->finalBuffer.data();
+    }
+    const uint32_t rollDiag = p.finalDiagnostics.value_or(frame_ > 0 ? diagnosticsOf(frame_ - 1) : 0);
+    anchor(3);
+    emit(QORVAPI_EVENT_ACQUISITION_ENDED, 0, flags, data, data ? a_->size.fullWidth : 0, data ? a_->size.fullHeight : 0,
+         rollDiag);
+}
+
+}  // namespace qorv::sim
