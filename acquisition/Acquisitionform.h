@@ -354,6 +354,16 @@ public:
     tk::BoxEditor* boxEditor = nullptr;
 
     // ---- members added by developer "evaluation" (keep this block) --------------------------
+    // evaluation: the diagnostics list's handlers (wired by bindEvaluationHandlers)
+    void lstDiagClick();
+    void lstDiagDblClick();
+    void cmdHelpDiagnosticClick();
+    // external controls: connects lstDiag, cmdHelpDiagnostic and ListenerTimer to
+    // their handlers; called once when the window is created.
+    void bindEvaluationHandlers();
+    // Counts pipeline runs, so that an automatic acceptance still waiting when a
+    // later run (a Repeat) has begun does not accept the newer image.
+    uint32_t evaluationRuns = 0;
     // ---- end of the evaluation block ----------------------------------------------------------
 
     // The session this window belongs to.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "session/ObjectCatalogue.h"
+
 namespace qorv {
 
 PedalState startPedalState(int32_t mode, uint8_t pedalNow, uint32_t now) {
@@ -42,55 +44,17 @@ PedalAction stepPedal(PedalState& s, uint8_t pedalNow, uint32_t now, bool accept
     return PedalAction::Keep;
 }
 
-namespace {
-
-struct SlapFingers {
-    int32_t objectId;
-    uint32_t mask;
-    std::array<int32_t, 4> order;  // segment order, 0 past the last slot
-};
-
-constexpr std::array<SlapFingers, 6> kSlaps{{
-    {21, 0x21, {6, 1, 0, 0}},
-    {22, 0x3C0, {10, 9, 8, 7}},
-    {23, 0x1E, {2, 3, 4, 5}},
-    {24, 0xC0, {8, 7, 0, 0}},
-    {25, 0x6, {2, 3, 0, 0}},
-    {33, 0x42, {7, 2, 0, 0}},
-}};
-
-const SlapFingers* slapOf(int32_t objectId) {
-    for (const auto& s : kSlaps)
-        if (s.objectId == objectId) return &s;
-    return nullptr;
-}
-
-}  // namespace
-
-uint32_t fingerMaskOfObject(int32_t objectId) {
-    if (objectId >= 1 && objectId <= 10) return 1u << (objectId - 1);
-    if (objectId >= 11 && objectId <= 20) return 1u << (objectId - 11);
-    if (const auto* s = slapOf(objectId)) return s->mask;
-    return 0;
-}
-
-int32_t fingerOfSegmentOf(int32_t objectId, int32_t index) {
-    const auto* s = slapOf(objectId);
-    if (!s || index < 0 || index >= 4) return 0;
-    return s->order[static_cast<std::size_t>(index)];
-}
-
-int32_t segmentSlotsOf(int32_t objectId) {
-    if (objectId == 22 || objectId == 23) return 4;
-    return slapOf(objectId) ? 2 : 0;
+int32_t slapFingerOfSegment(int32_t objectId, int32_t index) {
+    if (!isMultiFinger(objectId)) return 0;
+    return fingerOfSegment(objectId, index);
 }
 
 LedMasks segmentLedMasks(int32_t objectId, std::span<const LabelTone> qualityTones) {
     LedMasks m;
-    const auto slots = std::min<std::size_t>(static_cast<std::size_t>(segmentSlotsOf(objectId)),
+    const auto slots = std::min<std::size_t>(static_cast<std::size_t>(fingerIndexCount(objectId)),
                                              qualityTones.size());
     for (std::size_t i = 0; i < slots; ++i) {
-        const int32_t finger = fingerOfSegmentOf(objectId, static_cast<int32_t>(i));
+        const int32_t finger = slapFingerOfSegment(objectId, static_cast<int32_t>(i));
         if (finger == 0) continue;
         const uint32_t bit = 1u << (finger - 1);
         switch (qualityTones[i]) {
@@ -106,7 +70,7 @@ LedMasks segmentLedMasks(int32_t objectId, std::span<const LabelTone> qualityTon
 
 std::array<uint8_t, 4> segmentPanelStatus(int32_t objectId,
                                           std::span<const SegmentPanelInput> slots) {
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(segmentSlotsOf(objectId)),
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(fingerIndexCount(objectId)),
                                              slots.size());
     std::array<uint8_t, 4> status{2, 2, 2, 2};
     for (std::size_t i = 0; i < count; ++i) {
@@ -119,7 +83,7 @@ std::array<uint8_t, 4> segmentPanelStatus(int32_t objectId,
             status[i] = 3;
         }
     }
-    if (segmentSlotsOf(objectId) == 2) return {0, status[0], status[1], 0};
+    if (isTwoFinger(objectId)) return {0, status[0], status[1], 0};
     return status;
 }
 

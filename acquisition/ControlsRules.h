@@ -55,19 +55,11 @@ PedalAction stepPedal(PedalState& s, uint8_t pedalNow, uint32_t now, bool accept
 
 // --- finger lights and panel status -------------------------------------------
 
-inline constexpr uint32_t allFingersMask = 0x7FF;
-
 enum class LedState : int32_t { Off = 0, Green = 1, Red = 2 };
 
-// Fingers of an object: single fingers their own bit, slaps their fingers; palms
-// and anything else none.
-uint32_t fingerMaskOfObject(int32_t objectId);
-
-// Finger number at a position of a slap's segment order; 0 outside it.
-int32_t fingerOfSegmentOf(int32_t objectId, int32_t index);
-
-// Number of segment slots a slap uses (2 or 4); 0 for other objects.
-int32_t segmentSlotsOf(int32_t objectId);
+// Finger at a position of a slap's segment order; 0 for a position outside it
+// and for objects that are not slaps.
+int32_t slapFingerOfSegment(int32_t objectId, int32_t index);
 
 // The tone of a quality label's colour as the lights and the panel read it.
 enum class LabelTone { Lime, Yellow, Red, Window, Other };

@@ -116,41 +116,13 @@ TEST(PedalDecision, DurationsSurviveTickWrapAround) {
 
 // --- finger lights and panel ---------------------------------------------------
 
-struct MaskCase {
-    int32_t objectId;
-    uint32_t mask;
-};
-class FingerMaskTest : public ::testing::TestWithParam<MaskCase> {};
-TEST_P(FingerMaskTest, Mask) { EXPECT_EQ(fingerMaskOfObject(GetParam().objectId), GetParam().mask); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Objects, FingerMaskTest,
-    ::testing::Values(MaskCase{1, 0x1}, MaskCase{10, 0x200}, MaskCase{11, 0x1},
-                      MaskCase{17, 0x40}, MaskCase{20, 0x200}, MaskCase{21, 0x21},
-                      MaskCase{22, 0x3C0}, MaskCase{23, 0x1E}, MaskCase{24, 0xC0},
-                      MaskCase{25, 0x6}, MaskCase{33, 0x42}, MaskCase{26, 0}, MaskCase{31, 0},
-                      MaskCase{32, 0}, MaskCase{0, 0}, MaskCase{-1, 0}, MaskCase{34, 0}));
-
-TEST(FingerOfSegment, SegmentOrderOfEverySlap) {
-    const std::vector<std::pair<int32_t, std::vector<int32_t>>> orders{
-        {21, {6, 1, 0, 0}}, {22, {10, 9, 8, 7}}, {23, {2, 3, 4, 5}},
-        {24, {8, 7, 0, 0}}, {25, {2, 3, 0, 0}},  {33, {7, 2, 0, 0}},
-        {1, {0, 0, 0, 0}},  {26, {0, 0, 0, 0}}};
-    for (const auto& [id, order] : orders)
-        for (int32_t i = 0; i < 4; ++i)
-            EXPECT_EQ(fingerOfSegmentOf(id, i), order[static_cast<std::size_t>(i)])
-                << id << " " << i;
-    EXPECT_EQ(fingerOfSegmentOf(22, -1), 0);
-    EXPECT_EQ(fingerOfSegmentOf(22, 4), 0);
-}
-
-TEST(FingerOfSegment, EverySlapSegmentLiesInTheObjectMask) {
-    for (int32_t id : {21, 22, 23, 24, 25, 33}) {
-        uint32_t fromSegments = 0;
-        for (int32_t i = 0; i < segmentSlotsOf(id); ++i)
-            fromSegments |= 1u << (fingerOfSegmentOf(id, i) - 1);
-        EXPECT_EQ(fromSegments, fingerMaskOfObject(id)) << id;
-    }
+TEST(SlapFingerOfSegment, OnlySlapsHaveSegments) {
+    EXPECT_EQ(slapFingerOfSegment(22, 0), 10);
+    EXPECT_EQ(slapFingerOfSegment(33, 1), 2);
+    EXPECT_EQ(slapFingerOfSegment(21, 2), 0);
+    EXPECT_EQ(slapFingerOfSegment(1, 0), 0);
+    EXPECT_EQ(slapFingerOfSegment(11, 0), 0);
+    EXPECT_EQ(slapFingerOfSegment(26, 0), 0);
 }
 
 TEST(SegmentLeds, ColoursSplitIntoGreenAndRedMasks) {
@@ -159,6 +131,10 @@ TEST(SegmentLeds, ColoursSplitIntoGreenAndRedMasks) {
     const auto right = segmentLedMasks(23, tones);
     EXPECT_EQ(right.green, (1u << 1) | (1u << 3));  // index, ring
     EXPECT_EQ(right.red, (1u << 2) | (1u << 4));    // middle, little
+
+    const auto left = segmentLedMasks(22, tones);  // little, ring, middle, index
+    EXPECT_EQ(left.green, (1u << 9) | (1u << 7));
+    EXPECT_EQ(left.red, (1u << 8) | (1u << 6));
 
     const std::vector<LabelTone> unrated{Other, Lime, Red, Red};
     const auto twoFingers = segmentLedMasks(24, unrated);  // left middle, left index
