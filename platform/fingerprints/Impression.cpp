@@ -98,7 +98,7 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
     const double axisScale = (0.3 + 0.7 * std::min(1.0, f.params.contact)) *
                              (1.0 + param::kContactPerPressure * (std::clamp(f.params.pressure, 0.3, 2.0) - 1.0));
     const Distortion distortion(f.params, m.padWidth);
-    const Shade shade(f.params);
+    const Shade shade(f.params, std::max(o.scaleX, o.scaleY));
     const double dry = std::clamp(1.0 - f.params.pressure, 0.0, 0.5) * 2.0;
     const double poreCell = std::max(1.0, param::kDryCellPerPeriod * mmToPixels(param::kRidgePeriodMm, m.ppi));
     const uint64_t skinSeed = hashOf(m.personSeed, static_cast<uint64_t>(m.finger) + 0x500);

@@ -125,7 +125,7 @@ GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, con
     const std::vector<Crease> creases = creasesOf(kind, creaseRng, unitsPerMm);
     const double creaseJitter = param::kCreaseJitterMm * unitsPerMm;
 
-    const Shade shade(params);
+    const Shade shade(params, std::max(o.scaleX, o.scaleY));
     const double axisScale = 0.3 + 0.7 * std::min(1.0, params.contact);
     const double a = params.rotationDeg * pi / 180.0, c = std::cos(a), s = std::sin(a);
     const double smudgeCell = mmToPixels(param::kSmudgeCellMm, ppi);

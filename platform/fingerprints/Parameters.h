@@ -59,7 +59,7 @@ constexpr double kContactPerPressure = 0.15;
 constexpr double kContactFade = 0.12;
 // Dry prints break ridges into dots: cell size (fraction of a ridge period) and strength.
 constexpr double kDryCellPerPeriod = 0.35;
-constexpr double kDryBreakStrength = 0.9;
+constexpr double kDryBreakStrength = 0.6;
 // Sensor noise at noise = 1: deviation of pixel noise and amplitude of smudges (grey levels).
 constexpr double kPixelNoise = 60.0;
 constexpr double kSmudgeNoise = 70.0;

@@ -43,9 +43,11 @@ struct Shade {
     double threshold, softness, contrast, wetness, noise;
     uint64_t seed;
 
-    explicit Shade(const ImpressionParams& p)
+    // `scale`: full-image pixels per output pixel. Small renderings keep the
+    // ridge values soft, as averaging a sharp print down would.
+    Shade(const ImpressionParams& p, double scale)
         : threshold(param::kRidgeThreshold - param::kPressureThresholdSlope * (std::clamp(p.pressure, 0.3, 2.0) - 1.0)),
-          softness(param::kRidgeEdgeSoftness),
+          softness(param::kRidgeEdgeSoftness * std::max(1.0, scale)),
           contrast(std::clamp(p.contrast, 0.0, 1.0) * (0.5 + 0.5 * std::clamp(p.contact, 0.0, 1.0))),
           wetness(std::clamp(p.pressure - 1.0, 0.0, 1.0)),
           noise(std::clamp(p.noise, 0.0, 1.0)),
