@@ -27,7 +27,7 @@ void Bitmap::resize(int width, int height) {
     if (width == width_ && height == height_) return;
     const std::size_t newStride = strideOf(width, bytesPerPixel());
     std::vector<std::uint8_t> next(newStride * std::size_t(height), 0);
-    const std::size_t keepBytes = std::min(stride_, newStride);
+    const std::size_t keepBytes = std::size_t(std::min(width, width_)) * std::size_t(bytesPerPixel());
     const int keepRows = std::min(height, height_);
     for (int y = 0; y < keepRows; ++y)
         std::memcpy(next.data() + std::size_t(y) * newStride, pixels_.data() + std::size_t(y) * stride_, keepBytes);

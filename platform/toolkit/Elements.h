@@ -73,6 +73,7 @@ public:
 
 protected:
     void describeState(std::string& out) const override;
+    void textChanged() override { adjustSize(); }
 
 private:
     bool transparent_ = false;

@@ -108,7 +108,16 @@ PropertyValue readValue(Cursor& c, const std::string& src, int line) {
     } else if (c.peek() == '"') {
         v.text = fromUtf8(readQuoted(c, src, line));
     } else {
-        v.text = fromUtf8(readBare(c, "#"));
+        // A bare value runs to the end of the line or to a comment after a blank
+        // ("#102030" alone is a colour).
+        std::string bare = readBare(c, "");
+        for (std::size_t i = 1; i < bare.size(); ++i)
+            if (bare[i] == '#' && (bare[i - 1] == ' ' || bare[i - 1] == '\t')) {
+                bare = bare.substr(0, i);
+                break;
+            }
+        while (!bare.empty() && (bare.back() == ' ' || bare.back() == '\t')) bare.pop_back();
+        v.text = fromUtf8(bare);
         if (v.text.empty()) throw LayoutError(src, line, "a property needs a value");
     }
     c.skipSpace();
@@ -178,7 +187,7 @@ LayoutNode parseLayout(std::string_view text, const std::string& src) {
         if (eol == text.size()) break;
     }
     if (!haveRoot) throw LayoutError(src, 0, "the layout declares no form");
-    if (!stack.empty()) throw LayoutError(src, lineNo, "object '" + stack.back()->name + "' has no 'end'");
+    if (!stack.empty()) throw LayoutError(src, stack.back()->line, "object '" + stack.back()->name + "' has no 'end'");
     return root;
 }
 

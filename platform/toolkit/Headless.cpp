@@ -33,23 +33,23 @@ void HeadlessPlatform::fireDue() {
     // across calls.
     while (true) {
         const std::uint64_t now = tickMs();
-        std::uint64_t best = UINT64_MAX;
         int timerId = 0;
-        std::size_t actionIndex = SIZE_MAX;
+        std::uint64_t timerDue = UINT64_MAX;
         for (auto& [id, t] : timers_)
-            if (t.due <= now && t.due < best) {
-                best = t.due;
+            if (t.due <= now && t.due < timerDue) {
+                timerDue = t.due;
                 timerId = id;
             }
+        std::size_t actionIndex = SIZE_MAX;
         for (std::size_t i = 0; i < scheduled_.size(); ++i) {
             const auto& s = scheduled_[i];
-            if (s.due <= now && (s.due < best || (s.due == best && actionIndex != SIZE_MAX &&
-                                                  s.seq < scheduled_[actionIndex].seq))) {
-                best = s.due;
+            if (s.due > now) continue;
+            if (actionIndex == SIZE_MAX || s.due < scheduled_[actionIndex].due ||
+                (s.due == scheduled_[actionIndex].due && s.seq < scheduled_[actionIndex].seq))
                 actionIndex = i;
-                timerId = 0;
-            }
         }
+        // At the same tick the operator's scripted actions come before timers.
+        if (actionIndex != SIZE_MAX && scheduled_[actionIndex].due > timerDue) actionIndex = SIZE_MAX;
         if (actionIndex != SIZE_MAX) {
             auto fn = std::move(scheduled_[actionIndex].fn);
             scheduled_.erase(scheduled_.begin() + std::ptrdiff_t(actionIndex));

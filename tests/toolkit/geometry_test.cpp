@@ -1,0 +1,202 @@
+// Geometry computed by the model: alignment, client areas, screen coordinates
+// and z-order.
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/Headless.h"
+
+using namespace qorv::tk;
+
+namespace {
+
+struct GeometryTest : ::testing::Test {
+    HeadlessPlatform headless;
+    void SetUp() override { setPlatform(&headless); }
+    void TearDown() override { setPlatform(nullptr); }
+};
+
+const char* alignedLayout = R"(
+object TfrmAligned: Form
+  BorderStyle = none
+  ClientWidth = 400
+  ClientHeight = 300
+  object panTop: Panel
+    Align = top
+    Height = 40
+    BevelOuter = none
+  end
+  object panTop2: Panel
+    Align = top
+    Top = 100
+    Height = 10
+    BevelOuter = none
+  end
+  object panBottom: Panel
+    Align = bottom
+    Height = 30
+    BevelOuter = none
+  end
+  object panLeft: Panel
+    Align = left
+    Width = 50
+    BevelOuter = none
+  end
+  object panRight: Panel
+    Align = right
+    Width = 60
+    BevelOuter = none
+  end
+  object panClient: Panel
+    Align = client
+    BevelWidth = 2
+    object shpFree: Shape
+      Left = 5
+      Top = 6
+      Width = 20
+      Height = 10
+    end
+    object panInner: Panel
+      Align = top
+      Height = 15
+    end
+  end
+end
+)";
+
+TEST_F(GeometryTest, AlignedChildrenShareTheClientAreaInAlignOrder) {
+    Form f("TfrmAligned");
+    f.loadLayout(alignedLayout);
+    struct Row {
+        const char* name;
+        Rect expected;
+    } rows[] = {
+        {"panTop", {0, 0, 400, 40}},      {"panTop2", {0, 40, 400, 10}},   {"panBottom", {0, 270, 400, 30}},
+        {"panLeft", {0, 50, 50, 220}},    {"panRight", {340, 50, 60, 220}}, {"panClient", {50, 50, 290, 220}},
+        {"panInner", {2, 2, 286, 15}},    {"shpFree", {5, 6, 20, 10}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(f.get<Element>(r.name).bounds(), r.expected) << r.name;
+}
+
+TEST_F(GeometryTest, ResizingTheFormAndHidingAChildRealign) {
+    Form f("TfrmAligned");
+    f.loadLayout(alignedLayout);
+    f.setClientSize(500, 400);
+    EXPECT_EQ(f.get<Panel>("panClient").bounds(), (Rect{50, 50, 390, 320}));
+    f.get<Panel>("panTop").hide();
+    // A hidden aligned panel gives its space to the others.
+    EXPECT_EQ(f.get<Panel>("panTop2").bounds(), (Rect{0, 0, 500, 10}));
+    EXPECT_EQ(f.get<Panel>("panClient").bounds(), (Rect{50, 10, 390, 360}));
+    f.get<Panel>("panTop").show();
+    f.get<Panel>("panLeft").setWidth(80);
+    EXPECT_EQ(f.get<Panel>("panClient").bounds(), (Rect{80, 50, 360, 320}));
+    // Less room than the aligned panels ask for never gives negative sizes.
+    f.setClientSize(40, 20);
+    EXPECT_GE(f.get<Panel>("panClient").width(), 0);
+    EXPECT_GE(f.get<Panel>("panClient").height(), 0);
+}
+
+TEST_F(GeometryTest, ScreenCoordinatesAddFrameBevelsAndParents) {
+    Form f("TfrmScreen");
+    f.loadLayout(R"(
+object TfrmScreen: Form
+  Left = 100
+  Top = 50
+  ClientWidth = 300
+  ClientHeight = 200
+  object grpBox: GroupBox
+    Left = 10
+    Top = 20
+    Width = 200
+    Height = 150
+    object panIn: Panel
+      Align = client
+      BevelOuter = lowered
+      BevelWidth = 3
+      object lblIn: Label
+        Left = 4
+        Top = 5
+      end
+    end
+  end
+end
+)");
+    const Form::Frame fr = f.frame();
+    EXPECT_EQ(f.clientWidth(), 300);
+    EXPECT_EQ(f.width(), 300 + fr.left + fr.right);
+    auto& pan = f.get<Panel>("panIn");
+    EXPECT_EQ(pan.bounds(), (Rect{GroupBox::frameInset, GroupBox::captionInset, 196, 133}));
+    auto& lbl = f.get<Label>("lblIn");
+    const Point origin = lbl.screenOrigin();
+    EXPECT_EQ(origin, (Point{100 + fr.left + 10 + 2 + 4, 50 + fr.top + 20 + 15 + 5}));
+    EXPECT_EQ(pan.clientToScreen({1, 1}), (Point{100 + fr.left + 10 + 2 + 1, 50 + fr.top + 20 + 15 + 1}));
+    EXPECT_EQ(pan.screenToClient(pan.clientToScreen({7, 9})), (Point{7, 9}));
+}
+
+TEST_F(GeometryTest, BringToFrontChangesHitTestingButNotAlignment) {
+    Form f("TfrmZ");
+    f.loadLayout(R"(
+object TfrmZ: Form
+  object panArea: Panel
+    Width = 100
+    Height = 100
+    BevelOuter = none
+    object shpBack: Shape
+      Width = 50
+      Height = 50
+    end
+    object shpFront: Shape
+      Left = 25
+      Top = 25
+      Width = 50
+      Height = 50
+    end
+  end
+end
+)");
+    auto& area = f.get<Panel>("panArea");
+    EXPECT_EQ(area.childAt({30, 30}), &f.get<Shape>("shpFront"));
+    f.get<Shape>("shpBack").bringToFront();
+    EXPECT_EQ(area.children().back()->name(), "shpBack");
+    EXPECT_EQ(area.childAt({30, 30}), &f.get<Shape>("shpBack"));
+    EXPECT_EQ(area.childAt({60, 60}), &f.get<Shape>("shpFront"));
+    f.get<Shape>("shpBack").sendToBack();
+    EXPECT_EQ(area.children().front()->name(), "shpBack");
+    EXPECT_EQ(area.childAt({90, 90}), nullptr);
+}
+
+TEST_F(GeometryTest, UserResizeHoldsTheDraggedEdgeAtTheMinimum) {
+    Form f("TfrmSize");
+    f.setBounds({100, 100, 1000, 700});
+    f.setMinSize(896, 600);
+    struct Row {
+        const char* name;
+        SizingEdge edge;
+        Rect proposed;
+        Rect expected;
+    } rows[] = {
+        {"left edge keeps the right", SizingEdge::Left, {300, 100, 800, 700}, {204, 100, 896, 700}},
+        {"right edge keeps the left", SizingEdge::Right, {100, 100, 500, 700}, {100, 100, 896, 700}},
+        {"top edge keeps the bottom", SizingEdge::Top, {100, 300, 1000, 500}, {100, 200, 1000, 600}},
+        {"bottom corner keeps the top left", SizingEdge::BottomRight, {100, 100, 10, 10}, {100, 100, 896, 600}},
+        {"top left corner keeps the bottom right", SizingEdge::TopLeft, {1000, 700, 100, 100}, {204, 200, 896, 600}},
+        {"above the minimum nothing changes", SizingEdge::Right, {100, 100, 1200, 800}, {100, 100, 1200, 800}},
+    };
+    for (const auto& r : rows) {
+        f.setBounds({100, 100, 1000, 700});
+        EXPECT_EQ(f.userResize(r.edge, r.proposed), r.expected) << r.name;
+    }
+}
+
+TEST_F(GeometryTest, SizingHookRunsBeforeTheMinimum) {
+    Form f("TfrmSize");
+    f.setMinSize(200, 100);
+    SizingEdge seen = SizingEdge::None;
+    f.onSizing = [&](Form&, SizingEdge e, Rect& r) {
+        seen = e;
+        r.width = 150;  // the hook asks for less than the minimum
+    };
+    EXPECT_EQ(f.userResize(SizingEdge::Right, {0, 0, 400, 300}).width, 200);
+    EXPECT_EQ(seen, SizingEdge::Right);
+}
+
+}  // namespace
