@@ -44,6 +44,14 @@ TEST(ImpressionQuality, CleanImpressionsRateOneOrTwo) {
     }
 }
 
+TEST(ImpressionQuality, CleanRolledImpressionsRateOneOrTwo) {
+    for (const Subject& s : subjects) {
+        const auto master = qorv::fp::cachedMaster(s.person, s.finger, 500);
+        const int q = rate(qorv::fp::rolledImpression(*master, cleanParams(s), {800, 750, 0, 0}));
+        EXPECT_LE(q, 2) << s.person << "/" << s.finger;
+    }
+}
+
 struct Degradation {
     std::string name;
     void (*apply)(ImpressionParams&, double);
