@@ -116,20 +116,68 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
     const int x1 = std::min(o.width - 1, static_cast<int>(std::ceil((f.cx + reach) / o.scaleX)));
     const int y0 = std::max(0, static_cast<int>(std::floor((f.cy - reach) / o.scaleY)));
     const int y1 = std::min(o.height - 1, static_cast<int>(std::ceil((f.cy + reach) / o.scaleY)));
+    if (x1 < x0 || y1 < y0) return;
     const double c = std::cos(f.angle), s = std::sin(f.angle);
+    // An ellipse around the whole contact, in pad coordinates.
+    const double boundA = f.outline == Outline::Flat ? f.halfWidth * axisScale : m.width() / 2.0 * 1.42;
+    const double boundB = f.outline == Outline::Flat
+                              ? f.halfLength * axisScale
+                              : m.padLength * std::max(param::kRollTopPerLength, 1.42 * param::kRollBottomPerLength);
+    const double inva2 = 1.0 / (boundA * boundA), invb2 = 1.0 / (boundB * boundB);
+    auto toPad = [&](double X, double Y, double& px, double& py) {
+        const double qx = X - f.cx, qy = Y - f.cy;
+        px = qx * c + qy * s;
+        py = -qx * s + qy * c;
+    };
+
+    // Distortion and smudges vary over tens of pixels: evaluated on a coarse
+    // grid over the finger's box and interpolated, which keeps a slap cheap.
+    constexpr int kCell = 4;
+    const int cols = (x1 - x0) / kCell + 2, rows = (y1 - y0) / kCell + 2;
+    std::vector<float> offX(static_cast<size_t>(cols) * rows), offY(offX.size()), smudge(offX.size());
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const double X = (x0 + i * kCell + 0.5) * o.scaleX - 0.5, Y = (y0 + j * kCell + 0.5) * o.scaleY - 0.5;
+            double px, py, rho = 0;
+            toPad(X, Y, px, py);
+            contactEdge(f, px, py, axisScale, rho);
+            const double bx = px, by = py;
+            distortion.apply(px, py, rho);
+            const size_t k = static_cast<size_t>(j) * cols + i;
+            offX[k] = static_cast<float>(px - bx);
+            offY[k] = static_cast<float>(py - by);
+            smudge[k] = static_cast<float>(shade.smudge(X, Y, smudgeCell));
+        }
 
     for (int oy = y0; oy <= y1; ++oy) {
         const double Y = (oy + 0.5) * o.scaleY - 0.5;
+        const int gj = (oy - y0) / kCell;
+        const float ty = static_cast<float>((oy - y0) % kCell) / kCell;
         uint8_t* row = &img.pixels[static_cast<size_t>(oy) * o.width];
-        for (int ox = x0; ox <= x1; ++ox) {
+        // Only the row's span inside the bounding ellipse is visited.
+        const double qy = Y - f.cy;
+        const double qa = c * c * inva2 + s * s * invb2, qb = 2 * qy * c * s * (inva2 - invb2);
+        const double qc = qy * qy * (s * s * inva2 + c * c * invb2) - 1;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc <= 0) continue;
+        const double root = std::sqrt(disc);
+        const int sx0 = std::max(x0, static_cast<int>(std::floor(((f.cx + (-qb - root) / (2 * qa)) + 0.5) / o.scaleX)));
+        const int sx1 = std::min(x1, static_cast<int>(std::ceil(((f.cx + (-qb + root) / (2 * qa)) + 0.5) / o.scaleX)));
+        for (int ox = sx0; ox <= sx1; ++ox) {
             const double X = (ox + 0.5) * o.scaleX - 0.5;
-            const double qx = X - f.cx, qy = Y - f.cy;
-            double px = qx * c + qy * s, py = -qx * s + qy * c;
-            double rho = 0;
+            double px, py, rho = 0;
+            toPad(X, Y, px, py);
             const double edge = contactEdge(f, px, py, axisScale, rho);
             if (edge < 0) continue;
-            distortion.apply(px, py, rho);
-            const double mx = mcx + px, my = mcy + py;
+            const int gi = (ox - x0) / kCell;
+            const float tx = static_cast<float>((ox - x0) % kCell) / kCell;
+            const size_t k = static_cast<size_t>(gj) * cols + gi;
+            auto lerp2 = [&](const std::vector<float>& v) {
+                const float top = v[k] + (v[k + 1] - v[k]) * tx;
+                const float bottom = v[k + cols] + (v[k + cols + 1] - v[k + cols]) * tx;
+                return top + (bottom - top) * ty;
+            };
+            const double mx = mcx + px + lerp2(offX), my = mcy + py + lerp2(offY);
             double ridge = sampleRidge(lv, (mx + 0.5) * toLevel - 0.5, (my + 0.5) * toLevel - 0.5);
             if (dry > 0) {
                 // Pores and dry spots belong to the skin, so they sit at the same
@@ -138,7 +186,7 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
                                                           static_cast<int>(std::floor(my / poreCell))));
                 ridge -= dry * param::kDryBreakStrength * pore * pore;
             }
-            const uint8_t g = toGrey(shade.grey(ridge, edge, X, Y, ox, oy, smudgeCell));
+            const uint8_t g = toGrey(shade.grey(ridge, edge, lerp2(smudge), ox, oy));
             row[ox] = std::min(row[ox], g);
         }
     }

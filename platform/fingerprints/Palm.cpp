@@ -151,7 +151,7 @@ GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, con
             double ridge = flow.ridge(px, py);
             ridge = 0.5 + (ridge - 0.5) * detail;
             ridge *= crease;
-            row[ox] = std::min(row[ox], toGrey(shade.grey(ridge, edge, X, Y, ox, oy, smudgeCell)));
+            row[ox] = std::min(row[ox], toGrey(shade.grey(ridge, edge, shade.smudge(X, Y, smudgeCell), ox, oy)));
         }
     }
     return img;

@@ -21,6 +21,15 @@ inline uint64_t pixelHash(uint64_t seed, int x, int y) {
     return mix64(seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y)));
 }
 
+// A cheaper hash for per-pixel noise, good enough for its top bits.
+inline uint64_t fastPixelHash(uint64_t seed, int x, int y) {
+    uint64_t h = seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ull) ^
+                 (static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
+
 class Rng {
 public:
     explicit Rng(uint64_t seed) : state_(seed) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -18,12 +19,27 @@ inline double smoothstep(double e0, double e1, double x) {
     return t * t * (3 - 2 * t);
 }
 
-// Approximately normal pixel noise, deviation 1, from one hash.
-inline double hashNormal(uint64_t h) {
-    const double s = static_cast<double>(h & 0xFFFF) + static_cast<double>((h >> 16) & 0xFFFF) +
-                     static_cast<double>((h >> 32) & 0xFFFF) + static_cast<double>(h >> 48);
-    return (s / 65535.0 - 2.0) * 1.7320508;
+// Normal quantiles at 1024 evenly spaced probabilities: pixel noise is one
+// table look-up per pixel.
+inline const std::array<float, 1024>& normalQuantiles() {
+    static const std::array<float, 1024> table = [] {
+        std::array<float, 1024> t{};
+        for (int i = 0; i < 1024; ++i) {
+            const double p = (i + 0.5) / 1024.0;
+            double lo = -6, hi = 6;  // invert the normal distribution by bisection
+            for (int k = 0; k < 60; ++k) {
+                const double mid = 0.5 * (lo + hi);
+                (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
+            }
+            t[i] = static_cast<float>(0.5 * (lo + hi));
+        }
+        return t;
+    }();
+    return table;
 }
+
+// Normal pixel noise, deviation 1, from a hash.
+inline double hashNormal(uint64_t h) { return normalQuantiles()[h >> 54]; }
 
 inline double hashUniform(uint64_t h) { return static_cast<double>(h >> 11) * 0x1.0p-53; }
 
@@ -53,9 +69,14 @@ struct Shade {
           noise(std::clamp(p.noise, 0.0, 1.0)),
           seed(p.seed) {}
 
+    // Smudge value (0..1) at full-image position (x, y).
+    double smudge(double x, double y, double cell) const {
+        return noise > 0 ? valueNoise(seed ^ 0x5A5A, x, y, cell) : 0.5;
+    }
+
     // `ridge` 0..1 (1 = crest), `edge` 0..1 (0 at the border of the contact),
-    // (x, y) in full-image pixels for smudges, (ox, oy) output pixel for noise.
-    double grey(double ridge, double edge, double x, double y, int ox, int oy, double smudgeCell) const {
+    // `smudge` from smudge(), (ox, oy) the output pixel for pixel noise.
+    double grey(double ridge, double edge, double smudgeValue, int ox, int oy) const {
         const double t = threshold + (1.0 - edge) * 0.35;
         const double d = smoothstep(t - softness, t + softness, ridge);
         const double c = contrast * (0.35 + 0.65 * edge);
@@ -65,14 +86,14 @@ struct Shade {
         const double ridgeGrey = param::kBackgroundGrey - c * (param::kBackgroundGrey - param::kRidgeGrey);
         double g = valley - d * (valley - std::min(valley, ridgeGrey));
         if (noise > 0) {
-            g += noise * param::kPixelNoise * hashNormal(pixelHash(seed, ox, oy));
-            g += noise * param::kSmudgeNoise * (2.0 * valueNoise(seed ^ 0x5A5A, x, y, smudgeCell) - 1.0) * edge;
+            g += noise * param::kPixelNoise * hashNormal(fastPixelHash(seed, ox, oy));
+            g += noise * param::kSmudgeNoise * (2.0 * smudgeValue - 1.0) * edge;
         }
         return g;
     }
 };
 
-inline uint8_t toGrey(double g) { return static_cast<uint8_t>(std::clamp(std::lround(g), 0L, 255L)); }
+inline uint8_t toGrey(double g) { return static_cast<uint8_t>(std::clamp(g, 0.0, 255.0) + 0.5); }
 
 // The output size of a canvas, checked.
 struct OutputSize {
@@ -96,10 +117,12 @@ inline OutputSize outputSize(const Canvas& c) {
 inline GreyImage blankImage(const OutputSize& o, double noise, uint64_t seed) {
     GreyImage img{o.width, o.height, std::vector<uint8_t>(static_cast<size_t>(o.width) * o.height, 255)};
     const double amount = param::kBackgroundNoise * (1.0 + 3.0 * std::clamp(noise, 0.0, 1.0));
-    for (int y = 0; y < o.height; ++y)
-        for (int x = 0; x < o.width; ++x)
-            img.pixels[static_cast<size_t>(y) * o.width + x] =
-                toGrey(255.0 - std::abs(amount * hashNormal(pixelHash(seed, x, y))));
+    std::array<uint8_t, 1024> levels;
+    for (size_t i = 0; i < levels.size(); ++i) levels[i] = toGrey(255.0 - std::abs(amount * normalQuantiles()[i]));
+    for (int y = 0; y < o.height; ++y) {
+        uint8_t* row = &img.pixels[static_cast<size_t>(y) * o.width];
+        for (int x = 0; x < o.width; ++x) row[x] = levels[fastPixelHash(seed, x, y) >> 54];
+    }
     return img;
 }
 
