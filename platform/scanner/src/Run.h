@@ -8,10 +8,6 @@
 
 namespace qorv::sim {
 
-// The scene an object presents in one acquisition: the subject's fingers (after
-// missing, bandaged and swapped hands) with this impression's own placement.
-Scene sceneFor(const Scenario& scenario, int objectId, const Presentation& pres, int acquisitionIndex);
-
 class Run {
 public:
     Run(Simulator& sim, std::shared_ptr<Acquisition> acquisition) : sim_(sim), a_(std::move(acquisition)) {}

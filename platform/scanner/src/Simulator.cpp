@@ -9,6 +9,7 @@
 
 #include "platform/scanner/src/Parameters.h"
 #include "platform/scanner/src/Run.h"
+#include "platform/scanner/src/Scene.h"
 
 namespace qorv::sim {
 

@@ -1,0 +1,149 @@
+// The production scanner port over the simulator: events reach the handler on
+// the thread that runs the marshal's calls (the UI thread), with the product's
+// context, and the handler can stop the acquisition from there.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ports/QorvapiScanner.h"
+#include "qorvapi.h"
+
+namespace {
+
+// A stand-in for the toolkit's invokeOnUiThread: the caller blocks until the UI
+// thread has run the call during a pump.
+class UiThread {
+public:
+    int invoke(std::function<int()> fn) {
+        struct Job {
+            std::function<int()> fn;
+            int result = 0;
+            bool done = false;
+        } job{std::move(fn)};
+        std::unique_lock lock(m_);
+        queue_.push_back([&] {
+            job.result = job.fn();
+            std::lock_guard l(m_);
+            job.done = true;
+            cv_.notify_all();
+        });
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return job.done; });
+        return job.result;
+    }
+    // Runs queued calls until `until` holds or the time is up.
+    bool pumpUntil(const std::function<bool()>& until, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!until()) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_);
+                if (!cv_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return until();
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job();
+        }
+        return true;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+};
+
+struct Seen {
+    int32_t kind;
+    std::thread::id thread;
+    void* context;
+};
+
+class Adapter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QorvSim_LoadScenario(R"({"timeScale": 0.02})"), QORVAPI_OK) << QorvSim_LastScenarioError();
+    }
+};
+
+TEST_F(Adapter, EventsRunOnTheUiThreadWithTheProductsContext) {
+    UiThread ui;
+    std::vector<Seen> seen;  // touched on the UI thread only
+    int product = 0;
+    std::vector<int> returned;
+    qorv::QorvapiScanner scanner([&](std::function<int()> fn) {
+        int r = ui.invoke(std::move(fn));
+        returned.push_back(r);  // on the library's thread, one event at a time
+        return r;
+    });
+    auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
+                       void* context) {
+        seen.push_back({kind, std::this_thread::get_id(), context});
+        return kind == QORVAPI_EVENT_FRAME ? 1 : 7;
+    };
+    ASSERT_EQ(scanner.startAcquisition(23, 0, handler, &product, 4, 0, 0), QORVAPI_OK);
+    ASSERT_TRUE(ui.pumpUntil([&] { return !seen.empty() && seen.back().kind == QORVAPI_EVENT_ACQUISITION_ENDED; }));
+    for (const auto& s : seen) {
+        EXPECT_EQ(s.thread, std::this_thread::get_id());
+        EXPECT_EQ(s.context, &product);
+    }
+    EXPECT_EQ(seen.front().kind, QORVAPI_EVENT_PREVIEW_STARTED);
+    // What the handler answered went back to the library through the marshal.
+    ASSERT_TRUE(ui.pumpUntil([&] { return returned.size() == seen.size(); }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(returned.front(), 7);
+    EXPECT_EQ(returned.back(), 7);
+}
+
+TEST_F(Adapter, StopFromTheHandlerOnTheUiThreadDoesNotDeadlock) {
+    ASSERT_EQ(QorvSim_LoadScenario(R"({"subject": {"previewMs": 600000}})"), QORVAPI_OK);
+    UiThread ui;
+    qorv::QorvapiScanner scanner([&](std::function<int()> fn) { return ui.invoke(std::move(fn)); });
+    std::vector<int32_t> kinds;
+    auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
+                       void*) {
+        if (kind == QORVAPI_EVENT_FRAME && kinds.back() != QORVAPI_EVENT_FRAME) { EXPECT_EQ(scanner.stopAcquisition(), 0); }
+        kinds.push_back(kind);
+        return 1;
+    };
+    ASSERT_EQ(scanner.startAcquisition(2, 0, handler, nullptr, 4, 0, 0), QORVAPI_OK);
+    ASSERT_TRUE(ui.pumpUntil([&] { return !kinds.empty() && kinds.back() == QORVAPI_EVENT_ACQUISITION_ENDED; }));
+}
+
+TEST_F(Adapter, WithoutMarshalEventsRunOnTheLibrarysThreadAndExceptionsStayThere) {
+    qorv::QorvapiScanner scanner;
+    std::atomic<bool> ended{false};
+    std::atomic<bool> otherThread{true};
+    const auto self = std::this_thread::get_id();
+    auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
+                       void*) -> int {
+        if (std::this_thread::get_id() == self) otherThread = false;
+        if (kind == QORVAPI_EVENT_ACQUISITION_ENDED) ended = true;
+        if (kind == QORVAPI_EVENT_FRAME) throw std::runtime_error("the product's fault");
+        return 1;
+    };
+    ASSERT_EQ(scanner.startAcquisition(2, 0, handler, nullptr, 4, 0, 0), QORVAPI_OK);
+    for (int i = 0; i < 2000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(otherThread);
+}
+
+TEST_F(Adapter, OperationsReachTheLibrary) {
+    qorv::QorvapiScanner scanner;
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(scanner.getImageSize(4, 1, 0, &w, &h), QORVAPI_OK);
+    EXPECT_EQ(w, 1600);
+    EXPECT_EQ(scanner.getObjectScanArea(30), 128);
+    ASSERT_EQ(QorvSim_LoadScenario(R"({"failures": [{"operation": "QORVAPI_GetSupportedScanOptions", "status": 7}]})"),
+              QORVAPI_OK);
+    uint32_t options = 0;
+    EXPECT_EQ(scanner.getSupportedScanOptions(&options), 7);
+    EXPECT_EQ(scanner.rollStopPreview(), QORVAPI_ERR_METHOD_NOT_SUPPORTED);
+}
+
+}  // namespace
