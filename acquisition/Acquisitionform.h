@@ -29,6 +29,7 @@
 #include "platform/toolkit/BoxEditor.h"
 #include "platform/toolkit/Elements.h"
 #include "platform/toolkit/Form.h"
+#include "texts/Translation.h"
 
 namespace qorv {
 
@@ -246,6 +247,7 @@ public:
     int32_t palmCompleteness = 0;
     bool palmCompletenessShown = false;
     bool rollCompleted = false;
+    uint32_t supportedScanOptions = 0;
     std::vector<uint8_t> segmenterWorkBuffer;
     std::array<std::unique_ptr<TSeqItem>, kObjectItemCount> objectItems;
     std::u16string personId;
@@ -371,14 +373,22 @@ public:
     TSessionSettings& settings;
     ScannerPort& scanner();
 
+    // Pictures of imgItemPicture by object ID (0: no object yet).
+    std::array<std::shared_ptr<tk::Bitmap>, kObjectItemCount> itemPictures;
+
 private:
     void findSegmentSlotElements();
     void buildGlyphs();
+    void loadItemPictures();
+    void bindHandlers();
+    void applyCompactLayout();
     void pump();
     // Error report of a scanner operation, then the request fails.
     void scannerFailed(const char* operation, int status);
-    bool imageIsShown_ = false;
-    bool layoutPosted_ = false;
+    // Deferred calls and scanner events check it, so that none reaches a
+    // destroyed window.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<texts::WindowRegistration> textsRegistration_;
 };
 
 }  // namespace qorv

@@ -1,0 +1,361 @@
+// Creation, session-start initialisation, geometry, closing and destruction of
+// the acquisition window.
+#include "acquisition/Acquisitionform.h"
+
+#include <cstring>
+#include <new>
+
+#include "acquisition/BmpReader.h"
+#include "platform/ports/ScannerPort.h"
+#include "platform/toolkit/Platform.h"
+#include "resources/Resources.h"
+#include "session/DataModuleMain.h"
+#include "texts/Commonstringsform.h"
+#include "texts/MessageBox.h"
+
+namespace qorv {
+
+namespace {
+constexpr std::size_t kSegmenterWorkBufferSize = 20763207;
+constexpr int kAdvancedViewGroup = 1;
+
+std::shared_ptr<tk::Bitmap> loadBmpResource(const std::string& path) {
+    auto bytes = res::find(path);
+    if (!bytes) return nullptr;
+    auto bmp = decodeBmp(*bytes);
+    if (!bmp) return nullptr;
+    return std::make_shared<tk::Bitmap>(std::move(*bmp));
+}
+}  // namespace
+
+TfrmAcquisition::TfrmAcquisition(TDataModuleMain& dmArg, TSessionSettings& settingsArg, std::u16string person,
+                                 int sessionOpts, bool singleMode)
+    : tk::Form("TfrmAcquisition"),
+      layoutLoaded_((loadLayout(), true)),
+      sessionOptions(static_cast<uint32_t>(sessionOpts)),
+      singleAcquisition(singleMode),
+      personId(std::move(person)),
+      panTop(get<tk::Panel>("panTop")),
+      cmdStop(get<tk::ImageButton>("cmdStop")),
+      cmdNext(get<tk::ImageButton>("cmdNext")),
+      cmdRepeat(get<tk::ImageButton>("cmdRepeat")),
+      cmdSkip(get<tk::ImageButton>("cmdSkip")),
+      cmdStopSeq(get<tk::ImageButton>("cmdStopSeq")),
+      grpMessage(get<tk::GroupBox>("grpMessage")),
+      lblMessage(get<tk::Label>("lblMessage")),
+      panButtons(get<tk::Panel>("panButtons")),
+      grpPersonID(get<tk::GroupBox>("grpPersonID")),
+      lblPersonID(get<tk::Label>("lblPersonID")),
+      grpScannedObject(get<tk::GroupBox>("grpScannedObject")),
+      lblItem(get<tk::Label>("lblItem")),
+      imgItemPicture(get<tk::Image>("imgItemPicture")),
+      grpScanningInfo(get<tk::GroupBox>("grpScanningInfo")),
+      panContrast(get<tk::Panel>("panContrast")),
+      pbContrast(get<tk::ProgressBar>("pbContrast")),
+      shpLimit1(get<tk::Shape>("shpLimit1")),
+      shpLimit2(get<tk::Shape>("shpLimit2")),
+      lblLimit1(get<tk::Label>("lblLimit1")),
+      lblLimit2(get<tk::Label>("lblLimit2")),
+      shp0(get<tk::Shape>("shp0")),
+      shp100(get<tk::Shape>("shp100")),
+      panPalmCompleteness(get<tk::Panel>("panPalmCompleteness")),
+      pbPalmCompleteness(get<tk::ProgressBar>("pbPalmCompleteness")),
+      shpPalmCompletenessTh1(get<tk::Shape>("shpPalmCompletenessTh1")),
+      shpPalmCompletenessTh2(get<tk::Shape>("shpPalmCompletenessTh2")),
+      lblPalmCompletenessTh1(get<tk::Label>("lblPalmCompletenessTh1")),
+      lblPalmCompletenessTh2(get<tk::Label>("lblPalmCompletenessTh2")),
+      shpCompl0(get<tk::Shape>("shpCompl0")),
+      shpCompl100(get<tk::Shape>("shpCompl100")),
+      cmdAdvancedView(get<tk::ImageButton>("cmdAdvancedView")),
+      lblFrameRateLabel(get<tk::Label>("lblFrameRateLabel")),
+      lblFrameRate(get<tk::Label>("lblFrameRate")),
+      panBottom(get<tk::Panel>("panBottom")),
+      grpDiag(get<tk::GroupBox>("grpDiag")),
+      lstDiag(get<tk::ListBox>("lstDiag")),
+      cmdHelpDiagnostic(get<tk::Button>("cmdHelpDiagnostic")),
+      panCenter(get<tk::Panel>("panCenter")),
+      panEvaluation(get<tk::Panel>("panEvaluation")),
+      grpSegmentation(get<tk::GroupBox>("grpSegmentation")),
+      panSegm12(get<tk::Panel>("panSegm12")),
+      panSegm34(get<tk::Panel>("panSegm34")),
+      grpEvaluation(get<tk::GroupBox>("grpEvaluation")),
+      panIAFISQuality(get<tk::Panel>("panIAFISQuality")),
+      lblIAFISQuality(get<tk::Label>("lblIAFISQuality")),
+      panQualityScheme(get<tk::Panel>("panQualityScheme")),
+      shpIAFISQualityGood(get<tk::Shape>("shpIAFISQualityGood")),
+      lblIAFISQualityGoodSign(get<tk::Label>("lblIAFISQualityGoodSign")),
+      lblIAFISQualityGood(get<tk::Label>("lblIAFISQualityGood")),
+      shpIAFISQualityMedium(get<tk::Shape>("shpIAFISQualityMedium")),
+      lblIAFISQualityMediumSign(get<tk::Label>("lblIAFISQualityMediumSign")),
+      lblIAFISQualityMedium(get<tk::Label>("lblIAFISQualityMedium")),
+      shpIAFISQualityBad(get<tk::Shape>("shpIAFISQualityBad")),
+      lblIAFISQualityBadSign(get<tk::Label>("lblIAFISQualityBadSign")),
+      lblIAFISQualityBad(get<tk::Label>("lblIAFISQualityBad")),
+      panCompositeImageInfo(get<tk::Panel>("panCompositeImageInfo")),
+      lblArtefactSize(get<tk::Label>("lblArtefactSize")),
+      panArtefactsScheme(get<tk::Panel>("panArtefactsScheme")),
+      shpArtefactSizeGood(get<tk::Shape>("shpArtefactSizeGood")),
+      lblArtefactSizeGoodSign(get<tk::Label>("lblArtefactSizeGoodSign")),
+      lblArtefactSizeGood(get<tk::Label>("lblArtefactSizeGood")),
+      shpArtefactSizeMedium(get<tk::Shape>("shpArtefactSizeMedium")),
+      lblArtefactSizeMediumSign(get<tk::Label>("lblArtefactSizeMediumSign")),
+      lblArtefactSizeMedium(get<tk::Label>("lblArtefactSizeMedium")),
+      shpArtefactSizeBad(get<tk::Shape>("shpArtefactSizeBad")),
+      lblArtefactSizeBadSign(get<tk::Label>("lblArtefactSizeBadSign")),
+      lblArtefactSizeBad(get<tk::Label>("lblArtefactSizeBad")),
+      panArtefactsArea(get<tk::Panel>("panArtefactsArea")),
+      chkShowHideMarker(get<tk::CheckBox>("chkShowHideMarker")),
+      panImageContainer(get<tk::Panel>("panImageContainer")),
+      panImageSpace(get<tk::Panel>("panImageSpace")),
+      panImage(get<tk::Panel>("panImage")),
+      imgImage(get<tk::Image>("imgImage")),
+      imgMarker(get<tk::Image>("imgMarker")),
+      lblStartMessage(get<tk::Label>("lblStartMessage")),
+      shpClip(get<tk::Shape>("shpClip")),
+      popSegmMenu(get<tk::PopupMenu>("popSegmMenu")),
+      popRemoveSegmMenu(get<tk::PopupMenu>("popRemoveSegmMenu")),
+      mnuRemove(get<tk::MenuItem>("mnuRemove")),
+      mnuZoom(get<tk::MenuItem>("mnuZoom")),
+      ListenerTimer(get<tk::Timer>("ListenerTimer")),
+      dm(dmArg),
+      settings(settingsArg) {
+    FormCreate();
+}
+
+TfrmAcquisition::~TfrmAcquisition() {
+    *alive_ = false;
+    FormDestroy();
+}
+
+ScannerPort& TfrmAcquisition::scanner() { return dm.scanner(); }
+
+void TfrmAcquisition::pump() { tk::platform().pumpMessages(); }
+
+void TfrmAcquisition::scannerFailed(const char* operation, int status) {
+    dm.reportScannerError(operation, status);
+    acquisitionResult = 1;
+}
+
+// ---- creation ---------------------------------------------------------------------------
+
+void TfrmAcquisition::FormCreate() {
+    textsRegistration_ = std::make_unique<texts::WindowRegistration>(texts::TableId::Acquisition, *this);
+    buildGlyphs();
+    loadItemPictures();
+    boxEditor = find<tk::BoxEditor>("boxEditor");
+    findSegmentSlotElements();
+    for (SegmentSlot& s : segmentSlots)
+        if (s.boxShape) s.boxShape->hide();
+    // Back to front: image, marker, segment boxes, clipping frame, shadows, names.
+    imgImage.bringToFront();
+    imgMarker.bringToFront();
+    lblStartMessage.bringToFront();
+    for (SegmentSlot& s : segmentSlots) s.boxShape->bringToFront();
+    shpClip.bringToFront();
+    for (int i = 3; i >= 0; --i) segmentSlots[i].findShadow->bringToFront();
+    for (int i = 3; i >= 0; --i) segmentSlots[i].findLabel->bringToFront();
+    ListenerTimer.setEnabled(false);
+    bindHandlers();
+    bindEvaluationHandlers();
+    if (dm.compactLayout()) applyCompactLayout();
+}
+
+void TfrmAcquisition::bindHandlers() {
+    cmdStop.onClick = [this](tk::Element&) { cmdStopClick(); };
+    cmdNext.onClick = [this](tk::Element&) { cmdNextClick(); };
+    cmdRepeat.onClick = [this](tk::Element&) { cmdRepeatClick(); };
+    cmdSkip.onClick = [this](tk::Element&) { cmdSkipClick(); };
+    cmdStopSeq.onClick = [this](tk::Element&) { cmdStopSeqClick(); };
+    cmdAdvancedView.onClick = [this](tk::Element&) { cmdAdvancedViewClick(); };
+    onCloseQuery = [this](tk::Form&, bool& canClose) { FormCloseQuery(canClose); };
+    onKeyDown = [this](tk::Form&, int& key, tk::Shift) { FormKeyDown(key); };
+    onSizing = [this](tk::Form&, tk::SizingEdge edge, tk::Rect& proposed) { FormSizing(edge, proposed); };
+    onShow = [this](tk::Form&) { TntFormShow(); };
+    onResize = [this](tk::Element&) { FormResize(); };
+    shpClip.onDragOver = [this](tk::Element&, tk::Element&, tk::Point p, bool& accept) {
+        accept = true;
+        shpClipDragOver(p);
+    };
+    // A drag that passes over the image reaches the frame with the point made
+    // relative to it.
+    imgImage.onDragOver = [this](tk::Element& self, tk::Element& source, tk::Point p, bool& accept) {
+        if (&source != &shpClip) return;
+        accept = true;
+        const tk::Point screen = self.clientToScreen(p);
+        shpClipDragOver(shpClip.screenToClient(screen));
+    };
+    shpClip.onEndDrag = [this](tk::Element&, tk::Element*, tk::Point) { shpClipEndDrag(); };
+    setKeyPreview(true);
+}
+
+void TfrmAcquisition::applyCompactLayout() {
+    // Short screens: smaller person and object groups, a lower diagnostics strip.
+    grpPersonID.setHeight(52);
+    lblPersonID.setHeight(30);
+    grpScannedObject.setTop(54);
+    grpScanningInfo.setTop(grpScannedObject.top() + grpScannedObject.height() + 2);
+    panBottom.setHeight(70);
+    lstDiag.setHeight(46);
+    cmdHelpDiagnostic.setHeight(46);
+}
+
+void TfrmAcquisition::buildGlyphs() {
+    struct GlyphSpec {
+        tk::ImageButton* button;
+        const char* icon;
+    };
+    const GlyphSpec specs[] = {{&cmdStop, "Stop"}, {&cmdNext, "Ok"}, {&cmdRepeat, "Repeat"},
+                               {&cmdSkip, "Skip"}, {&cmdStopSeq, "Cancel"}};
+    const tk::Color face = tk::colors::buttonFace;
+    for (const GlyphSpec& g : specs) {
+        auto glyph = std::make_shared<tk::Bitmap>(64, 32, tk::Bitmap::Format::Rgb24);
+        for (int y = 0; y < 32; ++y) {
+            uint8_t* row = glyph->scanLine(y);
+            for (int x = 0; x < 64; ++x) {
+                row[3 * x] = face.b();
+                row[3 * x + 1] = face.g();
+                row[3 * x + 2] = face.r();
+            }
+        }
+        const std::string base = std::string("glyphs/img") + g.icon;
+        const std::shared_ptr<tk::Bitmap> halves[2] = {loadBmpResource(base + ".bmp"),
+                                                       loadBmpResource(base + "Disabled.bmp")};
+        for (int half = 0; half < 2; ++half) {
+            const auto& icon = halves[half];
+            if (!icon || icon->format() != tk::Bitmap::Format::Rgb24) continue;
+            for (int y = 0; y < std::min(32, icon->height()); ++y) {
+                const uint8_t* src = icon->scanLine(y);
+                uint8_t* dst = glyph->scanLine(y) + 3 * 32 * half;
+                for (int x = 0; x < std::min(32, icon->width()); ++x) {
+                    // Magenta is the see-through colour of the icons.
+                    if (src[3 * x] == 255 && src[3 * x + 1] == 0 && src[3 * x + 2] == 255) continue;
+                    std::memcpy(dst + 3 * x, src + 3 * x, 3);
+                }
+            }
+        }
+        g.button->setGlyph(glyph, 2);
+    }
+}
+
+void TfrmAcquisition::loadItemPictures() {
+    for (int id = 0; id < kObjectItemCount; ++id)
+        itemPictures[id] = loadBmpResource("pictures/object" + std::to_string(id) + ".bmp");
+}
+
+void TfrmAcquisition::findSegmentSlotElements() {
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        SegmentSlot& s = segmentSlots[i];
+        s.nameLabel = &get<tk::Label>("lblSegmName" + n);
+        s.qualityLabel = &get<tk::Label>("lblQualitySegm" + n);
+        s.iafisLabel = &get<tk::Label>("lblIAFIS" + n);
+        s.unavailabilityLabel = &get<tk::Label>("lblUnavailability" + n);
+        s.findButton = &get<tk::ImageButton>("cmdFindSegm" + n);
+        s.findLabel = &get<tk::Label>("lblFindSegm" + n);
+        s.findShadow = &get<tk::Label>("lblFindSegmShadow" + n);
+        s.boxShape = &get<tk::Shape>("shpSegmBox" + n);
+        s.reasonBox = &get<tk::ComboBox>("cmbReason" + n);
+        s.patternMark = &get<tk::Image>("imgPatternErr" + n);
+        s.angleMark = &get<tk::Image>("imgAngleErr" + n);
+    }
+}
+
+bool TfrmAcquisition::initWindow() {
+    setCaption(!dm.productName.empty() ? dm.productName : dm.deviceModelName);
+    cmdAdvancedView.setVisible((sessionOptions & 0x4) == 0);
+    try {
+        for (int i = 0; i < 256; ++i) greyPalette[i] = uint32_t(i) << 16 | uint32_t(i) << 8 | uint32_t(i);
+        frameBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
+        frameBitmap->setPalette(greyPalette);
+        resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
+        resultBitmap->setPalette(greyPalette);
+        segmenterWorkBuffer.assign(kSegmenterWorkBufferSize, 0);
+    } catch (const std::bad_alloc&) {
+        dm.report(1, texts::acq(0));
+        return false;
+    }
+    imgImage.setBitmap(frameBitmap);
+    resetSegmentSlots();
+    buildObjectItems();
+    lblPersonID.setCaption(personId);
+    if (itemPictures[0]) imgItemPicture.setBitmap(itemPictures[0]);
+    uint32_t equipment = 0;
+    if (int st = scanner().getOptionalExternalEquipment(&equipment); st != scanner::kOk) {
+        dm.reportScannerError("QORVAPI_GetOptionalExternalEquipment", st);
+        return false;
+    }
+    hasPedal = equipment & equipPedal;
+    hasScannerSound = equipment & equipScannerSound;
+    hasFingerLeds = equipment & equipFingerLeds;
+    hasLcdPanel = equipment & equipLcdPanel;
+    return true;
+}
+
+void TfrmAcquisition::buildObjectItems() {
+    const auto captions = objectCaptions(texts::textCache());
+    for (int id = 0; id < kObjectItemCount; ++id)
+        objectItems[id] = std::make_unique<TSeqItem>(TSeqItem{captions[id]});
+}
+
+const std::u16string& TfrmAcquisition::objectCaption(int objectId) const {
+    static const std::u16string none;
+    if (objectId < 0 || objectId >= kObjectItemCount || !objectItems[objectId]) return none;
+    return objectItems[objectId]->text;
+}
+
+void TfrmAcquisition::FormDestroy() {
+    if (boxEditor) {
+        boxEditor->setEnabled(false);
+        boxEditor->clearBoxes();
+    }
+    ListenerTimer.setEnabled(false);
+    onResize = nullptr;
+    imgImage.setBitmap(nullptr);
+    frameBitmap.reset();
+    resultBitmap.reset();
+    segmenterWorkBuffer.clear();
+    segmenterWorkBuffer.shrink_to_fit();
+    for (SegmentSlot& s : segmentSlots) s.bitmap.reset();
+    for (auto& img : segmentImages) img.clear();
+    for (auto& item : objectItems) item.reset();
+}
+
+// ---- showing, sizing, closing ---------------------------------------------------------------
+
+void TfrmAcquisition::TntFormShow() {
+    cmdStopSeq.setHint(singleAcquisition ? texts::acq(54) : texts::acq(68));
+    // The image area is laid out once the window is on the screen.
+    std::weak_ptr<bool> alive = alive_;
+    tk::platform().postDeferred([this, alive] {
+        if (auto a = alive.lock(); a && *a) layoutImageArea();
+    });
+}
+
+void TfrmAcquisition::FormSizing(tk::SizingEdge edge, tk::Rect& proposed) {
+    proposed = applyMinimumSize(edge, proposed, kMinWindowWidth, dm.minWindowHeight());
+}
+
+void TfrmAcquisition::cmdAdvancedViewClick() {
+    grpScanningInfo.setHeight(cmdAdvancedView.down() ? kScanningInfoAdvancedHeight : kScanningInfoHeight);
+}
+
+void TfrmAcquisition::FormCloseQuery(bool& canClose) {
+    if (sessionClosing) {
+        canClose = true;
+        return;
+    }
+    canClose = false;
+    if (singleAcquisition)
+        cmdSkipClick();
+    else
+        cmdStopSeqClick();
+}
+
+void TfrmAcquisition::FormKeyDown(int& key) {
+    if (key == tk::keys::Escape) {
+        key = 0;
+        close();
+    }
+}
+
+}  // namespace qorv

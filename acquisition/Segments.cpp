@@ -1,0 +1,188 @@
+// The window's segment slots of a slap, as far as the workflow needs them
+// before segmentation, manual editing, unavailability, sequence check and the
+// rolled-image report complete them: each function keeps the behaviour its own
+// rules give when no segment has been found or placed.
+#include <algorithm>
+
+#include "acquisition/Acquisitionform.h"
+#include "session/ObjectCatalogue.h"
+#include "texts/Commonstringsform.h"
+#include "texts/MessageBox.h"
+
+namespace qorv {
+
+namespace {
+// Expected fingers per slot in the library's coding (hand 1 left, 2 right;
+// finger 1 thumb .. 5 little). Two indexes are segmented with the thumbs model.
+ExpectedFinger expected(int objectId, int slot) {
+    struct Row {
+        int id;
+        int hand[4];
+        int finger[4];
+    };
+    static const Row rows[] = {
+        {21, {1, 2, 0, 0}, {1, 1, 0, 0}}, {22, {1, 1, 1, 1}, {5, 4, 3, 2}}, {23, {2, 2, 2, 2}, {2, 3, 4, 5}},
+        {24, {1, 1, 0, 0}, {3, 2, 0, 0}}, {25, {2, 2, 0, 0}, {2, 3, 0, 0}}, {33, {1, 2, 0, 0}, {1, 1, 0, 0}},
+    };
+    for (const Row& r : rows)
+        if (r.id == objectId) return {0, 0, r.hand[slot], r.finger[slot]};
+    return {};
+}
+
+std::u16string fingerName(int fingerNumber) {
+    const texts::TextCache& t = texts::textCache();
+    if (fingerNumber < 1 || fingerNumber > 10) return {};
+    const std::u16string* names[5] = {&t.txtThumb, &t.txtIndex, &t.txtMiddle, &t.txtRing, &t.txtLittle};
+    return *names[(fingerNumber - 1) % 5] + u" " + (fingerNumber <= 5 ? t.txtRight : t.txtLeft);
+}
+}  // namespace
+
+int TfrmAcquisition::slotsInUse() const {
+    if (isFourFinger(currentObjectId)) return 4;
+    if (isTwoFinger(currentObjectId)) return 2;
+    return 0;
+}
+
+void TfrmAcquisition::resetSegmentSlots() {
+    segmentsFound = 0;
+    segmentationVerdict = 0;
+    segmentsExpected = slotsInUse();
+    for (int i = 0; i < 4; ++i) {
+        SegmentSlot& s = segmentSlots[i];
+        s.bitmap.reset();
+        s.box = {};
+        // The host's preset applies from the start of the request.
+        s.reason = s.presetReason;
+        s.nfiq = 254;
+        s.score = 254;
+        s.findPending = false;
+        s.boxShape->hide();
+        s.findLabel->hide();
+        s.findShadow->hide();
+        s.patternMark->hide();
+        s.angleMark->hide();
+        s.qualityLabel->setCaption(u"");
+        s.qualityLabel->setColor(tk::colors::window);
+        s.findButton->setDown(false);
+        s.reasonBox->setItemIndex(-1);
+        for (int k = 0; k < s.reasonBox->count(); ++k)
+            if (s.reasonBox->items()[k].value == s.reason) s.reasonBox->setItemIndex(k);
+        expectedFingers[i] = expected(currentObjectId, i);
+    }
+}
+
+void TfrmAcquisition::cancelFindModes() {
+    for (SegmentSlot& s : segmentSlots) s.findPending = false;
+    imgImage.setCursor(tk::cursors::Default);
+}
+
+void TfrmAcquisition::enableFindButtons(bool enable) {
+    const int n = slotsInUse();
+    for (int i = 0; i < 4; ++i) segmentSlots[i].findButton->setEnabled(enable && i < n);
+}
+
+bool TfrmAcquisition::allAbsentFingersHaveReasons() {
+    const int n = slotsInUse();
+    for (int i = 0; i < n; ++i)
+        if (!segmentSlots[i].boxShape->visible() && segmentSlots[i].reason == -1) return false;
+    return true;
+}
+
+bool TfrmAcquisition::askUnavailability() {
+    // Until the unavailability dialog is part of the window, skipping asks the
+    // plain question and records no reason.
+    return texts::showMessageBox(texts::acq(16), tk::MsgKind::Confirmation,
+                                 {tk::MsgButton::Yes, tk::MsgButton::No}) != tk::MsgButton::No;
+}
+
+void TfrmAcquisition::finishSegmentBoxes() {
+    // Boxes slightly outside the image are cropped to it.
+    const int w = static_cast<int>(scanWidth), h = static_cast<int>(scanHeight);
+    for (int i = 0; i < slotsInUse(); ++i) {
+        ClipRect& b = segmentSlots[i].box;
+        b = {std::clamp(b.left, 0, w), std::clamp(b.top, 0, h), std::clamp(b.right, 0, w), std::clamp(b.bottom, 0, h)};
+    }
+}
+
+void TfrmAcquisition::storeReferenceMinutiae() {
+    // References are taken from found segments only; with none found there is
+    // nothing to keep for the later rolled fingers.
+}
+
+bool TfrmAcquisition::segmentSlap(bool) {
+    // No segment found: the pipeline asks the operator to place the fingers.
+    segmentsFound = 0;
+    segmentationVerdict = 0;
+    enableFindButtons(true);
+    return false;
+}
+
+bool TfrmAcquisition::segmentSingleImage() {
+    imageScore = 254;
+    segmentationVerdict = 0;
+    invalidPatternFound = incompletePatternFound = inclinationFound = false;
+    return false;
+}
+
+bool TfrmAcquisition::checkBoxesInsideImage() {
+    const int w = static_cast<int>(scanWidth), h = static_cast<int>(scanHeight);
+    for (int i = 0; i < slotsInUse(); ++i) {
+        const SegmentSlot& s = segmentSlots[i];
+        if (!s.boxShape->visible()) continue;
+        if (s.box.left < 0 || s.box.top < 0 || s.box.right > w || s.box.bottom > h) return false;
+    }
+    return true;
+}
+
+bool TfrmAcquisition::checkBoxesOverlap() { return true; }
+
+bool TfrmAcquisition::sequenceCheck() {
+    // Without a reference set for the finger there is nothing to compare with.
+    return true;
+}
+
+void TfrmAcquisition::showCompositeReport() {
+    artefactArea = 0;
+    artefactMap = nullptr;
+    imgMarker.hide();
+}
+
+void TfrmAcquisition::drawArtefactMarker() {
+    if (!artefactMap) imgMarker.hide();
+}
+
+void TfrmAcquisition::placeSegmentBoxes() {
+    for (int i = 0; i < slotsInUse(); ++i) {
+        SegmentSlot& s = segmentSlots[i];
+        if (s.boxShape->visible()) s.boxShape->setBounds(imageToScreenRect(s.box));
+    }
+}
+
+void TfrmAcquisition::placeSegmentPanels() {
+    // Two fingers: one panel, centred in the group; four: both side by side.
+    const int inner = grpSegmentation.width();
+    if (isFourFinger(currentObjectId)) {
+        const int left = std::max(4, centredOffset(inner, panSegm12.width() + panSegm34.width() + 2));
+        panSegm12.setLeft(left);
+        panSegm34.setLeft(left + panSegm12.width() + 2);
+    } else {
+        panSegm12.setLeft(std::max(4, centredOffset(inner, panSegm12.width())));
+    }
+}
+
+void TfrmAcquisition::prepareSegmentNames() {
+    for (int i = 0; i < 4; ++i) {
+        const std::u16string name = fingerName(qorv::fingerOfSegment(currentObjectId, i));
+        SegmentSlot& s = segmentSlots[i];
+        s.nameLabel->setCaption(name);
+        s.findLabel->setCaption(name);
+        s.findShadow->setCaption(name);
+        s.findButton->setHint(texts::acq(55));
+        if (s.reasonBox->count() == 0) {
+            s.reasonBox->addItem(texts::common(64), 1);
+            s.reasonBox->addItem(texts::common(65), 2);
+        }
+    }
+}
+
+}  // namespace qorv

@@ -1,0 +1,9 @@
+// The toolkit reaches its default platform only from its own archive, which the
+// linker has passed by then; a reference from the test's objects brings the
+// headless default in.
+#include "platform/toolkit/Platform.h"
+
+namespace qorv::testing {
+extern tk::Platform* (*acquisitionHeadlessAnchor)();
+tk::Platform* (*acquisitionHeadlessAnchor)() = &tk::createDefaultPlatform;
+}
