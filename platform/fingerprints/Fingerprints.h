@@ -73,6 +73,10 @@ struct MasterPrint {
     int height() const { return levels.empty() ? 0 : levels[0].height; }
 };
 
+// The pattern class a master of (person, finger) will have, without growing it.
+// Throws std::invalid_argument for a finger outside 1..10.
+PatternClass patternOf(uint64_t personSeed, int finger);
+
 // Builds a master (no cache). Throws std::invalid_argument for a finger outside
 // 1..10 or a ppi outside 250..1500.
 MasterPrint makeMaster(uint64_t personSeed, int finger, int ppi, const DebugSink& sink = {});

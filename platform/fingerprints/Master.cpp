@@ -311,6 +311,12 @@ std::string_view patternName(PatternClass pattern) {
     return "unknown";
 }
 
+PatternClass patternOf(uint64_t personSeed, int finger) {
+    if (finger < 1 || finger > 10) throw std::invalid_argument("finger number must be 1..10");
+    Rng rng(hashOf(personSeed, static_cast<uint64_t>(finger)));
+    return choosePattern(rng, finger);
+}
+
 MasterPrint makeMaster(uint64_t personSeed, int finger, int ppi, const DebugSink& sink) {
     if (finger < 1 || finger > 10) throw std::invalid_argument("finger number must be 1..10");
     if (ppi < param::kMinPpi || ppi > param::kMaxPpi) throw std::invalid_argument("ppi must be 250..1500");

@@ -41,18 +41,42 @@ TEST(MasterPrint, RidgesAreGrownToFullContrast) {
     EXPECT_NEAR(static_cast<double>(ridge) / r.size(), 0.5, 0.12);
 }
 
-std::map<PatternClass, std::vector<MasterPrint>> mastersByClass(int persons) {
-    std::map<PatternClass, std::vector<MasterPrint>> out;
-    for (int p = 0; p < persons; ++p)
-        for (int f = 1; f <= 10; f += 3) {  // thumbs, indexes, middles: different sizes and hands
-            MasterPrint m = makeMaster(1000 + p, f, 250);
-            out[m.pattern].push_back(std::move(m));
+TEST(MasterPrint, PatternClassesOccurInNaturalProportions) {
+    std::map<PatternClass, int> count;
+    int ulnarLoops = 0, loops = 0;
+    for (uint64_t person = 0; person < 200; ++person)
+        for (int finger = 1; finger <= 10; ++finger) {
+            const PatternClass pc = patternOf(person, finger);
+            ++count[pc];
+            if (pc == PatternClass::LeftLoop || pc == PatternClass::RightLoop) {
+                ++loops;
+                // Ulnar loops open towards the little finger: right in a right hand's print.
+                ulnarLoops += (pc == PatternClass::RightLoop) == (finger <= 5);
+            }
         }
+    const double n = 2000;
+    EXPECT_NEAR(count[PatternClass::Arch] / n, 0.05, 0.025);
+    EXPECT_NEAR(count[PatternClass::TentedArch] / n, 0.05, 0.025);
+    EXPECT_NEAR(loops / n, 0.60, 0.05);
+    EXPECT_NEAR(count[PatternClass::Whorl] / n, 0.30, 0.05);
+    EXPECT_GT(ulnarLoops, 0.75 * loops);
+    EXPECT_THROW(patternOf(1, 0), std::invalid_argument);
+}
+
+// One master per class, found through patternOf (growing is the costly part).
+std::map<PatternClass, MasterPrint> oneMasterPerClass() {
+    std::map<PatternClass, MasterPrint> out;
+    for (uint64_t person = 1000; out.size() < 5 && person < 1500; ++person)
+        for (int finger : {2, 8})
+            if (const PatternClass pc = patternOf(person, finger); !out.count(pc)) {
+                out.emplace(pc, makeMaster(person, finger, param::kGrowthPpi));
+                EXPECT_EQ(out.at(pc).pattern, pc);
+            }
     return out;
 }
 
-TEST(MasterPrint, EveryPatternClassOccursWithItsSingularPoints) {
-    const auto byClass = mastersByClass(40);
+TEST(MasterPrint, EachPatternClassHasItsSingularPoints) {
+    const auto byClass = oneMasterPerClass();
     struct Row {
         PatternClass pattern;
         int cores, deltas;
@@ -63,31 +87,22 @@ TEST(MasterPrint, EveryPatternClassOccursWithItsSingularPoints) {
     for (const Row& row : rows) {
         SCOPED_TRACE(patternName(row.pattern));
         ASSERT_TRUE(byClass.count(row.pattern));
-        for (const MasterPrint& m : byClass.at(row.pattern)) {
-            const auto cores = std::count_if(m.singularPoints.begin(), m.singularPoints.end(),
-                                             [](const SingularPoint& p) { return p.core; });
-            EXPECT_EQ(cores, row.cores);
-            EXPECT_EQ(static_cast<long>(m.singularPoints.size()) - cores, row.deltas);
+        const MasterPrint& m = byClass.at(row.pattern);
+        const auto cores = std::count_if(m.singularPoints.begin(), m.singularPoints.end(),
+                                         [](const SingularPoint& p) { return p.core; });
+        EXPECT_EQ(cores, row.cores);
+        EXPECT_EQ(static_cast<long>(m.singularPoints.size()) - cores, row.deltas);
+        for (const SingularPoint& p : m.singularPoints) {
+            EXPECT_GT(p.x, 0);
+            EXPECT_LT(p.x, m.width());
+            EXPECT_GT(p.y, 0);
+            EXPECT_LT(p.y, m.height());
         }
-    }
-    // Loops are the common class, arches the rare ones.
-    const size_t loops = byClass.at(PatternClass::LeftLoop).size() + byClass.at(PatternClass::RightLoop).size();
-    EXPECT_GT(loops, byClass.at(PatternClass::Whorl).size());
-    EXPECT_GT(byClass.at(PatternClass::Whorl).size(), byClass.at(PatternClass::Arch).size());
-}
-
-TEST(MasterPrint, LoopsOpenAwayFromTheirDelta) {
-    const auto byClass = mastersByClass(30);
-    for (PatternClass pc : {PatternClass::LeftLoop, PatternClass::RightLoop}) {
-        for (const MasterPrint& m : byClass.at(pc)) {
+        if (row.pattern == PatternClass::LeftLoop || row.pattern == PatternClass::RightLoop) {
             const SingularPoint& core = m.singularPoints[0].core ? m.singularPoints[0] : m.singularPoints[1];
             const SingularPoint& delta = m.singularPoints[0].core ? m.singularPoints[1] : m.singularPoints[0];
             // A right loop's ridges enter and leave on the right, so its delta is left.
-            if (pc == PatternClass::RightLoop) {
-                EXPECT_LT(delta.x, core.x);
-            } else {
-                EXPECT_GT(delta.x, core.x);
-            }
+            EXPECT_EQ(delta.x < core.x, row.pattern == PatternClass::RightLoop);
             EXPECT_GT(delta.y, core.y);
         }
     }
