@@ -26,6 +26,7 @@
 
 #include "acquisition/ControlsRules.h"
 #include "acquisition/LayoutRules.h"
+#include "platform/ports/SegmenterPort.h"
 #include "platform/toolkit/BoxEditor.h"
 #include "platform/toolkit/Elements.h"
 #include "platform/toolkit/Form.h"
@@ -40,26 +41,6 @@ class ScannerPort;
 // One caption of the object list, indexed by object ID.
 struct TSeqItem {
     std::u16string text;
-};
-
-// Result record of the segmentation library for one segment (56 bytes in the
-// library's layout; the window keeps it as plain fields).
-struct SegmentRecord {
-    uint8_t* image = nullptr;
-    int32_t centerX = 0, centerY = 0;
-    int32_t score = 0;
-    int32_t hand = 0, finger = 0;
-    int32_t left = 0, right = 0, top = 0, bottom = 0;
-    uint32_t patternValidity = 0;
-    uint32_t patternCompleteness = 0;
-    int32_t reserved = 0;
-    int32_t inclination = 0;
-};
-
-// A point on an expected finger and which finger it is (library coding).
-struct ExpectedFinger {
-    int32_t x = 0, y = 0;
-    int32_t hand = 0, finger = 0;
 };
 
 // The window's display of one finger of a slap.
