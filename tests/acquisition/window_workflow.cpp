@@ -1,0 +1,308 @@
+// The request as the operator and the scanner drive it through the blocking
+// call: timelines of scanner events and operator actions at virtual times.
+#include "tests/acquisition/AcquisitionFixture.h"
+
+#include <vector>
+
+namespace qorv::testing {
+namespace {
+
+using Workflow = AcquisitionTest;
+using tk::MsgButton;
+using tk::MsgKind;
+
+uint8_t refuse(int32_t) { return 0; }
+uint8_t agree(int32_t) { return 1; }
+
+TEST_F(Workflow, AcceptCopiesTheFrameAndReturnsZero) {
+    openSession();
+    previewAt(10);
+    frameAt(20, kFlatW, kFlatH);
+    endedAt(30, kFlatW, kFlatH);
+    at(60, [this] { w->cmdNext.click(); });
+    std::vector<uint8_t> image(kFlatW * kFlatH, 0);
+    EXPECT_EQ(acquire(1, 0, image.data(), agree), 0);
+    EXPECT_EQ(std::count(image.begin(), image.end(), 150), kFlatW * kFlatH);
+    EXPECT_EQ(message(), acq(78));
+    EXPECT_FALSE(w->visible());  // single mode hides the window after the call
+}
+
+TEST_F(Workflow, AcceptTakesOnlyTheClippingRectangleWhenItIsShown) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 80;
+    scanner.clipX = 10;  // preview pixels: 20 in image pixels
+    scanner.clipY = 5;
+    previewAt(10);
+    frameAt(20, kFlatW, kFlatH, 0, 0);
+    endedAt(30, kFlatW, kFlatH, 0x2);
+    at(60, [this] { w->cmdNext.click(); });
+    EXPECT_EQ(acquire(1, 0, nullptr), 0);  // a null buffer: nothing copied, still 0
+    EXPECT_EQ(w->clipRect, (ClipRect{20, 10, 120, 90}));
+    EXPECT_EQ(w->resultBitmap->width(), 100);
+    EXPECT_EQ(w->resultBitmap->height(), 80);
+    EXPECT_TRUE(w->resultBitmap->hasGreyPalette());
+}
+
+TEST_F(Workflow, SkipDuringThePreviewReturnsOnlyAfterTheAcquisitionEnded) {
+    openSession();
+    previewAt(10);
+    frameAt(20, kFlatW, kFlatH);
+    at(30, [this] { w->cmdSkip.click(); });
+    int resultAt40 = 99;
+    at(40, [&] { resultAt40 = w->acquisitionResult; });
+    at(45, [this] { scanner.deliverFrame(kFlatW, kFlatH); });  // ignored now
+    endedAt(500, kFlatW, kFlatH);
+    const uint64_t start = platform.tickMs();
+    EXPECT_EQ(acquire(1), 2);
+    EXPECT_EQ(resultAt40, 2);
+    EXPECT_GE(platform.tickMs() - start, 500u);
+    EXPECT_FALSE(w->scannerBusy);
+}
+
+TEST_F(Workflow, AnswerNoKeepsTheRequestAnyOtherAnswerConfirms) {
+    struct Case {
+        const char* name;
+        bool skip;  // else Break/Cancel
+        MsgButton answer;
+        int result;
+    };
+    const Case cases[] = {
+        {"skip, no", true, MsgButton::No, -1},      {"skip, yes", true, MsgButton::Yes, 2},
+        {"skip, closed", true, MsgButton::Cancel, 2}, {"cancel, no", false, MsgButton::No, -1},
+        {"cancel, yes", false, MsgButton::Yes, 3},  {"cancel, closed", false, MsgButton::Cancel, 3},
+    };
+    openSession();
+    for (const Case& c : cases) {
+        platform.answerBox(MsgKind::Confirmation, c.answer, 1);
+        prepare(1);
+        if (c.skip)
+            w->cmdSkipClick();
+        else
+            w->cmdStopSeqClick();
+        EXPECT_EQ(w->acquisitionResult, c.result) << c.name;
+        EXPECT_EQ(platform.messageBoxes().back().text, c.skip ? acq(16) : acq(69)) << c.name;
+        EXPECT_EQ(platform.messageBoxes().back().buttons.size(), 2u) << c.name;
+        w->acquisitionResult = 0;
+    }
+}
+
+TEST_F(Workflow, EscapeBreaksTheSequenceOrSkipsInSingleMode) {
+    struct Case {
+        const char* name;
+        int sequenceMode;
+        std::u16string question;
+        int result;
+    };
+    const Case cases[] = {{"sequence", 1, acq(17), 3}, {"single", 0, acq(16), 2}};
+    for (const Case& c : cases) {
+        openSession(0, c.sequenceMode);
+        platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
+        prepare(1);
+        EXPECT_TRUE(w->keyDown(tk::keys::Escape));
+        EXPECT_EQ(platform.messageBoxes().back().text, c.question) << c.name;
+        EXPECT_EQ(w->acquisitionResult, c.result) << c.name;
+        EXPECT_TRUE(w->visible()) << c.name;
+        ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
+    }
+}
+
+TEST_F(Workflow, SequenceModeLeavesTheWindowVisibleAndDisabled) {
+    openSession(0, 1);
+    at(10, [this] {
+        platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
+        w->cmdStopSeq.click();
+    });
+    EXPECT_EQ(acquire(1), 3);
+    EXPECT_TRUE(w->visible());
+    EXPECT_FALSE(w->enabled());
+}
+
+TEST_F(Workflow, StopOnARolledFingerDuringThePreview) {
+    struct Case {
+        const char* name;
+        uint32_t options;
+        int rollStopStatus;
+        int rollStops, stops, result;
+        bool beep;
+    };
+    const Case cases[] = {
+        {"operator ends the roll preview", aoRollStopByOperator | aoSound, 0, 1, 0, -1, false},
+        {"method not supported: full stop", aoRollStopByOperator | aoSound, 31, 1, 1, -1, true},
+        {"other status: error", aoRollStopByOperator | aoSound, 5, 1, 0, 1, false},
+        {"without 0x800: full stop", aoSound, 0, 0, 1, -1, true},
+    };
+    openSession();
+    for (const Case& c : cases) {
+        prepare(11, c.options);
+        scanner.deliverPreviewStarted();
+        scanner.clearCalls();
+        beeper.clear();
+        if (c.rollStopStatus != 0) scanner.failOnce("QORVAPI_ROLL_StopPreview", c.rollStopStatus);
+        w->cmdStopClick();
+        EXPECT_EQ(count("QORVAPI_ROLL_StopPreview"), c.rollStops) << c.name;
+        EXPECT_EQ(count("QORVAPI_StopAcquisition"), c.stops) << c.name;
+        EXPECT_EQ(w->acquisitionResult, c.result) << c.name;
+        const bool beeped = !beeper.beeps().empty() && beeper.beeps().back().a == 500;
+        EXPECT_EQ(beeped, c.beep) << c.name;
+        if (c.result == 1) {
+            EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_ROLL_StopPreview)"), std::u16string::npos);
+        }
+        scanner.deliverAcquisitionEnded(0x1 | 0x2, kRollW, kRollH);
+        w->acquisitionResult = 0;
+    }
+}
+
+TEST_F(Workflow, RepeatStartsAgainWithTheSamePreparation) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 90;
+    prepare(1, aoSound);
+    scanner.deliverPreviewStarted();
+    scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
+    const int sizeQueries = count("QORVAPI_GetImageSize");
+    settings().imageWidth[1] = 120;  // read again only by the next preparation
+    beeper.clear();
+    ASSERT_TRUE(w->cmdRepeat.enabled());
+    w->cmdRepeatClick();
+    EXPECT_EQ(count("QORVAPI_GetImageSize"), sizeQueries);
+    EXPECT_EQ(count("QORVAPI_StartAcquisition"), 2);
+    EXPECT_EQ(w->clipWidth, 100u);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(message(), u"");  // the start sequence clears "Repeating..."
+    ASSERT_FALSE(beeper.beeps().empty());
+    EXPECT_EQ(beeper.beeps().front().a, 650);
+    EXPECT_EQ(beeper.beeps().front().b, 200);
+}
+
+TEST_F(Workflow, CallbackRefusalFailsTheRequestWithCode11) {
+    openSession();
+    previewAt(10);
+    endOnStop(kFlatW, kFlatH);
+    EXPECT_EQ(acquire(1, 0, nullptr, refuse), 1);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 11);
+    EXPECT_EQ(dm().lastErrorText, acq(61));
+    EXPECT_EQ(count("QORVAPI_StopAcquisition"), 1);
+    EXPECT_FALSE(w->previewActive);
+}
+
+TEST_F(Workflow, SkipAndBreakLeaveTheLastErrorAlone) {
+    openSession();
+    dm().report(42, u"earlier");
+    at(10, [this] { w->cmdSkip.click(); });
+    EXPECT_EQ(acquire(1), 2);
+    at(10, [this] { w->cmdStopSeq.click(); });
+    EXPECT_EQ(acquire(1), 3);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 42);
+}
+
+TEST_F(Workflow, AcquireFromAHandlerDuringTheAcquisitionIsBusy) {
+    openSession();
+    int inner = -1;
+    at(10, [&] { inner = QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0); });
+    at(20, [this] { w->cmdSkip.click(); });
+    EXPECT_EQ(acquire(1), 2);
+    EXPECT_EQ(inner, 4);
+}
+
+TEST_F(Workflow, AcceptOfASlapWithAnUnexplainedMissingFingerWarns) {
+    openSession(soUnavailability);
+    prepare(23, aoSegmentation);
+    scanner.deliverPreviewStarted();
+    scanner.deliverAcquisitionEnded(0x1, kSlapW, kSlapH);
+    w->cmdNextClick();
+    ASSERT_FALSE(platform.messageBoxes().empty());
+    EXPECT_EQ(platform.messageBoxes().back().text, acq(51));
+    EXPECT_EQ(platform.messageBoxes().back().kind, MsgKind::Warning);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    // With a reason for every finger the slap is accepted.
+    for (auto& s : w->segmentSlots) s.reason = 1;
+    w->cmdNextClick();
+    EXPECT_EQ(w->acquisitionResult, 0);
+}
+
+TEST_F(Workflow, AcceptUnderSequenceCheckMarksTheSlap) {
+    openSession(soSequenceCheck);
+    prepare(25, aoSegmentation);
+    for (auto& s : w->segmentSlots) s.reason = 2;
+    w->cmdNextClick();
+    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_TRUE(dm().slapMarks.rightTwoAcquired);
+    EXPECT_FALSE(dm().slapMarks.rightFourAcquired);
+}
+
+TEST_F(Workflow, ReviewedAcceptLightsTheFingersAndWaits) {
+    openSession(0, 0, 0x4 | 0x8);
+    prepare(3);
+    w->reviewRequired = true;
+    scanner.clearCalls();
+    const uint64_t before = platform.tickMs();
+    w->cmdNextClick();
+    EXPECT_GE(platform.tickMs() - before, 500u);
+    const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
+    ASSERT_FALSE(leds.empty());
+    EXPECT_EQ(leds.front().args[0], 0x4);  // right middle finger
+    EXPECT_EQ(leds.front().args[1], 1);    // green
+    const auto screens = scanner.callsOf("QORVAPI_VUI_LCD_ShowScreen");
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.back().args[0], 70);
+}
+
+TEST_F(Workflow, MessageLineKinds) {
+    openSession();
+    prepare(1, aoSound);
+    beeper.clear();
+    w->showMessage(u"bad", 1);
+    EXPECT_EQ(w->lblMessage.font().color, tk::colors::red);
+    ASSERT_EQ(beeper.beeps().size(), 1u);
+    EXPECT_EQ(beeper.beeps()[0].a, 250);
+    EXPECT_EQ(beeper.beeps()[0].b, 1000);
+    w->showMessage(u"plain", 0);
+    EXPECT_EQ(w->lblMessage.font().color, tk::colors::red);
+    EXPECT_EQ(message(), u"plain");
+    w->showMessage(u"normal", 2);
+    EXPECT_EQ(w->lblMessage.font().color, tk::colors::windowText);
+    w->acquisitionOptions = 0;
+    beeper.clear();
+    w->showMessage(u"quiet", 1);
+    EXPECT_TRUE(beeper.beeps().empty());
+}
+
+TEST_F(Workflow, EndOfRequestClearsPresetsLightsAndTimer) {
+    openSession(0, 0, 0x4);
+    for (auto& s : w->segmentSlots) s.presetReason = 1;
+    prepare(22, aoSegmentation);
+    EXPECT_EQ(w->segmentSlots[0].reason, 1);  // the preset applies to this request
+    w->ListenerTimer.setEnabled(true);
+    scanner.clearCalls();
+    w->endRequest();
+    for (const auto& s : w->segmentSlots) EXPECT_EQ(s.presetReason, -1);
+    const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
+    ASSERT_EQ(leds.size(), 1u);
+    EXPECT_EQ(leds[0].args[0], 0x7FF);
+    EXPECT_EQ(leds[0].args[1], 0);
+    EXPECT_FALSE(w->ListenerTimer.enabled());
+}
+
+TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
+    openSession(0, 0, 0x1);
+    scanner.pedalStates = {1, 1, 1, 1, 1, 1, 0};
+    const uint64_t before = platform.tickMs();
+    prepare(1);
+    EXPECT_EQ(count("QORVAPI_StartAcquisition"), 1);
+    EXPECT_GE(platform.tickMs() - before, 250u);
+    EXPECT_FALSE(w->ListenerTimer.enabled());
+}
+
+TEST_F(Workflow, AFailedPedalReadEndsTheWaitWithoutAStart) {
+    openSession(0, 0, 0x1);
+    scanner.pedalStates = {1};
+    scanner.failAfter("QORVAPI_CheckPedalState", 3, scanner::kUsbDriverError);
+    prepare(1);
+    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
+    EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_CheckPedalState)"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qorv::testing
