@@ -1,5 +1,9 @@
 #include "platform/ports/QorvapiScanner.h"
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "qorvapi.h"
@@ -8,20 +12,51 @@ namespace qorv {
 
 namespace {
 
-// Registrations kept alive beyond the current one (see registrations_).
+// What an event needs to reach the product. The library's C context is a token
+// into the registry, never a pointer into a port: an event already on its way
+// when the port goes away finds nothing and returns 0.
+struct Registration {
+    QorvapiScanner::Marshal marshal;
+    ScannerEventHandler handler;
+    void* context;
+    std::atomic<bool> alive{true};
+};
+
+std::mutex registryMutex;
+uintptr_t lastToken = 0;
+
+std::map<uintptr_t, std::shared_ptr<Registration>>& registry() {
+    static std::map<uintptr_t, std::shared_ptr<Registration>> r;
+    return r;
+}
+
+// Registrations kept alive beyond the current one of a port.
 constexpr size_t kKeptRegistrations = 4;
+
+void forget(uintptr_t token) {
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(token);
+    if (it == registry().end()) return;
+    it->second->alive = false;
+    registry().erase(it);
+}
 
 int onScannerEvent(int32_t kind, int32_t errorCode, uint32_t frameFlags, const uint8_t* frameData,
                    int32_t frameWidth, int32_t frameHeight, double currentFrameRate, double nominalFrameRate,
                    uint32_t diagnostics, void* context) {
-    auto* reg = static_cast<QorvapiScanner::Registration*>(context);
-    if (reg == nullptr) return 0;
+    std::shared_ptr<Registration> reg;
+    {
+        std::lock_guard lock(registryMutex);
+        auto it = registry().find(reinterpret_cast<uintptr_t>(context));
+        if (it == registry().end()) return 0;
+        reg = it->second;
+    }
     auto call = [&]() -> int {
+        if (!reg->alive || !reg->handler) return 0;
         // An exception must not unwind into the scanner library's thread.
         try {
-            return reg->handler ? reg->handler(kind, errorCode, frameFlags, frameData, frameWidth, frameHeight,
-                                               currentFrameRate, nominalFrameRate, diagnostics, reg->context)
-                                : 0;
+            return reg->handler(kind, errorCode, frameFlags, frameData, frameWidth, frameHeight, currentFrameRate,
+                                nominalFrameRate, diagnostics, reg->context);
         } catch (...) {
             return 0;
         }
@@ -40,10 +75,7 @@ QorvapiScanner::QorvapiScanner(Marshal marshal) : marshal_(std::move(marshal)) {
 
 QorvapiScanner::~QorvapiScanner() {
     QORVAPI_Release();
-    // The library stops without further events, but one event may still be on its
-    // way into a handler; its registration (and this marshal) must outlive it.
-    // The few bytes are left to the process rather than risk a dangling context.
-    if (!registrations_.empty()) static_cast<void>(new std::list<Registration>(std::move(registrations_)));
+    for (uintptr_t token : tokens_) forget(token);
 }
 
 int QorvapiScanner::getCurrentDevice(uint8_t* modelNumber, char* name) {
@@ -69,15 +101,23 @@ int QorvapiScanner::release() { return QORVAPI_Release(); }
 
 int QorvapiScanner::startAcquisition(int32_t objectId, uint32_t scanOptions, ScannerEventHandler handler,
                                      void* context, int32_t mode, uint8_t contrastThreshold, uint8_t palmThreshold) {
-    Registration* reg;
+    auto reg = std::make_shared<Registration>();
+    reg->marshal = marshal_;
+    reg->handler = std::move(handler);
+    reg->context = context;
+    uintptr_t token;
     {
-        std::lock_guard lock(mutex_);
-        registrations_.push_back(Registration{marshal_, std::move(handler), context});
-        reg = &registrations_.back();
-        while (registrations_.size() > kKeptRegistrations + 1) registrations_.pop_front();
+        std::lock_guard lock(registryMutex);
+        token = ++lastToken;
+        registry()[token] = std::move(reg);
     }
-    return QORVAPI_StartAcquisition(objectId, scanOptions, &onScannerEvent, reg, mode, contrastThreshold,
-                                    palmThreshold);
+    tokens_.push_back(token);
+    while (tokens_.size() > kKeptRegistrations + 1) {
+        forget(tokens_.front());
+        tokens_.pop_front();
+    }
+    return QORVAPI_StartAcquisition(objectId, scanOptions, &onScannerEvent, reinterpret_cast<void*>(token), mode,
+                                    contrastThreshold, palmThreshold);
 }
 int QorvapiScanner::stopAcquisition() { return QORVAPI_StopAcquisition(); }
 int QorvapiScanner::rollStopPreview() { return QORVAPI_ROLL_StopPreview(); }

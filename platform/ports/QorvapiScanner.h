@@ -2,9 +2,9 @@
 // Production scanner port: calls libqorvapi. The library raises its events on its
 // own acquisition thread; each one is handed to the product's UI thread through
 // the marshal function and the handler's result goes back to the library.
+#include <cstdint>
 #include <functional>
 #include <list>
-#include <mutex>
 
 #include "platform/ports/ScannerPort.h"
 
@@ -65,19 +65,12 @@ public:
     int lcdClear() override;
     int lcdGetPressedButton(uint8_t* button) override;
 
-    // One per start: what the library's C context points to.
-    struct Registration {
-        Marshal marshal;
-        ScannerEventHandler handler;
-        void* context;
-    };
-
 private:
     Marshal marshal_;
-    std::mutex mutex_;
-    // The library may still be delivering one event of an earlier acquisition when
-    // a new one starts, so a few registrations are kept beyond the current one.
-    std::list<Registration> registrations_;
+    // Tokens of this port's starts in the registry the library's events look up
+    // (see QorvapiScanner.cpp); the library may still be delivering an event of an
+    // earlier start when a new one begins, so a few are kept.
+    std::list<uintptr_t> tokens_;
 };
 
 }  // namespace qorv

@@ -76,10 +76,12 @@ TEST_F(Adapter, EventsRunOnTheUiThreadWithTheProductsContext) {
     UiThread ui;
     std::vector<Seen> seen;  // touched on the UI thread only
     int product = 0;
-    std::vector<int> returned;
+    std::mutex returnedMutex;
+    std::vector<int> returned;  // written on the library's thread
     qorv::QorvapiScanner scanner([&](std::function<int()> fn) {
         int r = ui.invoke(std::move(fn));
-        returned.push_back(r);  // on the library's thread, one event at a time
+        std::lock_guard lock(returnedMutex);
+        returned.push_back(r);
         return r;
     });
     auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
@@ -95,7 +97,12 @@ TEST_F(Adapter, EventsRunOnTheUiThreadWithTheProductsContext) {
     }
     EXPECT_EQ(seen.front().kind, QORVAPI_EVENT_PREVIEW_STARTED);
     // What the handler answered went back to the library through the marshal.
-    ASSERT_TRUE(ui.pumpUntil([&] { return returned.size() == seen.size(); }, std::chrono::milliseconds(500)));
+    auto answered = [&] {
+        std::lock_guard lock(returnedMutex);
+        return returned.size() == seen.size();
+    };
+    ASSERT_TRUE(ui.pumpUntil(answered, std::chrono::milliseconds(500)));
+    std::lock_guard lock(returnedMutex);
     EXPECT_EQ(returned.front(), 7);
     EXPECT_EQ(returned.back(), 7);
 }

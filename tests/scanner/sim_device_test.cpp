@@ -289,14 +289,15 @@ TEST(SimControls, PanelButtonAfterLoadIsReportedOnceWhenDue) {
 }
 
 TEST(SimControls, PedalIsDownForItsHoldTime) {
-    load(R"({"timeScale": 0.001, "controls": [{"at": "load", "delayMs": 30000, "pedal": true, "holdMs": 60000}]})");
+    load(R"({"timeScale": 0.001, "controls": [{"at": "load", "delayMs": 30000, "pedal": true, "holdMs": 300000}]})");
     uint8_t down = 9;
     ASSERT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
     EXPECT_EQ(down, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Down from 30 ms to 330 ms after the load.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     ASSERT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
     EXPECT_NE(down, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
     ASSERT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
     EXPECT_EQ(down, 0);
 }
