@@ -1,0 +1,331 @@
+// The scanner's events and the live displays: dispatch, frames, rolled fingers,
+// contrast and frame rate, clipping rectangle, automatic-capture blocking.
+#include "tests/acquisition/AcquisitionFixture.h"
+
+namespace qorv::testing {
+namespace {
+
+using Events = AcquisitionTest;
+
+TEST_F(Events, DispatchByKind) {
+    openSession();
+    prepare(1);
+    EXPECT_EQ(scanner.deliverPreviewStarted(), 1);
+    EXPECT_TRUE(w->scannerBusy);
+    EXPECT_TRUE(w->previewActive);
+    EXPECT_TRUE(w->cmdStop.enabled());
+    EXPECT_FALSE(w->cmdNext.enabled());
+    EXPECT_FALSE(w->lblStartMessage.visible());
+    EXPECT_EQ(w->imgItemPicture.bitmap(), w->itemPictures[1]);
+    EXPECT_EQ(scanner.deliver(3), 0);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(scanner.deliverAcquisitionStarted(), 1);
+    EXPECT_FALSE(w->previewActive);
+    EXPECT_EQ(message(), acq(8));
+    EXPECT_EQ(scanner.deliverError(7), 0);
+    EXPECT_FALSE(w->scannerBusy);
+    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_NE(dm().lastErrorText.find(u"(GetFrame)"), std::u16string::npos);
+}
+
+TEST_F(Events, PreviewStartSetsTheClipSizeAndStopsTheScannerWhenItFails) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 90;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    const auto size = scanner.callsOf("QORVAPI_SetClippingRegionSize");
+    ASSERT_EQ(size.size(), 1u);
+    EXPECT_EQ(size[0].args, (std::vector<int64_t>{100, 90}));
+    w->acquisitionResult = 0;
+    scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
+    prepare(1);
+    scanner.failOnce("QORVAPI_SetClippingRegionSize", scanner::kNotConfigured);
+    EXPECT_EQ(scanner.deliverPreviewStarted(), 0);
+    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(count("QORVAPI_StopAcquisition"), 1);
+    EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_SetClippingRegionSize)"), std::u16string::npos);
+}
+
+TEST_F(Events, TheFinalFrameIsSkippedWithFlag8OrWithoutData) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool data;
+    };
+    const Case cases[] = {{"no final frame", 0x1 | 0x8, true}, {"no data", 0x1, false}};
+    openSession();
+    for (const Case& c : cases) {
+        prepare(1);
+        scanner.deliverPreviewStarted();
+        scanner.deliverFrame(kFlatW, kFlatH, 90);
+        const uint8_t* live = scanner.lastFrame();
+        scanner.clearCalls();
+        if (c.data)
+            scanner.deliverAcquisitionEnded(c.flags, kFlatW, kFlatH, 200);
+        else
+            scanner.deliverAcquisitionEnded(c.flags);
+        EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0) << c.name;
+        EXPECT_FALSE(w->scannerBusy) << c.name;
+        EXPECT_TRUE(w->cmdRepeat.enabled()) << c.name;  // the evaluation ran
+        EXPECT_EQ(w->frameData, live) << c.name;
+        w->acquisitionResult = 0;
+    }
+}
+
+TEST_F(Events, RolledFingersMeasureNothingDuringThePreviewButReadTheFinalPosition) {
+    openSession();
+    settings().imageWidth[11] = 100;
+    settings().imageHeight[11] = 100;
+    prepare(11);
+    scanner.deliverPreviewStarted();
+    scanner.clearCalls();
+    EXPECT_EQ(scanner.deliverFrame(kRollW, kRollH), 1);
+    EXPECT_EQ(count("QORVAPI_GetFrameContrast"), 0);
+    EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0);
+    EXPECT_FALSE(w->shpClip.visible());
+    scanner.clipX = 15;
+    scanner.clipY = 20;
+    scanner.deliverAcquisitionEnded(0x1 | 0x2, kRollW, kRollH);
+    EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 1);
+    EXPECT_EQ(w->clipRect, (ClipRect{15, 20, 115, 120}));
+    EXPECT_TRUE(w->rollCompleted);
+}
+
+TEST_F(Events, ClipPositionScaledFromPreviewPixelsAndShownOnScreen) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 80;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.clipX = 7;
+    scanner.clipY = 9;
+    scanner.deliverFrame(kFlatW / 2, kFlatH / 2, 100, 0, 25, 25, 0);
+    EXPECT_EQ(w->clipRect, (ClipRect{14, 18, 114, 98}));
+    EXPECT_TRUE(w->shpClip.visible());
+    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->clipRect));
+    // Full-image pixels are taken as they are.
+    scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25, 0x1);
+    EXPECT_EQ(w->clipRect.left, 7);
+    // An invalid position on a live frame is skipped silently.
+    scanner.clipX = -1;
+    scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25, 0x1);
+    EXPECT_EQ(w->clipRect.left, 7);
+    EXPECT_TRUE(platform.plainErrors().empty());
+}
+
+TEST_F(Events, ClipSizeEqualToTheScanSizeShowsNoRectangle) {
+    openSession();
+    settings().imageWidth[1] = kFlatW;
+    settings().imageHeight[1] = kFlatH;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.clipX = 3;
+    scanner.deliverFrame(kFlatW, kFlatH);
+    EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 1);
+    EXPECT_FALSE(w->shpClip.visible());
+}
+
+TEST_F(Events, InvalidPositionOnTheFinalFrameIsReportedAndCentred) {
+    openSession();
+    scanner.setAreaSizes(2, 800, 750, 400, 375);
+    settings().imageWidth[1] = 500;
+    settings().imageHeight[1] = 500;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.clipX = -4;
+    scanner.clipY = 10;
+    scanner.deliverAcquisitionEnded(0x1, 800, 750);
+    ASSERT_EQ(platform.plainErrors().size(), 1u);
+    EXPECT_EQ(platform.plainErrors()[0], u"Invalid clipping position!");
+    EXPECT_EQ(w->clipRect, (ClipRect{150, 125, 650, 625}));
+}
+
+TEST_F(Events, FramesAreShownRowByRowAndResizeTheBitmap) {
+    openSession();
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    const uint64_t shown = w->imgImage.frameCount();
+    scanner.deliverFrame(kFlatW / 2, kFlatH / 2, 77);
+    EXPECT_EQ(w->frameBitmap->width(), kFlatW / 2);
+    EXPECT_EQ(w->frameBitmap->height(), kFlatH / 2);
+    EXPECT_EQ(w->frameBitmap->scanLine(kFlatH / 2 - 1)[kFlatW / 2 - 1], 77);
+    EXPECT_GT(w->imgImage.frameCount(), shown);
+    EXPECT_EQ(w->frameData, scanner.lastFrame());
+    // A frame of no size changes nothing.
+    EXPECT_EQ(scanner.deliver(2, 0, 0, scanner.lastFrame(), 0, -5, 25, 25, 0), 1);
+    EXPECT_EQ(w->frameBitmap->width(), kFlatW / 2);
+}
+
+TEST_F(Events, FramesAfterTheDecisionAreIgnored) {
+    openSession();
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    w->acquisitionResult = 2;
+    const uint64_t shown = w->imgImage.frameCount();
+    EXPECT_EQ(scanner.deliverFrame(kFlatW, kFlatH), 0);
+    EXPECT_EQ(w->imgImage.frameCount(), shown);
+    EXPECT_EQ(count("QORVAPI_GetFrameContrast"), 0);
+}
+
+TEST_F(Events, FrameRateText) {
+    openSession();
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 12.5, 25);
+    EXPECT_EQ(w->lblFrameRate.caption(), frameRateText(12.5, 25, userDecimalSeparator()));
+    EXPECT_EQ(w->lblFrameRate.color(), tk::colors::red);
+    scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25);
+    EXPECT_EQ(w->lblFrameRate.caption(), u"25/25");
+    EXPECT_EQ(w->lblFrameRate.color(), tk::colors::window);
+    // A nominal rate of 0 carries no rate: the label stays.
+    scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 3, 0);
+    EXPECT_EQ(w->lblFrameRate.caption(), u"25/25");
+}
+
+TEST_F(Events, ContrastBarAndItsMarks) {
+    openSession();
+    settings().contrastThreshold1[1] = 0;
+    settings().contrastThreshold2[1] = 0;
+    prepare(1);
+    EXPECT_FALSE(w->shpLimit1.visible());
+    EXPECT_FALSE(w->lblLimit2.visible());
+    scanner.deliverPreviewStarted();
+    scanner.contrasts = {90};
+    scanner.deliverFrame(kFlatW, kFlatH);
+    EXPECT_EQ(w->pbContrast.barColor(), tk::colors::silver);
+    EXPECT_EQ(w->pbContrast.position(), 90);
+    EXPECT_EQ(w->pbContrast.caption(), u"90");
+    w->acquisitionResult = 0;
+    // The next object has thresholds: marks shown again and placed on the bar.
+    prepare(2);
+    EXPECT_TRUE(w->shpLimit1.visible());
+    EXPECT_EQ(w->shpLimit1.left(), w->pbContrast.width() * 120 / 255 + w->pbContrast.left());
+    EXPECT_EQ(w->lblLimit2.caption(), u"150");
+    EXPECT_EQ(w->lblLimit2.left(), w->shpLimit2.left() - w->lblLimit2.width() / 2);
+    scanner.deliverPreviewStarted();
+    scanner.contrasts = {130};
+    scanner.deliverFrame(kFlatW, kFlatH);
+    EXPECT_EQ(w->pbContrast.barColor(), tk::colors::yellow);
+}
+
+TEST_F(Events, ImageParameterDiagnosticStopsTheMeasuring) {
+    openSession(0, 0, 0x2);
+    prepare(1, aoSound);
+    scanner.deliverPreviewStarted();
+    scanner.clearCalls();
+    EXPECT_EQ(scanner.deliverFrame(kFlatW, kFlatH, 100, 0x2), 0);
+    EXPECT_EQ(count("QORVAPI_GetFrameContrast"), 0);
+    EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0);
+    const auto sounds = scanner.callsOf("QORVAPI_Sound");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].args, (std::vector<int64_t>{12, 1, 4}));
+    // Ignored bits do not count.
+    settings().ignoreDiagnosticMask = 0x4;
+    EXPECT_EQ(scanner.deliverFrame(kFlatW, kFlatH, 100, 0x4), 1);
+    EXPECT_EQ(w->diagnosticFlags, 0u);
+}
+
+TEST_F(Events, RollPrompts) {
+    openSession();
+    prepare(11);
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kRollW, kRollH, 100, 0x80000000u);
+    EXPECT_EQ(message(), acq(75));
+    scanner.deliverFrame(kRollW, kRollH, 100, 0x40000000u);
+    EXPECT_EQ(message(), acq(76));
+}
+
+TEST_F(Events, AutomaticCaptureBlocking) {
+    struct Case {
+        const char* name;
+        int objectId;
+        uint32_t options, features, diagnostics;
+        int blocks;
+        int64_t blocked;
+    };
+    const Case cases[] = {
+        {"blocked by a masked bit", 1, aoScanOption1 | aoBlockAutoCapture, 0x2, 0x8, 1, 1},
+        {"free frame still told", 1, aoScanOption1 | aoBlockAutoCapture, 0x2, 0x4, 1, 0},
+        {"device cannot block", 1, aoScanOption1 | aoBlockAutoCapture, 0x0, 0x8, 0, 0},
+        {"option 0x10 missing", 1, aoScanOption1, 0x2, 0x8, 0, 0},
+        {"rolled fingers never", 11, aoScanOption1 | aoBlockAutoCapture, 0x2, 0x8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        openSession(0, 0, 0x4);
+        dm().deviceFeatures = c.features;
+        settings().blockAutoCaptureMask = 0x1E9;
+        prepare(c.objectId, c.options);
+        scanner.deliverPreviewStarted();
+        scanner.clearCalls();
+        scanner.deliverFrame(kFlatW, kFlatH, 100, c.diagnostics);
+        const auto calls = scanner.callsOf("QORVAPI_BlockAutoCapture");
+        ASSERT_EQ(int(calls.size()), c.blocks) << c.name;
+        if (c.blocks) {
+            EXPECT_EQ(calls[0].args[0], c.blocked) << c.name;
+            EXPECT_EQ(count("QORVAPI_SetCaptureBlockIndication"), 1) << c.name;
+        }
+        // Not on the final frame.
+        scanner.clearCalls();
+        scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH, 100, c.diagnostics);
+        EXPECT_EQ(count("QORVAPI_BlockAutoCapture"), 0) << c.name;
+        w->acquisitionResult = 0;
+        ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
+    }
+}
+
+TEST_F(Events, RollStartSoundNeedsOnlyItsOwnOption) {
+    openSession();
+    prepare(12, aoRollStartSound);
+    scanner.deliverPreviewStarted();
+    beeper.clear();
+    scanner.deliverAcquisitionStarted();
+    ASSERT_EQ(beeper.beeps().size(), 1u);
+    EXPECT_EQ(beeper.beeps()[0].a, 700);
+    EXPECT_NE(message(), acq(8));
+}
+
+TEST_F(Events, TheClipCanBeDraggedAfterTheAcquisitionInsideTheImage) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 80;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    EXPECT_FALSE(w->shpClip.draggable());
+    scanner.clipX = 20;
+    scanner.clipY = 30;
+    scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
+    ASSERT_TRUE(w->shpClip.draggable());
+    ASSERT_TRUE(w->shpClip.visible());
+    w->shpClipDragOver({5, 5});  // grab point
+    w->shpClipDragOver({-995, 8});
+    EXPECT_EQ(w->shpClip.left(), 0);
+    EXPECT_EQ(w->clipRect, (ClipRect{0, 33, 100, 113}));
+    w->shpClipDragOver({5000, 5000});
+    EXPECT_EQ(w->shpClip.left() + w->shpClip.width(), w->panImage.width());
+    EXPECT_EQ(w->shpClip.top() + w->shpClip.height(), w->panImage.height());
+    EXPECT_EQ(w->clipRect.width(), 100);
+    w->shpClipEndDrag();
+    EXPECT_EQ(w->clipDragOrigin, (tk::Point{0, 0}));
+}
+
+TEST_F(Events, FitClipToSegmentsUsesTheVisibleBoxes) {
+    openSession();
+    settings().imageWidth[23] = 300;
+    settings().imageHeight[23] = 200;
+    prepare(23, aoSegmentation);
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kSlapW, kSlapH);
+    ASSERT_TRUE(w->shpClip.visible());
+    w->segmentSlots[0].box = {40, 120, 100, 260};
+    w->segmentSlots[0].boxShape->show();
+    w->segmentSlots[2].box = {200, 90, 260, 240};
+    w->segmentSlots[2].boxShape->show();
+    w->fitClipToSegments();
+    // (40 + 260) / 2 - 150 = 0; top 90, bottom 290.
+    EXPECT_EQ(w->clipRect, (ClipRect{0, 90, 300, 290}));
+    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->clipRect));
+}
+
+}  // namespace
+}  // namespace qorv::testing
