@@ -66,4 +66,13 @@ void PalmUpper2000x2000(benchmark::State& state) {
 }
 BENCHMARK(PalmUpper2000x2000)->Unit(benchmark::kMillisecond);
 
+void PalmPreviewFrame500x500(benchmark::State& state) {
+    ImpressionParams p;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(palmImpression(PalmKind::Upper, 1, true, p, {2000, 2000, 500, 500}, 500));
+        p.contact = p.contact >= 1 ? 0.2 : p.contact + 0.05;
+    }
+}
+BENCHMARK(PalmPreviewFrame500x500)->Unit(benchmark::kMillisecond);
+
 }  // namespace

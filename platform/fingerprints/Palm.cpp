@@ -1,6 +1,7 @@
 // Palms: ridge texture from a smooth phase function over the palm outline, cut
 // by the flexion creases, which do not touch the platen and so stay white.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -36,10 +37,24 @@ struct RidgeFlow {
         }
     }
 
-    double ridge(double x, double y) const {
-        double g = x * dirX + y * dirY;
+    // The slowly varying part of the phase (pixels).
+    double bend(double x, double y) const {
+        double g = 0;
         for (int i = 0; i < 3; ++i) g += ax[i] * std::sin(kx[i] * x + ky[i] * y + ph[i]);
-        return 0.5 + 0.5 * std::cos(2 * pi * g / period);
+        return g;
+    }
+
+    // 0.5 + 0.5 cos(2 pi phase), from a table: one per output pixel adds up.
+    double ridge(double x, double y, double bendValue) const {
+        static const std::array<float, 1025> wave = [] {
+            std::array<float, 1025> t{};
+            for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(0.5 + 0.5 * std::cos(2 * pi * i / 1024.0));
+            return t;
+        }();
+        double phase = (x * dirX + y * dirY + bendValue) / period;
+        phase = (phase - std::floor(phase)) * 1024.0;
+        const int i = static_cast<int>(phase);
+        return wave[i] + (wave[i + 1] - wave[i]) * (phase - i);
     }
 };
 
@@ -50,11 +65,22 @@ struct Crease {
     bool vertical;
     double width;  // in palm units
 
+    // Distance from the crease, or 1e9 when clearly farther than its width.
     double distance(double u, double v) const {
         const double a = vertical ? v : u, b = vertical ? u : v;
         if (a < from || a > to) return 1e9;
-        const double f = c0 + c1 * a + c2 * a * a, slope = c1 + 2 * c2 * a;
-        return std::abs(b - f) / std::sqrt(1 + slope * slope);
+        const double f = c0 + c1 * a + c2 * a * a;
+        const double off = std::abs(b - f);
+        if (off > reach) return 1e9;
+        const double slope = c1 + 2 * c2 * a;
+        return off / std::sqrt(1 + slope * slope);
+    }
+
+    // Offsets beyond this cannot lie within the crease's width plus its wobble.
+    double reach = 1e9;
+    void setReach(double wobble) {
+        const double maxSlope = std::abs(c1) + 2 * std::abs(c2);
+        reach = (width + wobble) * std::sqrt(1 + maxSlope * maxSlope);
     }
 };
 
@@ -89,7 +115,8 @@ double palmEdge(PalmKind kind, double u, double v) {
     switch (kind) {
     case PalmKind::Upper: {
         // Finger bases bulge along the top edge.
-        const double bumps = 0.06 * std::abs(std::sin(2 * pi * (u + 1.0) / 1.0));
+        const double t = 2.0 * (u + 1.0) - std::floor(2.0 * (u + 1.0));
+        const double bumps = 0.06 * 4.0 * t * (1.0 - t);
         const double top = -0.80 + bumps;
         if (std::abs(u) > 0.92 || v < top) return -1;
         return std::min(smoothstep(0.92, 0.92 - fade, std::abs(u)), smoothstep(top, top + fade, v));
@@ -122,8 +149,9 @@ GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, con
     Rng creaseRng(hashOf(personSeed, (rightHand ? 0x9B1 : 0x9B2) + static_cast<int>(kind)));
     const double halfW = canvas.width / 2.0, halfH = canvas.height / 2.0;
     const double unitsPerMm = mmToPixels(1.0, ppi) / halfW;
-    const std::vector<Crease> creases = creasesOf(kind, creaseRng, unitsPerMm);
+    std::vector<Crease> creases = creasesOf(kind, creaseRng, unitsPerMm);
     const double creaseJitter = param::kCreaseJitterMm * unitsPerMm;
+    for (Crease& cr : creases) cr.setReach(creaseJitter);
 
     const Shade shade(params, std::max(o.scaleX, o.scaleY));
     const double axisScale = 0.3 + 0.7 * std::min(1.0, params.contact);
@@ -134,24 +162,54 @@ GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, con
     const double detail = smoothstep(2.0, 3.5, flow.period / std::max(o.scaleX, o.scaleY));
     const double mirror = rightHand ? -1.0 : 1.0;  // the thumb side of a right palm print lies right
 
+    auto toPalm = [&](int ox, int oy, double& X, double& Y, double& px, double& py) {
+        X = (ox + 0.5) * o.scaleX - 0.5;
+        Y = (oy + 0.5) * o.scaleY - 0.5;
+        const double qx = X - halfW - params.dx, qy = Y - halfH - params.dy;
+        px = qx * c + qy * s;
+        py = -qx * s + qy * c;
+    };
+
+    // The bend of the ridges, the crease wobble and smudges vary slowly: computed
+    // on a coarse grid and interpolated.
+    constexpr int kCell = 4;
+    const int cols = o.width / kCell + 2, rows = o.height / kCell + 2;
+    std::vector<float> bend(static_cast<size_t>(cols) * rows), wobble(bend.size()), smudge(bend.size());
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            double X, Y, px, py;
+            toPalm(i * kCell, j * kCell, X, Y, px, py);
+            const size_t k = static_cast<size_t>(j) * cols + i;
+            bend[k] = static_cast<float>(flow.bend(px, py));
+            wobble[k] = static_cast<float>(creaseJitter * (2 * valueNoise(personSeed, px, py, smudgeCell * 3) - 1));
+            smudge[k] = static_cast<float>(shade.smudge(X, Y, smudgeCell));
+        }
+
     for (int oy = 0; oy < o.height; ++oy) {
-        const double Y = (oy + 0.5) * o.scaleY - 0.5;
         uint8_t* row = &img.pixels[static_cast<size_t>(oy) * o.width];
+        const int gj = oy / kCell;
+        const float ty = static_cast<float>(oy % kCell) / kCell;
         for (int ox = 0; ox < o.width; ++ox) {
-            const double X = (ox + 0.5) * o.scaleX - 0.5;
-            const double qx = X - halfW - params.dx, qy = Y - halfH - params.dy;
-            const double px = qx * c + qy * s, py = -qx * s + qy * c;
+            double X, Y, px, py;
+            toPalm(ox, oy, X, Y, px, py);
             const double u = mirror * px / (halfW * axisScale), v = py / (halfH * axisScale);
             const double edge = palmEdge(kind, u, v);
             if (edge < 0) continue;
+            const size_t k = static_cast<size_t>(gj) * cols + ox / kCell;
+            const float tx = static_cast<float>(ox % kCell) / kCell;
+            auto lerp2 = [&](const std::vector<float>& g) {
+                const float top = g[k] + (g[k + 1] - g[k]) * tx;
+                const float bottom = g[k + cols] + (g[k + cols + 1] - g[k + cols]) * tx;
+                return top + (bottom - top) * ty;
+            };
             double crease = 1.0;
-            const double wobble = creaseJitter * (2 * valueNoise(personSeed, px, py, smudgeCell * 3) - 1);
+            const double w = lerp2(wobble);
             for (const Crease& cr : creases)
-                crease = std::min(crease, smoothstep(cr.width * 0.5, cr.width, cr.distance(u, v) + wobble));
-            double ridge = flow.ridge(px, py);
+                crease = std::min(crease, smoothstep(cr.width * 0.5, cr.width, cr.distance(u, v) + w));
+            double ridge = detail > 0 ? flow.ridge(px, py, lerp2(bend)) : 0.5;
             ridge = 0.5 + (ridge - 0.5) * detail;
             ridge *= crease;
-            row[ox] = std::min(row[ox], toGrey(shade.grey(ridge, edge, shade.smudge(X, Y, smudgeCell), ox, oy)));
+            row[ox] = std::min(row[ox], toGrey(shade.grey(ridge, edge, lerp2(smudge), ox, oy)));
         }
     }
     return img;
