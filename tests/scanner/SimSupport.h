@@ -60,6 +60,15 @@ public:
             return false;
         });
     }
+    // Waits until `n` events of `kind` were recorded.
+    bool waitForCount(int32_t kind, size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] {
+            size_t count = 0;
+            for (const auto& e : events_) count += e.kind == kind;
+            return count >= n;
+        });
+    }
     bool waitForEnd() { return waitFor(QORVAPI_EVENT_ACQUISITION_ENDED | QORVAPI_EVENT_ERROR); }
 
     std::vector<Event> events() {

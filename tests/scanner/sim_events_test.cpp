@@ -181,9 +181,15 @@ TEST_F(SimEvents, RollPreviewStopIsNotForOtherAcquisitions) {
 }
 
 TEST_F(SimEvents, DiagnosticsFollowTheScenarioFrameByFrame) {
+    // A preview the fourth frame's stop ends, however fast the frames come.
     load(fast(R"("subject": {"diagnostics": [{"from": 0, "to": 1, "bits": "0x20"}, {"from": 1, "bits": "0x100"}],
-                           "finalDiagnostics": 8})"));
+                           "finalDiagnostics": 8, "previewMs": 600000})"));
     EventLog log;
+    std::atomic<int> frameCount{0};
+    log.onEvent = [&](const Event& e) {
+        if (e.kind == F && ++frameCount == 4) { EXPECT_EQ(QORVAPI_StopAcquisition(), QORVAPI_OK); }
+        return 1;
+    };
     ASSERT_EQ(start(log, 7), QORVAPI_OK);
     ASSERT_TRUE(log.waitForEnd());
     auto frames = log.ofKind(F);
@@ -227,10 +233,9 @@ TEST_F(SimEvents, BlockedAutoCaptureHoldsThePreviewUntilReleased) {
         return 1;
     };
     ASSERT_EQ(start(log, 23, QORVAPI_SCAN_CAPTURE_CONTROL), QORVAPI_OK);
-    ASSERT_TRUE(log.waitFor(F));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // 10 s of scenario time
+    ASSERT_TRUE(log.waitForCount(F, 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past the subject's preview time
     EXPECT_TRUE(log.ofKind(S).empty()) << "blocked, the device keeps previewing";
-    EXPECT_GT(log.ofKind(F).size(), 5u);
     EXPECT_EQ(QORVAPI_BlockAutoCapture(0), QORVAPI_OK);
     ASSERT_TRUE(log.waitForEnd());
     EXPECT_EQ(log.shape(), (std::vector<int32_t>{P, F, S, E}));
@@ -253,7 +258,8 @@ TEST_F(SimEvents, CaptureWaitsForTheContrastThreshold) {
     load(fast(R"("subject": {"contrast": 90})"));
     EventLog log;
     ASSERT_EQ(start(log, 3, 0, 150), QORVAPI_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(log.waitForCount(F, 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(log.ofKind(S).empty()) << "a faint finger under the threshold is not captured";
     uint8_t contrast = 0;
     ASSERT_EQ(QORVAPI_GetFrameContrast(&contrast), QORVAPI_OK);

@@ -154,6 +154,7 @@ void Run::body() {
     const auto previewStart = Clock::now();
     auto next = previewStart;
     int phaseFrames = 0;
+    double lastContact = 0;
     bool stoppedInPreview = false;
     while (true) {
         if (a_->abandoned) return;
@@ -164,7 +165,9 @@ void Run::body() {
             stoppedInPreview = true;
             break;
         }
-        const bool settled = ms >= p.placeMs + p.previewMs && phaseFrames >= param::kMinPhaseFrames;
+        // Settled: the time is up and the last frame already showed the finger fully placed.
+        const bool settled =
+            ms >= p.placeMs + p.previewMs && phaseFrames >= param::kMinPhaseFrames && lastContact >= 1.0;
         if (rolled) {
             if (a_->rollStopRequested) break;
             const bool operatorEnds = (a_->options & QORVAPI_SCAN_ROLL_OPERATOR_STOP) != 0;
@@ -185,6 +188,7 @@ void Run::body() {
             if (contrastOk && palmOk && !captureBlocked()) break;
         }
         liveFrame(contact, 0);
+        lastContact = contact;
         uint32_t diag = diagnosticsOf(frame_);
         if (rolled) diag |= prompt;
         if (!emit(QORVAPI_EVENT_FRAME, 0, a_->frameWidth == a_->size.fullWidth ? QORVAPI_FRAME_FULL_PIXELS : 0,
