@@ -4,5 +4,6 @@
 #include "platform/toolkit/Platform.h"
 
 namespace qorv::testing {
-[[maybe_unused]] tk::Platform* (*const headlessDefaultAnchor)() = &tk::createDefaultPlatform;
-}
+extern tk::Platform* (*const headlessDefaultAnchor)();
+tk::Platform* (*const headlessDefaultAnchor)() = &tk::createDefaultPlatform;
+}  // namespace qorv::testing

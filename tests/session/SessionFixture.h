@@ -3,6 +3,8 @@
 // scripted fakes as its ports.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/toolkit/Headless.h"
@@ -11,24 +13,30 @@
 #include "tests/fakes/FakeBeeper.h"
 #include "tests/fakes/FakeQuality.h"
 #include "tests/fakes/FakeScanner.h"
-#include "tests/fakes/FakeSegmenter.h"
 #include "texts/Encoding.h"
 #include "texts/Translation.h"
 
+namespace qorv::fakes {
+class FakeSegmenter;
+}
+
 namespace qorv::testing {
+
+// The segmentation fake is kept out of this header: its record types must not
+// meet the acquisition window's in one unit.
+struct RotationCall {
+    void* buffer;
+    int size;
+};
 
 class SessionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tk::setPlatform(&platform);
-        platform.adoptCurrentThreadAsUi();
-        TDataModuleMain::resetForTesting();
-        dm().setPortsForTesting({&scanner, &segmenter, &quality, &beeper});
-    }
-    void TearDown() override {
-        TDataModuleMain::resetForTesting();
-        tk::setPlatform(nullptr);
-    }
+    SessionTest();
+    ~SessionTest() override;
+    void SetUp() override;
+    void TearDown() override;
+    // What the session handed to the segmentation library's rotation-buffer call.
+    std::vector<RotationCall> rotationCalls() const;
 
     static TDataModuleMain& dm() { return dataModule(); }
     static std::string lastError() { return QORVGUI_GetLastError(); }
@@ -52,7 +60,7 @@ protected:
 
     tk::HeadlessPlatform platform;
     fakes::FakeScanner scanner;
-    fakes::FakeSegmenter segmenter;
+    std::unique_ptr<fakes::FakeSegmenter> segmenter;
     fakes::FakeQuality quality;
     fakes::FakeBeeper beeper;
 };

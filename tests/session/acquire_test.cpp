@@ -155,6 +155,8 @@ uint8_t QORVGUI_CALL acceptStart(int32_t userData) {
 
 TEST_F(AcquireTest, CallbackRefusalEndsWithCode11) {
     ASSERT_EQ(startSession(1), 0);
+    // A stopped scanner ends its acquisition without a final image.
+    scanner.onStop = [&] { platform.after(1, [&] { scanner.deliverAcquisitionEnded(scanner::kFrameNoFinal); }); };
     platform.after(5, [&] { scanner.deliverPreviewStarted(); });
     EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, refuseStart, 0), 1);
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 11);

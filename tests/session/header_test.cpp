@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "qorvgui.h"
+
 extern "C" int qorv_c_header_exports(void);
 
 namespace {
@@ -19,7 +21,8 @@ std::set<std::string> headerExports() {
     text << in.rdbuf();
     const std::string s = text.str();
     std::set<std::string> names;
-    const std::regex decl(R"(QORVGUI_API\s[^;]*?\b(QORVGUI_\w+)\s*\()");
+    // Declarations start a line; the defines of the macro itself do not.
+    const std::regex decl(R"(\nQORVGUI_API [^;]*?\b(QORVGUI_\w+)\()");
     for (auto it = std::sregex_iterator(s.begin(), s.end(), decl); it != std::sregex_iterator(); ++it)
         names.insert((*it)[1]);
     return names;
@@ -48,6 +51,13 @@ TEST(PublicHeader, LibraryExportsExactlyTheHeadersFunctions) {
     const auto declared = headerExports();
     const auto exported = dynamicSymbols(QORV_TEST_LIBRARY_PATH);
     EXPECT_EQ(exported, declared);
+}
+
+TEST(PublicHeader, LoadedLibraryReportsItsVersion) {
+    // Read from the library's own file at load.
+    EXPECT_STREQ(QORVGUI_GetVersion(), QORV_TEST_PROJECT_VERSION);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 0);
+    EXPECT_EQ(QORVGUI_GetLastErrorW(), nullptr);
 }
 
 }  // namespace

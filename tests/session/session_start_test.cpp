@@ -27,10 +27,13 @@ TEST_F(SessionTest, StartOpensAHiddenDisabledWindowWithTheSessionsData) {
     EXPECT_EQ(beeper.calls(), (std::vector<fakes::FakeBeeper::Call>{{fakes::FakeBeeper::Op::Init, 2, 0}}));
     // The device queries come after the image sizes, in the order of the start.
     const auto ops = scanner.ops();
-    const auto at = [&](const std::string& op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
-    EXPECT_LT(at("QORVAPI_GetImageSize"), at("QORVAPI_GetCurrentDevice"));
-    EXPECT_LT(at("QORVAPI_GetCurrentDevice"), at("QORVAPI_GetDeviceFeatures"));
-    EXPECT_LT(at("QORVAPI_GetDeviceFeatures"), at("QORVAPI_GetOptionalExternalEquipment"));
+    // (The size step asks for the features too, so each search starts at the one before.)
+    const auto device = std::find(ops.begin(), ops.end(), "QORVAPI_GetCurrentDevice");
+    const auto features = std::find(device, ops.end(), "QORVAPI_GetDeviceFeatures");
+    const auto equipment = std::find(features, ops.end(), "QORVAPI_GetOptionalExternalEquipment");
+    EXPECT_LT(std::find(ops.begin(), ops.end(), "QORVAPI_GetImageSize"), device);
+    EXPECT_NE(features, ops.end());
+    EXPECT_NE(equipment, ops.end());
 }
 
 TEST_F(SessionTest, SingleModeWhenSequenceModeIsZero) {
@@ -77,8 +80,8 @@ TEST_F(SessionTest, FailedWindowPreparationReleasesTheRotationBuffer) {
     scanner.failAlways("QORVAPI_GetOptionalExternalEquipment", 6);
     ASSERT_EQ(startSession(), 1);
     EXPECT_EQ(dm().rotationBuffer, nullptr);
-    ASSERT_EQ(segmenter.rotationCalls().size(), 2u);
-    EXPECT_EQ(segmenter.rotationCalls().back().buffer, nullptr);
+    ASSERT_EQ(rotationCalls().size(), 2u);
+    EXPECT_EQ(rotationCalls().back().buffer, nullptr);
 }
 
 TEST_F(SessionTest, OwnerMustBeAWindowAndIsCheckedBeforeTheOpenSession) {
@@ -210,14 +213,14 @@ TEST_F(SessionTest, RotationBufferOnThousandPpiDevices) {
     scanner.maxHeight = 1500;
     ASSERT_EQ(startSession(), 0);
     EXPECT_EQ(dm().rotationBufferSize, 7920000);
-    ASSERT_EQ(segmenter.rotationCalls().size(), 1u);
-    EXPECT_EQ(segmenter.rotationCalls()[0].size, 7920000);
-    EXPECT_EQ(segmenter.rotationCalls()[0].buffer, dm().rotationBuffer.get());
+    ASSERT_EQ(rotationCalls().size(), 1u);
+    EXPECT_EQ(rotationCalls()[0].size, 7920000);
+    EXPECT_EQ(rotationCalls()[0].buffer, dm().rotationBuffer.get());
     EXPECT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     EXPECT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     EXPECT_EQ(dm().rotationBuffer, nullptr);
     // Handed back once, before it was freed.
-    EXPECT_EQ(segmenter.rotationCalls().size(), 2u);
+    EXPECT_EQ(rotationCalls().size(), 2u);
     EXPECT_EQ(scanner.count("QORVAPI_Release"), 2);
 }
 
@@ -229,7 +232,7 @@ TEST_F(SessionTest, RotationBufferSizeTheScannerCannotMeanIsOutOfMemory) {
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 1);
     EXPECT_EQ(lastError(), "Insufficient memory for 1000 Dpi rotation buffer");
     EXPECT_EQ(window(), nullptr);
-    EXPECT_TRUE(segmenter.rotationCalls().empty());
+    EXPECT_TRUE(rotationCalls().empty());
 }
 
 TEST_F(SessionTest, NoRotationBufferOnFiveHundredPpi) {
@@ -298,7 +301,7 @@ TEST_F(SessionTest, UnloadStopsAnOpenSession) {
     ASSERT_EQ(startSession(), 0);
     TDataModuleMain::unload();
     EXPECT_EQ(scanner.count("QORVAPI_Release"), 1);
-    EXPECT_EQ(segmenter.rotationCalls().size(), 2u);
+    EXPECT_EQ(rotationCalls().size(), 2u);
 }
 
 }  // namespace
