@@ -155,7 +155,8 @@ TEST_F(SimEvents, StopFromTheCallerDuringARollKeepsWhatWasRolled) {
 }
 
 TEST_F(SimEvents, OperatorEndsTheRollPreviewWhenAskedFor) {
-    load(fast());
+    // Two frames a second at 1/10 pace: a frame every 50 ms, a roll of 150 ms.
+    load(R"({"timeScale": 0.1, "device": {"frameRate": 2}})");
     EventLog log;
     ASSERT_EQ(start(log, 14, QORVAPI_SCAN_ROLL_OPERATOR_STOP), QORVAPI_OK);
     ASSERT_TRUE(log.waitFor(F));
@@ -166,6 +167,12 @@ TEST_F(SimEvents, OperatorEndsTheRollPreviewWhenAskedFor) {
     ASSERT_TRUE(log.waitForEnd());
     EXPECT_EQ(log.shape(), (std::vector<int32_t>{P, F, S, F, E}));
     EXPECT_EQ(QORVAPI_ROLL_StopPreview(), QORVAPI_ERR_METHOD_NOT_SUPPORTED) << "after the end";
+    // The roll keeps the frame rate once the preview has ended.
+    auto events = log.events();
+    auto rollStart = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.kind == S; });
+    const auto rollFrames = std::count_if(rollStart, events.end(), [](const Event& e) { return e.kind == F; });
+    EXPECT_GE(rollFrames, 2);
+    EXPECT_LE(rollFrames, 6);
 }
 
 TEST_F(SimEvents, RollPreviewStopIsNotForOtherAcquisitions) {

@@ -203,6 +203,8 @@ void Run::body() {
         std::lock_guard lock(sim_.mutex_);
         a_->inPreview = false;
     }
+    // Served: later waits must not end early on it.
+    a_->rollStopRequested = false;
     const uint32_t lastDiag = frame_ > 0 ? diagnosticsOf(frame_ - 1) : 0;
     const uint32_t finalDiag = p.finalDiagnostics.value_or(lastDiag);
 
@@ -218,7 +220,8 @@ void Run::body() {
 
     if (!rolled) {
         const auto captureEnd = Clock::now() + std::chrono::microseconds(static_cast<int64_t>(p.captureMs * 1000 * a_->timeScale));
-        while (Clock::now() < captureEnd && !a_->abandoned) waitUntil(captureEnd);
+        // A stop during the capture takes the image at once.
+        while (Clock::now() < captureEnd && !a_->abandoned && !a_->stopRequested) waitUntil(captureEnd);
         if (a_->abandoned) return;
         uint32_t flags = QORVAPI_FRAME_FULL_PIXELS;
         const uint8_t* data = nullptr;
