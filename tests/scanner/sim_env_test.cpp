@@ -8,6 +8,8 @@
 
 #include "qorvapi.h"
 
+extern "C" int qorvsimCHostAreaOfObject(int32_t objectId);
+
 namespace {
 
 TEST(SimEnvironment, FirstUseReadsTheNamedScenarioFile) {
@@ -21,6 +23,7 @@ TEST(SimEnvironment, FirstUseReadsTheNamedScenarioFile) {
     uint32_t equipment = 0;
     ASSERT_EQ(QORVAPI_GetOptionalExternalEquipment(&equipment), QORVAPI_OK);
     EXPECT_EQ(equipment, 1u);
+    EXPECT_EQ(qorvsimCHostAreaOfObject(22), 4) << "through a C caller";
 }
 
 }  // namespace
