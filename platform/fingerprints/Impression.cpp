@@ -52,6 +52,14 @@ struct Distortion {
     }
 };
 
+// A pixel coordinate clamped to 0..size-1 before it becomes an int.
+int pixelIndex(double v, int size) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(size - 1))); }
+
+void requireFinite(const ImpressionParams& p) {
+    for (double v : {p.dx, p.dy, p.rotationDeg, p.distortion, p.pressure, p.noise, p.contrast, p.contact})
+        if (!std::isfinite(v)) throw std::invalid_argument("impression parameters must be finite numbers");
+}
+
 // Bilinear sample of a ridge level, 0..1; off the surface is a valley.
 double sampleRidge(const MasterPrint::Level& l, double x, double y) {
     const double fx = std::floor(x), fy = std::floor(y);
@@ -112,11 +120,14 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
     const double reach = (f.outline == Outline::Flat ? std::hypot(f.halfWidth, f.halfLength) * axisScale
                                                      : std::hypot(m.width() / 2.0, m.padLength)) +
                          distortion.amplitude;
-    const int x0 = std::max(0, static_cast<int>(std::floor((f.cx - reach) / o.scaleX)));
-    const int x1 = std::min(o.width - 1, static_cast<int>(std::ceil((f.cx + reach) / o.scaleX)));
-    const int y0 = std::max(0, static_cast<int>(std::floor((f.cy - reach) / o.scaleY)));
-    const int y1 = std::min(o.height - 1, static_cast<int>(std::ceil((f.cy + reach) / o.scaleY)));
-    if (x1 < x0 || y1 < y0) return;
+    const int x0 = pixelIndex(std::floor((f.cx - reach) / o.scaleX), o.width);
+    const int x1 = pixelIndex(std::ceil((f.cx + reach) / o.scaleX), o.width);
+    const int y0 = pixelIndex(std::floor((f.cy - reach) / o.scaleY), o.height);
+    const int y1 = pixelIndex(std::ceil((f.cy + reach) / o.scaleY), o.height);
+    // A finger entirely off the image draws nothing.
+    if (f.cx + reach < 0 || f.cy + reach < 0 || (f.cx - reach) / o.scaleX > o.width ||
+        (f.cy - reach) / o.scaleY > o.height)
+        return;
     const double c = std::cos(f.angle), s = std::sin(f.angle);
     // An ellipse around the whole contact, in pad coordinates.
     const double boundA = f.outline == Outline::Flat ? f.halfWidth * axisScale : m.width() / 2.0 * 1.42;
@@ -161,8 +172,8 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
         const double disc = qb * qb - 4 * qa * qc;
         if (disc <= 0) continue;
         const double root = std::sqrt(disc);
-        const int sx0 = std::max(x0, static_cast<int>(std::floor(((f.cx + (-qb - root) / (2 * qa)) + 0.5) / o.scaleX)));
-        const int sx1 = std::min(x1, static_cast<int>(std::ceil(((f.cx + (-qb + root) / (2 * qa)) + 0.5) / o.scaleX)));
+        const int sx0 = std::max(x0, pixelIndex(std::floor((f.cx + (-qb - root) / (2 * qa) + 0.5) / o.scaleX), o.width));
+        const int sx1 = std::min(x1, pixelIndex(std::ceil((f.cx + (-qb + root) / (2 * qa) + 0.5) / o.scaleX), o.width));
         for (int ox = sx0; ox <= sx1; ++ox) {
             const double X = (ox + 0.5) * o.scaleX - 0.5;
             double px, py, rho = 0;
@@ -212,6 +223,7 @@ void requireMaster(const MasterPrint& m) {
 
 GreyImage flatImpression(const MasterPrint& master, const ImpressionParams& params, const Canvas& canvas) {
     requireMaster(master);
+    requireFinite(params);
     const OutputSize o = outputSize(canvas);
     GreyImage img = blankImage(o, params.noise, hashOf(params.seed, 0xB6));
     drawFinger(img, o, centredScene(master, params, canvas));
@@ -221,6 +233,8 @@ GreyImage flatImpression(const MasterPrint& master, const ImpressionParams& para
 GreyImage rolledImpression(const MasterPrint& master, const ImpressionParams& params, const Canvas& canvas,
                            double rollFraction, int direction) {
     requireMaster(master);
+    requireFinite(params);
+    if (!std::isfinite(rollFraction)) throw std::invalid_argument("roll fraction must be a finite number");
     const OutputSize o = outputSize(canvas);
     GreyImage img = blankImage(o, params.noise, hashOf(params.seed, 0xB6));
     FingerScene f = centredScene(master, params, canvas);
@@ -250,6 +264,7 @@ GreyImage slapImpression(std::span<const SlapFinger> fingers, const HandPose& po
     std::vector<int> numbers;
     for (const SlapFinger& f : fingers) {
         numbers.push_back(f.finger);
+        requireFinite(f.params);
         if (!f.master) continue;
         requireMaster(*f.master);
         if (f.master->finger != f.finger) throw std::invalid_argument("slap slot holds another finger's master");

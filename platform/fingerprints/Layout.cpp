@@ -17,6 +17,8 @@ std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const Hand
         if (f < 1 || f > 10) throw std::invalid_argument("finger number must be 1..10");
     if (width <= 0 || height <= 0) throw std::invalid_argument("image size must be positive");
     if (ppi < param::kMinPpi || ppi > param::kMaxPpi) throw std::invalid_argument("ppi must be 250..1500");
+    if (!std::isfinite(pose.dx) || !std::isfinite(pose.dy) || !std::isfinite(pose.rotationDeg))
+        throw std::invalid_argument("hand pose must be finite numbers");
 
     const double gap = mmToPixels(param::kSlapGapMm, ppi);
     double total = -gap;

@@ -139,6 +139,9 @@ double palmEdge(PalmKind kind, double u, double v) {
 GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, const ImpressionParams& params,
                          const Canvas& canvas, int ppi) {
     if (ppi < param::kMinPpi || ppi > param::kMaxPpi) throw std::invalid_argument("ppi must be 250..1500");
+    for (double v : {params.dx, params.dy, params.rotationDeg, params.pressure, params.noise, params.contrast,
+                     params.contact})
+        if (!std::isfinite(v)) throw std::invalid_argument("impression parameters must be finite numbers");
     const OutputSize o = outputSize(canvas);
     GreyImage img = blankImage(o, params.noise, hashOf(params.seed, 0xB7));
     if (params.contact <= 0) return img;

@@ -61,6 +61,36 @@ TEST(Impression, RefusesBadCanvasesAndEmptyMasters) {
     EXPECT_THROW(flatImpression(MasterPrint{}, {}, kFlat), std::invalid_argument);
 }
 
+TEST(Impression, RefusesNonFiniteParameters) {
+    const auto m = cachedMaster(1, 2, 500);
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY};
+    for (double v : bad) {
+        for (double ImpressionParams::*field : {&ImpressionParams::dx, &ImpressionParams::rotationDeg,
+                                                &ImpressionParams::pressure, &ImpressionParams::noise,
+                                                &ImpressionParams::contact}) {
+            ImpressionParams p;
+            p.*field = v;
+            EXPECT_THROW(flatImpression(*m, p, kFlat), std::invalid_argument);
+            EXPECT_THROW(rolledImpression(*m, p, kRoll), std::invalid_argument);
+            EXPECT_THROW(palmImpression(PalmKind::Upper, 1, true, p, {100, 100}, 500), std::invalid_argument);
+        }
+        EXPECT_THROW(rolledImpression(*m, {}, kRoll, v), std::invalid_argument);
+    }
+}
+
+// A finger pushed far off the platen leaves the image blank instead of
+// overflowing pixel coordinates.
+TEST(Impression, FingerFarOffTheImageDrawsNothing) {
+    const auto m = cachedMaster(1, 2, 500);
+    for (double d : {-1e12, -2000.0, 2000.0, 1e12}) {
+        ImpressionParams p;
+        p.dx = d;
+        EXPECT_EQ(darkShare(flatImpression(*m, p, kFlat)), 0.0) << d;
+        p.dx = 0, p.dy = d;
+        EXPECT_EQ(darkShare(rolledImpression(*m, p, kRoll)), 0.0) << d;
+    }
+}
+
 // A preview is the same scene rendered small: it looks like the full image
 // box-filtered down.
 TEST(Impression, PreviewMatchesTheDownscaledFullImage) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/fingerprints/Fingerprints.h"
 #include "tests/fingerprints/Measure.h"
@@ -168,6 +169,10 @@ TEST(Slap, RefusesInconsistentFingers) {
     EXPECT_THROW(slapLayout(std::vector<int>{}, {}, 1600, 1500, 500), std::invalid_argument);
     EXPECT_THROW(slapLayout(std::vector<int>{2, 11}, {}, 1600, 1500, 500), std::invalid_argument);
     EXPECT_THROW(slapLayout(std::vector<int>{2}, {}, 0, 1500, 500), std::invalid_argument);
+    EXPECT_THROW(slapLayout(std::vector<int>{2}, {std::nan(""), 0, 0}, 1600, 1500, 500), std::invalid_argument);
+    std::vector<SlapFinger> nanFinger{{2, index, {}}};
+    nanFinger[0].params.dy = INFINITY;
+    EXPECT_THROW(slapImpression(nanFinger, {}, {1600, 1500}), std::invalid_argument);
 }
 
 }  // namespace
