@@ -6,6 +6,7 @@
 #include "acquisition/Acquisitionform.h"
 #include "platform/ports/BeeperPort.h"
 #include "platform/ports/ScannerPort.h"
+#include "platform/toolkit/FormLoader.h"
 #include "platform/toolkit/Platform.h"
 #include "session/DataModuleMain.h"
 #include "session/LanguageSelection.h"
@@ -139,6 +140,10 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
     dm.deviceFeatures = features;
 
     if ((features & 0x4) && !setUpRotationBuffer(dm)) return 1;
+
+    // The segment editor's cursors; registered here rather than at load so that
+    // loading the library never opens the display.
+    tk::registerBuiltinCursors();
 
     auto window = std::make_unique<TfrmAcquisition>(dm, dm.settings, std::move(personId), sessionOptions,
                                                     sequenceMode == 0);

@@ -24,6 +24,7 @@ TEST_F(SessionTest, StartOpensAHiddenDisabledWindowWithTheSessionsData) {
     EXPECT_EQ(window()->sessionOptions, uint32_t(soHideAdvancedView));
     EXPECT_FALSE(window()->singleAcquisition);
     EXPECT_EQ(dm().deviceModelName, u"ScannerModelC");
+    for (int cursor = 1; cursor <= 6; ++cursor) EXPECT_TRUE(platform.hasCursor(cursor)) << cursor;
     EXPECT_EQ(beeper.calls(), (std::vector<fakes::FakeBeeper::Call>{{fakes::FakeBeeper::Op::Init, 2, 0}}));
     // The device queries come after the image sizes, in the order of the start.
     const auto ops = scanner.ops();
