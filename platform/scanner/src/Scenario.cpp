@@ -146,8 +146,8 @@ const json& arrayAt(const Obj& o, const char* key) {
 
 std::pair<int, int> sizePair(const json& v, const std::string& path) {
     if (!v.is_array() || v.size() != 2) fail(path, "must be [width, height]");
-    int w = static_cast<int>(Obj::toInteger(v[0], path + "[0]", 1, 20000));
-    int h = static_cast<int>(Obj::toInteger(v[1], path + "[1]", 1, 20000));
+    int w = static_cast<int>(Obj::toInteger(v[0], path + "[0]", 1, 10000));
+    int h = static_cast<int>(Obj::toInteger(v[1], path + "[1]", 1, 10000));
     return {w, h};
 }
 
