@@ -49,8 +49,4 @@ DiagnosticListing listDiagnostics(uint32_t flags) {
     return out;
 }
 
-uint32_t effectiveDiagnostics(uint32_t word, uint32_t ignoreMask) {
-    return word & ~(ignoreMask & ~(diagFingerAtStart | diagImageParameters));
-}
-
 }  // namespace qorv

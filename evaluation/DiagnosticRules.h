@@ -40,10 +40,6 @@ struct DiagnosticListing {
 // Uninterpreted bits and the roll-direction prompts produce no line.
 DiagnosticListing listDiagnostics(uint32_t flags);
 
-// Bits the scanner reported less the bits the host asked to ignore. The two bits
-// that say the image itself is unusable (0x1, 0x2) are never ignored.
-uint32_t effectiveDiagnostics(uint32_t word, uint32_t ignoreMask);
-
 inline constexpr uint32_t diagFingerAtStart = 0x1;
 inline constexpr uint32_t diagImageParameters = 0x2;
 inline constexpr uint32_t diagRollToRight = 0x40000000u;

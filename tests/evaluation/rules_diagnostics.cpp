@@ -82,27 +82,5 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{0x40000000, 0}, HelpCase{0x200, 0}, HelpCase{0x3, 0},
                       HelpCase{0, 0}));
 
-struct MaskCase {
-    uint32_t word, mask, expected;
-};
-
-class IgnoreMaskTest : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(IgnoreMaskTest, Effective) {
-    EXPECT_EQ(effectiveDiagnostics(GetParam().word, GetParam().mask), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Masks, IgnoreMaskTest,
-    ::testing::Values(MaskCase{0x20 | 0x8, 0x20, 0x8}, MaskCase{0x20, 0, 0x20},
-                      MaskCase{0xFFFFFFFFu, 0xFFFFFFFFu, 0x3},
-                      MaskCase{0x40000000, 0x20, 0x40000000}));
-
-TEST(IgnoreMask, IgnoredBitIsNeitherListedNorCounted) {
-    const uint32_t flags = effectiveDiagnostics(0x20, 0x20);
-    EXPECT_EQ(flags, 0u);
-    EXPECT_TRUE(listDiagnostics(flags).lines.empty());
-}
-
 }  // namespace
 }  // namespace qorv

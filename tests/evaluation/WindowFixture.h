@@ -1,0 +1,119 @@
+#pragma once
+// An open session on the headless platform with the scripted fakes, and the
+// acquisition window driven through one request: prepared for an object, then
+// fed the scanner's events as a device would deliver them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "acquisition/Acquisitionform.h"
+#include "platform/toolkit/Headless.h"
+#include "qorvgui.h"
+#include "session/DataModuleMain.h"
+#include "tests/fakes/FakeBeeper.h"
+#include "tests/fakes/FakeQuality.h"
+#include "tests/fakes/FakeScanner.h"
+#include "texts/Translation.h"
+
+namespace qorv::testing {
+
+// Small images keep the tests fast; the window takes its sizes from the scanner.
+inline constexpr int kFlatSize = 120;
+inline constexpr int kRollSize = 140;
+inline constexpr int kSlapWidth = 400, kSlapHeight = 300;
+inline constexpr int kTwoSize = 260;
+inline constexpr int kPalmSize = 300;
+
+class WindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        tk::setPlatform(&platform);
+        platform.adoptCurrentThreadAsUi();
+        TDataModuleMain::resetForTesting();
+        dm().setPortsForTesting({&scanner, nullptr, &quality, &beeper});
+        scanner.setAreaSizes(2, kFlatSize, kFlatSize, kFlatSize / 2, kFlatSize / 2);
+        scanner.setAreaSizes(1, kRollSize, kRollSize, kRollSize / 2, kRollSize / 2);
+        scanner.setAreaSizes(4, kSlapWidth, kSlapHeight, kSlapWidth / 2, kSlapHeight / 2);
+        scanner.setAreaSizes(16, kSlapWidth, kSlapHeight, kSlapWidth / 2, kSlapHeight / 2);
+        scanner.setAreaSizes(8, kTwoSize, kTwoSize, kTwoSize / 2, kTwoSize / 2);
+        for (int area : {32, 64, 128}) scanner.setAreaSizes(area, kPalmSize, kPalmSize, kPalmSize / 2, kPalmSize / 2);
+        quality.setDefault({0, 1});
+    }
+    void TearDown() override {
+        TDataModuleMain::resetForTesting();
+        tk::setPlatform(nullptr);
+    }
+
+    static TDataModuleMain& dm() { return dataModule(); }
+    static TSessionSettings& settings() { return dataModule().settings; }
+
+    // Opens a single-mode session on a scanner with the given equipment bits.
+    void openSession(uint32_t equipment = 0, int sessionOptions = 0) {
+        scanner.equipment = equipment;
+        ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, 0, u"Person", sessionOptions), 0)
+            << QORVGUI_GetLastError();
+        w = dm().acquisitionWindow.get();
+        ASSERT_NE(w, nullptr);
+    }
+
+    // The request as the acquisition call sets it up, up to the scanner start.
+    void prepare(int objectId, uint32_t options) {
+        w->acquisitionOptions = options;
+        w->acquisitionResult = -1;
+        w->setEnabled(true);
+        w->show();
+        w->prepareObject(objectId);
+        ASSERT_EQ(w->acquisitionResult, -1) << QORVGUI_GetLastError();
+    }
+
+    static std::pair<int, int> sizeOf(int objectId) {
+        if (objectId >= 1 && objectId <= 10) return {kFlatSize, kFlatSize};
+        if (objectId >= 11 && objectId <= 20) return {kRollSize, kRollSize};
+        if (objectId == 22 || objectId == 23 || objectId == 21) return {kSlapWidth, kSlapHeight};
+        if (objectId == 24 || objectId == 25 || objectId == 33) return {kTwoSize, kTwoSize};
+        return {kPalmSize, kPalmSize};
+    }
+
+    struct Capture {
+        uint32_t diagnostics = 0;       // of every frame
+        uint8_t liveFill = 100;         // pixels of the live frames
+        uint8_t finalFill = 150;        // pixels of the final frame
+        bool liveFrame = true;
+        bool rollCompleted = true;
+        bool finalFrame = true;
+    };
+
+    // Preview, one live frame, the capture and its end, which runs the evaluation.
+    void capture(const Capture& c) {
+        const auto [width, height] = sizeOf(w->currentObjectId);
+        scanner.deliverPreviewStarted();
+        if (c.liveFrame)
+            scanner.deliverFrame(width, height, c.liveFill, c.diagnostics, 25, 25, scanner::kFrameFullPixels);
+        scanner.deliverAcquisitionStarted();
+        const uint32_t flags = scanner::kFrameFullPixels | (c.rollCompleted ? scanner::kFrameRollComplete : 0) |
+                               (c.finalFrame ? 0 : scanner::kFrameNoFinal);
+        if (c.finalFrame)
+            scanner.deliverAcquisitionEnded(flags, width, height, c.finalFill, c.diagnostics);
+        else
+            scanner.deliverAcquisitionEnded(flags);
+    }
+    void capture() { capture(Capture{}); }
+
+    std::u16string message() const { return w->lblMessage.caption(); }
+    static std::u16string acq(int n) { return texts::acq(n); }
+
+    // LCD screens shown, in order, as (screen, detail).
+    std::vector<std::pair<int64_t, int64_t>> screens() const {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (const auto& c : scanner.callsOf("QORVAPI_VUI_LCD_ShowScreen")) out.emplace_back(c.args[0], c.args[1]);
+        return out;
+    }
+
+    tk::HeadlessPlatform platform;
+    fakes::FakeScanner scanner;
+    fakes::FakeQuality quality;
+    fakes::FakeBeeper beeper;
+    TfrmAcquisition* w = nullptr;
+};
+
+}  // namespace qorv::testing

@@ -1,0 +1,279 @@
+// Pedal, panel buttons, finger lights, panel status and sounds of the window on
+// the headless platform's virtual clock.
+#include "tests/evaluation/WindowFixture.h"
+
+namespace qorv::testing {
+namespace {
+
+class Controls : public WindowTest {
+protected:
+    // The pedal as the fake reports it from `tick` on.
+    void pedalAt(uint64_t tick, uint8_t state) {
+        platform.at(tick, [this, state] { scanner.pedalStates = {state}; });
+    }
+    // A finished evaluation waiting for the operator's decision.
+    void evaluating(bool acceptEnabled) {
+        prepare(2, aoSound);
+        capture();
+        w->cmdNext.setEnabled(acceptEnabled);
+        scanner.clearCalls();
+        beeper.clear();
+    }
+    int starts() const { return scanner.count("QORVAPI_StartAcquisition"); }
+    // Time passing in the acquisition call's wait loop: 1 ms sleeps, a pump each.
+    void waitLoop(uint64_t ms) {
+        platform.runUntil([] { return false; }, ms);
+    }
+};
+
+TEST_F(Controls, EquipmentFlagsComeFromTheScanner) {
+    openSession(equipPedal | equipLcdPanel);
+    EXPECT_TRUE(w->hasPedal);
+    EXPECT_FALSE(w->hasScannerSound);
+    EXPECT_FALSE(w->hasFingerLeds);
+    EXPECT_TRUE(w->hasLcdPanel);
+}
+
+TEST_F(Controls, PressAndReleaseAcceptsWhenAcceptIsEnabled) {
+    openSession(equipPedal);
+    evaluating(true);
+    const uint64_t t = platform.tickMs();
+    pedalAt(t + 200, 1);
+    pedalAt(t + 400, 0);
+    platform.runUntil([this] { return w->acquisitionResult != -1; }, 1000);
+    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_GE(platform.tickMs(), t + 400);
+}
+
+TEST_F(Controls, TapShorterThanAPollDoesNothing) {
+    openSession(equipPedal);
+    evaluating(true);
+    const uint64_t t = platform.tickMs();
+    // seen pressed by one poll only
+    pedalAt(t + 230, 1);
+    pedalAt(t + 270, 0);
+    waitLoop(1000);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_TRUE(w->ListenerTimer.enabled());
+}
+
+TEST_F(Controls, ReleaseWhileAcceptIsDisabledOnlyRestartsTheTiming) {
+    openSession(equipPedal);
+    evaluating(false);
+    const uint64_t t = platform.tickMs();
+    pedalAt(t + 100, 1);
+    pedalAt(t + 1500, 0);  // held 1.4 s, Accept disabled: nothing
+    pedalAt(t + 1600, 1);  // a new hold, timed from here
+    pedalAt(t + 6000, 0);
+    std::u16string at3500, at3700;
+    platform.at(t + 3500, [&] { at3500 = message(); });
+    platform.at(t + 3700, [&] { at3700 = message(); });
+    waitLoop(7000);
+    EXPECT_EQ(at3500, acq(53)) << "the first hold's time must not count";
+    EXPECT_NE(at3700, acq(53)) << "the second hold repeats after 2 s";
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(starts(), 1);
+}
+
+TEST_F(Controls, TwoSecondHoldRepeatsAndTheNextStartWaitsForTheRelease) {
+    openSession(equipPedal);
+    evaluating(true);
+    const uint64_t t = platform.tickMs();
+    pedalAt(t + 100, 1);
+    pedalAt(t + 5000, 0);
+    std::u16string at2050, at4500;
+    tk::Color colourAt4500;
+    int startsAt4900 = -1;
+    platform.at(t + 2050, [&] { at2050 = message(); });
+    platform.at(t + 4500, [&] {
+        at4500 = message();
+        colourAt4500 = w->lblMessage.font().color;
+    });
+    platform.at(t + 4900, [&] { startsAt4900 = starts(); });
+    waitLoop(6000);
+    EXPECT_EQ(at2050, acq(53)) << "no repeat before 2 s";
+    // repeated at about 2.1 s; the new start complains 2 s later and waits
+    EXPECT_EQ(at4500, acq(71));
+    EXPECT_EQ(colourAt4500, tk::colors::red);
+    EXPECT_EQ(startsAt4900, 0);
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_TRUE(message().empty()) << "the release clears the line";
+}
+
+TEST_F(Controls, PedalHeldAtAStartComplainsOnEveryPollUntilReleased) {
+    openSession(equipPedal | equipLcdPanel);
+    scanner.pedalStates = {1};
+    const uint64_t t = platform.tickMs();
+    pedalAt(t + 3000, 0);
+    prepare(2, aoSound);
+    // prepare() returned: the start went on after the release
+    EXPECT_GE(platform.tickMs(), t + 3000);
+    EXPECT_EQ(starts(), 1);
+    // 2000 .. 2950 ms: one error signal and one panel screen per poll
+    const auto beeps = beeper.beeps();
+    EXPECT_GE(beeps.size(), 19u);
+    EXPECT_LE(beeps.size(), 21u);
+    for (const auto& b : beeps) EXPECT_EQ(b, (fakes::FakeBeeper::Call{fakes::FakeBeeper::Op::Beep, 250, 1000}));
+    int releaseScreens = 0;
+    for (const auto& s : screens()) releaseScreens += s.first == 27;
+    EXPECT_EQ(static_cast<std::size_t>(releaseScreens), beeps.size());
+    EXPECT_NE(message(), acq(71)) << "the release clears the line";
+}
+
+TEST_F(Controls, PanelAcceptWorksWithAcceptDisabled) {
+    openSession(equipLcdPanel);
+    evaluating(false);
+    scanner.pressedButtons = {0, 0, 24};
+    waitLoop(200);
+    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{70, 0}));
+    EXPECT_FALSE(w->ListenerTimer.enabled());
+}
+
+TEST_F(Controls, PanelRepeatStartsAgain) {
+    openSession(equipLcdPanel);
+    evaluating(true);
+    scanner.pressedButtons = {7, 32};
+    waitLoop(200);
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(screens().front(), (std::pair<int64_t, int64_t>{69, 0}));
+}
+
+struct ReadFailure {
+    const char* name;
+    uint32_t equipment;
+    const char* op;
+};
+
+class ControlsReadFailure : public Controls, public ::testing::WithParamInterface<ReadFailure> {};
+
+TEST_P(ControlsReadFailure, EndsTheRequestWithTheOperationName) {
+    openSession(GetParam().equipment);
+    evaluating(true);
+    scanner.failAlways(GetParam().op, 1);
+    waitLoop(200);
+    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_NE(std::string(QORVGUI_GetLastError()).find(std::string("(") + GetParam().op + ")"),
+              std::string::npos);
+    EXPECT_FALSE(w->ListenerTimer.enabled());
+    EXPECT_EQ(scanner.count(GetParam().op), 1) << "polling stops at the failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ControlsReadFailure,
+                         ::testing::Values(ReadFailure{"pedal", equipPedal, "QORVAPI_CheckPedalState"},
+                                           ReadFailure{"panel", equipLcdPanel, "QORVAPI_VUI_LCD_GetPressedButton"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- sounds ------------------------------------------------------------------------
+
+class Sounds : public Controls, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Sounds, RepeatAndErrorMessageAlwaysUseTheBeeper) {
+    const bool scannerSound = GetParam();
+    openSession(scannerSound ? equipScannerSound : 0);
+    w->acquisitionOptions = aoSound;
+    w->soundRepeat();
+    w->showMessage(u"x", 1);
+    using fakes::FakeBeeper;
+    EXPECT_EQ(beeper.beeps(), (std::vector<FakeBeeper::Call>{{FakeBeeper::Op::Beep, 650, 200},
+                                                            {FakeBeeper::Op::Beep, 250, 1000}}));
+    EXPECT_EQ(scanner.count("QORVAPI_Sound"), 0);
+}
+
+TEST_P(Sounds, StopSignalUsesTheScannerDeviceWhenThereIsOne) {
+    const bool scannerSound = GetParam();
+    openSession(scannerSound ? equipScannerSound : 0);
+    beeper.clear();
+    w->acquisitionOptions = aoSound;
+    w->soundStop();
+    w->soundDiagnostic();
+    if (scannerSound) {
+        const auto s = scanner.callsOf("QORVAPI_Sound");
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(s[0].args, (std::vector<int64_t>{12, 2, 1}));
+        EXPECT_EQ(s[1].args, (std::vector<int64_t>{12, 1, 4}));
+        EXPECT_TRUE(beeper.beeps().empty());
+    } else {
+        using fakes::FakeBeeper;
+        EXPECT_EQ(beeper.beeps(), (std::vector<FakeBeeper::Call>{{FakeBeeper::Op::Beep, 500, 100},
+                                                                {FakeBeeper::Op::Beep, 250, 1000}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScannerSound, Sounds, ::testing::Bool());
+
+TEST_F(Controls, SessionStartInitialisesTheBeeper) {
+    openSession();
+    ASSERT_FALSE(beeper.calls().empty());
+    EXPECT_EQ(beeper.calls().front(), (fakes::FakeBeeper::Call{fakes::FakeBeeper::Op::Init, 2, 0}));
+}
+
+// --- finger lights and panel status ----------------------------------------------------
+
+TEST_F(Controls, NoLightOrPanelCallsWithoutTheEquipment) {
+    openSession();
+    w->currentObjectId = 23;
+    w->allFingerLedsOff();
+    w->setObjectFingerLeds(true);
+    w->setSegmentFingerLeds();
+    w->showSegmentStatusOnLcd();
+    w->lcdScreen(19);
+    EXPECT_EQ(scanner.count("QORVAPI_SetFingerLeds"), 0);
+    EXPECT_EQ(scanner.count("QORVAPI_VUI_LCD_SetFingerStatus"), 0);
+    EXPECT_EQ(scanner.count("QORVAPI_VUI_LCD_ShowScreen"), 0);
+}
+
+TEST_F(Controls, ObjectLightsAndAllOff) {
+    openSession(equipFingerLeds);
+    scanner.clearCalls();
+    w->currentObjectId = 22;
+    w->setObjectFingerLeds(false);
+    w->currentObjectId = 17;
+    w->setObjectFingerLeds(true);
+    w->allFingerLedsOff();
+    const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
+    ASSERT_EQ(leds.size(), 3u);
+    EXPECT_EQ(leds[0].args, (std::vector<int64_t>{0x3C0, 2, 0}));
+    EXPECT_EQ(leds[1].args, (std::vector<int64_t>{0x40, 1, 0}));
+    EXPECT_EQ(leds[2].args, (std::vector<int64_t>{0x7FF, 0, 0}));
+    EXPECT_EQ(w->fingerMaskOf(26), 0u);
+    EXPECT_EQ(w->fingerOfSegment(33, 0), 7);
+    EXPECT_EQ(w->fingerOfSegment(5, 0), 0);
+}
+
+TEST_F(Controls, SegmentLightsFollowTheQualityLabels) {
+    openSession(equipFingerLeds);
+    scanner.clearCalls();
+    w->currentObjectId = 22;  // little, ring, middle, index of the left hand
+    w->segmentSlots[0].qualityLabel->setColor(tk::colors::lime);
+    w->segmentSlots[1].qualityLabel->setColor(tk::colors::yellow);
+    w->segmentSlots[2].qualityLabel->setColor(tk::colors::buttonFace);
+    w->segmentSlots[3].qualityLabel->setColor(tk::colors::window);
+    w->setSegmentFingerLeds();
+    const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
+    ASSERT_EQ(leds.size(), 2u);
+    EXPECT_EQ(leds[0].args, (std::vector<int64_t>{0x200 | 0x40, 1, 0}));
+    EXPECT_EQ(leds[1].args, (std::vector<int64_t>{0x100, 2, 0}));
+}
+
+TEST_F(Controls, PanelStatusOfTwoFingerSlapIsCentred) {
+    openSession(equipLcdPanel);
+    scanner.clearCalls();
+    w->currentObjectId = 21;
+    auto& s0 = w->segmentSlots[0];
+    auto& s1 = w->segmentSlots[1];
+    s0.findButton->setDown(true);
+    s0.qualityLabel->show();
+    s0.qualityLabel->setColor(tk::colors::lime);
+    s1.findButton->setDown(true);
+    s1.qualityLabel->show();
+    s1.qualityLabel->setColor(tk::colors::red);
+    w->showSegmentStatusOnLcd();
+    EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_SetFingerStatus").at(0).args,
+              (std::vector<int64_t>{0, 1, 2, 0}));
+}
+
+}  // namespace
+}  // namespace qorv::testing

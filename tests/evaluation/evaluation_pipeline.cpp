@@ -1,0 +1,289 @@
+// The evaluation pipeline on the headless window: one row per outcome the
+// operator meets, then the edge cases that decide between them.
+#include <functional>
+
+#include "evaluation/QualityRules.h"
+#include "tests/evaluation/WindowFixture.h"
+
+namespace qorv::testing {
+namespace {
+
+enum class Focus { Next, Repeat };
+
+struct OutcomeCase {
+    const char* name;
+    int objectId;
+    uint32_t options;
+    std::function<void(WindowTest&, TfrmAcquisition&)> setup;  // before the request
+    WindowTest::Capture capture;
+    bool nextEnabled;
+    Focus focus;
+    int message;  // acquisition IDS_<n>; 0 = empty line
+};
+
+class PipelineOutcome : public WindowTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(PipelineOutcome, AcceptFocusAndMessage) {
+    const auto& c = GetParam();
+    openSession();
+    settings().qualityAlgorithm = 1;
+    for (int id = 0; id < kObjectSlots; ++id) {
+        settings().qualityThreshold1[static_cast<std::size_t>(id)] = 2;
+        settings().qualityThreshold2[static_cast<std::size_t>(id)] = 3;
+    }
+    if (c.setup) c.setup(*this, *w);
+    prepare(c.objectId, c.options);
+    capture(c.capture);
+
+    EXPECT_EQ(w->cmdNext.enabled(), c.nextEnabled);
+    EXPECT_TRUE(c.focus == Focus::Next ? w->cmdNext.focused() : w->cmdRepeat.focused());
+    EXPECT_EQ(message(), c.message == 0 ? std::u16string() : acq(c.message));
+    EXPECT_TRUE(w->cmdRepeat.enabled());
+    EXPECT_FALSE(w->cmdStop.enabled());
+    EXPECT_EQ(w->acquisitionResult, -1);
+}
+
+const OutcomeCase kOutcomes[] = {
+    {"scannerImageError", 2, 0, nullptr, {.diagnostics = 0x2}, false, Focus::Repeat, 0},
+    {"noImageAtAll", 2, 0, nullptr, {.liveFrame = false, .finalFrame = false}, false, Focus::Repeat, 0},
+    {"rollNotCompleted", 12, 0, nullptr, {.rollCompleted = false}, false, Focus::Repeat, 25},
+    {"noFingerprint", 2, 0, [](WindowTest& t, TfrmAcquisition&) { t.scanner.contrasts = {0}; }, {}, false,
+     Focus::Repeat, 9},
+    {"unavailableFinger", 23, aoSegmentation,
+     [](WindowTest&, TfrmAcquisition& w) { w.segmentSlots[2].presetReason = 1; }, {}, false, Focus::Repeat, 11},
+    {"slapNothingFound", 23, aoSegmentation, nullptr, {}, false, Focus::Repeat, 11},
+    {"needsReviewForQuality", 2, 0, [](WindowTest& t, TfrmAcquisition&) { t.quality.setDefault({0, 3}); }, {},
+     true, Focus::Repeat, 77},
+    {"needsReviewThenAutoAcceptRefused", 2, aoAutoAccept,
+     [](WindowTest& t, TfrmAcquisition&) { t.quality.setDefault({0, 4}); }, {}, true, Focus::Repeat, 52},
+    {"clean", 2, 0, nullptr, {}, true, Focus::Next, 53},
+    {"cleanRoll", 12, 0, nullptr, {}, true, Focus::Next, 53},
+    {"slapWithoutSegmentation", 23, 0, nullptr, {}, true, Focus::Next, 53},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PipelineOutcome, ::testing::ValuesIn(kOutcomes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- edge cases --------------------------------------------------------------------------
+
+class Pipeline : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        openSession(equipFingerLeds | equipLcdPanel);
+        settings().qualityAlgorithm = 1;
+        settings().qualityThreshold1[2] = 2;
+        settings().qualityThreshold2[2] = 3;
+        settings().qualityThreshold1[12] = 2;
+        settings().qualityThreshold2[12] = 3;
+    }
+};
+
+TEST_F(Pipeline, RollNotCompletedShowsOnlyItsLineAndRatesNothing) {
+    prepare(12, 0);
+    capture({.rollCompleted = false});
+    EXPECT_EQ(message(), acq(25));
+    EXPECT_FALSE(w->cmdNext.enabled());
+    EXPECT_TRUE(quality.calls().empty());
+    EXPECT_EQ(w->imageNfiq, kQualityNotEvaluated);
+    EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{28, 0}));
+}
+
+TEST_F(Pipeline, ContrastZeroShowsNoFingerprintAndComputesNoQuality) {
+    scanner.contrasts = {0};
+    prepare(2, aoAutoAccept);
+    capture();
+    EXPECT_EQ(message(), acq(9));
+    EXPECT_TRUE(quality.calls().empty());
+    EXPECT_EQ(w->acquisitionResult, -1);
+    // lights red for the finger (right index)
+    const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
+    ASSERT_FALSE(leds.empty());
+    EXPECT_EQ(leds.back().args, (std::vector<int64_t>{0x2, 2, 0}));
+}
+
+TEST_F(Pipeline, FingerAtStartAloneEvaluatesTheLastFrameReceived) {
+    scanner.finalImage.assign(kFlatSize * kFlatSize, 77);
+    prepare(2, 0);
+    capture({.diagnostics = 0x1, .liveFill = 100, .finalFill = 150});
+    EXPECT_EQ(scanner.count("QORVAPI_GetFinalImage"), 0);
+    ASSERT_EQ(quality.calls().size(), 1u);
+    ASSERT_FALSE(quality.calls()[0].image.empty());
+    EXPECT_EQ(quality.calls()[0].image[0], 150);
+    EXPECT_EQ(message(), acq(77));
+    EXPECT_TRUE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->cmdRepeat.focused());
+    EXPECT_TRUE(w->reviewRequired);
+}
+
+TEST_F(Pipeline, FinalImageIsFetchedIntoTheFrameAndRated) {
+    scanner.finalImage.assign(kFlatSize * kFlatSize, 77);
+    prepare(2, 0);
+    capture();
+    EXPECT_EQ(scanner.count("QORVAPI_GetFinalImage"), 1);
+    ASSERT_EQ(quality.calls().size(), 1u);
+    const auto& call = quality.calls()[0];
+    EXPECT_EQ(call.width, kFlatSize);
+    EXPECT_EQ(call.height, kFlatSize);
+    EXPECT_EQ(call.flags, 0);
+    ASSERT_FALSE(call.image.empty());
+    EXPECT_EQ(call.image[0], 77);
+    EXPECT_EQ(w->imageNfiq, 1);
+    EXPECT_EQ(w->lblIAFISQuality.caption(), u"1");
+    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::lime);
+}
+
+TEST_F(Pipeline, NfiqFailureIsMissingAndNeedsReview) {
+    quality.setDefault({3, 0});
+    prepare(2, 0);
+    capture();
+    EXPECT_EQ(w->imageNfiq, kQualityFailed);
+    EXPECT_EQ(w->lblIAFISQuality.caption(), u"--");
+    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::red);
+    EXPECT_EQ(message(), acq(77));
+}
+
+TEST_F(Pipeline, UnavailableFingerGoesToManualSegmentationWithoutSegmenting) {
+    w->segmentSlots[0].presetReason = 2;
+    prepare(23, aoSegmentation);
+    capture();
+    EXPECT_EQ(message(), acq(11));
+    EXPECT_FALSE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_SetFingerStatus").back().args,
+              (std::vector<int64_t>{0, 0, 0, 0}));
+    EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{29, 0}));
+}
+
+TEST_F(Pipeline, CleanResultIsAcceptedAutomaticallyOneSecondAfterTheSuccessLine) {
+    prepare(2, aoAutoAccept);
+    const uint64_t before = platform.tickMs();
+    capture();
+    // the acceptance ran inside the ended event
+    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_GE(platform.tickMs() - before, 1000u);
+    EXPECT_LT(platform.tickMs() - before, 1100u);
+    EXPECT_EQ(message(), acq(78));
+    const auto s = screens();
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s[s.size() - 2], (std::pair<int64_t, int64_t>{19, 0}));
+    EXPECT_EQ(s.back(), (std::pair<int64_t, int64_t>{70, 0}));
+}
+
+TEST_F(Pipeline, SkipDuringTheAutomaticAcceptanceWaitIsNotOverwritten) {
+    platform.answerBox(tk::MsgKind::Confirmation, tk::MsgButton::Yes);
+    prepare(2, aoAutoAccept);
+    platform.after(500, [this] { w->cmdSkipClick(); });
+    capture();
+    EXPECT_EQ(w->acquisitionResult, 2);
+}
+
+TEST_F(Pipeline, ListedDiagnosticRefusesAutomaticAcceptance) {
+    prepare(2, aoAutoAccept);
+    capture({.diagnostics = 0x40});
+    EXPECT_EQ(message(), acq(52));
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{20, 0}));
+}
+
+TEST_F(Pipeline, UnlistedDiagnosticNeedsReviewButDoesNotRefuseAutomaticAcceptance) {
+    prepare(2, aoAutoAccept);
+    capture({.diagnostics = 0x200});
+    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_EQ(w->acquisitionResult, 0);
+}
+
+TEST_F(Pipeline, IgnoredDiagnosticIsNeitherListedNorAReason) {
+    settings().ignoreDiagnosticMask = 0x20;
+    prepare(2, aoAutoAccept);
+    capture({.diagnostics = 0x20});
+    EXPECT_EQ(w->lstDiag.count(), 0);
+    EXPECT_EQ(w->diagnosticFlags, 0u);
+    EXPECT_EQ(w->acquisitionResult, 0);
+}
+
+// --- quality -------------------------------------------------------------------------------
+
+TEST_F(Pipeline, ThousandDpiImageIsRatedAtHalfSize) {
+    dm().deviceFeatures |= 0x4;
+    std::vector<uint8_t> image(1600 * 1500, 90);
+    EXPECT_EQ(w->computeNfiq(image.data(), 1600, 1500), 1);
+    const auto conv = scanner.callsOf("QORVAPI_ConvertImageFrom1000to500DPI");
+    ASSERT_EQ(conv.size(), 1u);
+    EXPECT_EQ(conv[0].args[2], 1600);
+    EXPECT_EQ(conv[0].args[3], 1500);
+    ASSERT_EQ(quality.calls().size(), 1u);
+    EXPECT_EQ(quality.calls()[0].width, 800);
+    EXPECT_EQ(quality.calls()[0].height, 750);
+}
+
+TEST_F(Pipeline, ConversionFailureFailsTheRequestWithTheOperationName) {
+    dm().deviceFeatures |= 0x4;
+    scanner.failAlways("QORVAPI_ConvertImageFrom1000to500DPI", 1);
+    std::vector<uint8_t> image(200 * 200, 90);
+    EXPECT_EQ(w->computeNfiq(image.data(), 200, 200), kQualityFailed);
+    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_NE(std::string(QORVGUI_GetLastError()).find("(QORVAPI_ConvertImageFrom1000to500DPI)"),
+              std::string::npos);
+    EXPECT_TRUE(quality.calls().empty());
+}
+
+struct BandCase {
+    const char* name;
+    int algorithm;
+    int32_t value, t1, t2;
+    const char16_t* text;
+    tk::Color colour;
+    bool review;
+};
+
+class QualityBandLabel : public WindowTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
+    const auto& c = GetParam();
+    openSession(equipLcdPanel);
+    settings().qualityThreshold1[5] = c.t1;
+    settings().qualityThreshold2[5] = c.t2;
+    w->reviewRequired = false;
+    if (c.algorithm == 1)
+        w->showNfiqBand(c.value, w->lblIAFISQuality, 5);
+    else
+        w->showScoreBand(c.value, w->lblIAFISQuality, 5);
+    EXPECT_EQ(w->lblIAFISQuality.caption(), c.text);
+    EXPECT_EQ(w->lblIAFISQuality.color(), c.colour);
+    EXPECT_EQ(w->reviewRequired, c.review);
+    const bool rated = c.colour != tk::colors::window && std::u16string(c.text) != u"--";
+    const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowQualityScale");
+    ASSERT_EQ(scale.size(), rated ? 1u : 0u);
+    if (rated) {
+        EXPECT_EQ(scale[0].args, (c.algorithm == 1 ? std::vector<int64_t>{c.t1, 3} : std::vector<int64_t>{c.t2, 2}));
+        EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_ShowQuality").at(0).args, std::vector<int64_t>{c.value});
+    }
+}
+
+const BandCase kBands[] = {
+    {"nfiqMedium", 1, 3, 2, 3, u"3", tk::colors::yellow, true},
+    {"nfiqGoodAtT1", 1, 3, 3, 3, u"3", tk::colors::lime, false},
+    {"nfiqBad", 1, 4, 2, 3, u"4", tk::colors::red, true},
+    {"nfiqUnrated", 1, 5, 0, 3, u"5", tk::colors::window, false},
+    {"nfiqFailed", 1, 255, 2, 3, u"--", tk::colors::red, true},
+    {"scoreMediumAtT2", 2, 60, 40, 60, u"60", tk::colors::yellow, true},
+    {"scoreGood", 2, 61, 40, 60, u"61", tk::colors::lime, false},
+    {"scoreBadAtT1", 2, 40, 40, 60, u"40", tk::colors::red, true},
+    {"scoreUnrated", 2, 10, 0, 3, u"10", tk::colors::window, false},
+    {"scoreNotEvaluated", 2, 254, 40, 60, u"--", tk::colors::red, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bands, QualityBandLabel, ::testing::ValuesIn(kBands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pipeline, UnratedBandLeavesAnEarlierReviewAlone) {
+    settings().qualityThreshold1[5] = 0;
+    settings().qualityThreshold2[5] = 3;
+    w->reviewRequired = true;
+    w->showNfiqBand(1, w->lblIAFISQuality, 5);
+    EXPECT_TRUE(w->reviewRequired);
+}
+
+}  // namespace
+}  // namespace qorv::testing
