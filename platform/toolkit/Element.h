@@ -119,6 +119,8 @@ public:
     void setEnabled(bool v);
     // Enabled itself and all its parents, and the form is not disabled.
     bool effectivelyEnabled() const;
+    // Showing and enabled: the operator can reach it.
+    bool reachable() const { return showing() && effectivelyEnabled(); }
     const std::u16string& caption() const { return caption_; }
     void setCaption(const std::u16string& c);
     const std::u16string& hint() const { return hint_; }
@@ -197,7 +199,6 @@ protected:
     virtual void visibleChanged() {}
     // Caption or font changed (labels that size themselves follow).
     virtual void textChanged() {}
-    bool reachable() const { return showing() && effectivelyEnabled(); }
 
 private:
     friend class Form;

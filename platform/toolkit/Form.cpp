@@ -211,20 +211,28 @@ bool Form::close() {
 
 bool Form::keyDown(int key, Shift s) {
     if (!reachable()) return false;
-    if (keyPreview_ && onKeyDown) onKeyDown(*this, key, s);
-    if (key == 0) return true;
-    if (key == keys::Escape || key == keys::Return) {
-        for (const auto& e : owned_) {
-            auto* b = dynamic_cast<Button*>(e.get());
-            if (b && b->reachable() && (key == keys::Escape ? b->isCancel() : b->isDefault())) {
-                b->click();
-                return true;
-            }
-        }
-        if (key == keys::Return)
-            if (auto* b = dynamic_cast<Button*>(activeControl_)) b->click();
-    }
+    key = previewKey(key, s);
+    if (key != 0) dialogKey(key);
     return true;
+}
+
+int Form::previewKey(int key, Shift s) {
+    if (keyPreview_ && onKeyDown && reachable()) onKeyDown(*this, key, s);
+    return key;
+}
+
+bool Form::dialogKey(int key) {
+    if (!reachable() || (key != keys::Escape && key != keys::Return)) return false;
+    for (const auto& e : owned_) {
+        auto* b = dynamic_cast<Button*>(e.get());
+        if (b && b->reachable() && (key == keys::Escape ? b->isCancel() : b->isDefault())) {
+            b->click();
+            return true;
+        }
+    }
+    if (key == keys::Return)
+        if (auto* b = dynamic_cast<Button*>(activeControl_)) return b->click();
+    return false;
 }
 
 void Form::setActiveControl(Element* e) {

@@ -137,6 +137,11 @@ public:
     // Return the default button. Returns false when the form is not reachable.
     bool keyDown(int key, Shift s = {});
     std::function<void(Form&, int& key, Shift)> onKeyDown;
+    // The two halves of keyDown() for a backend that lets the focused widget
+    // see the key in between: the preview returns the key left over (0 when the
+    // form swallowed it); dialogKey() presses the cancel or default button.
+    int previewKey(int key, Shift s = {});
+    bool dialogKey(int key);
 
     Element* activeControl() const { return activeControl_; }
     void setActiveControl(Element* e);

@@ -1,0 +1,326 @@
+#include "platform/toolkit/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+
+#include "platform/toolkit/qt/QtViews.h"
+
+namespace qorv::tk {
+
+using namespace qt;
+
+// Sees keys before the focused widget does, for forms with key preview.
+class KeyPreviewFilter : public QObject {
+public:
+    explicit KeyPreviewFilter(Backend& b) : backend_(b) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress) return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || !w->window()) return false;
+        // Qt offers a key the widget ignored to each parent in turn; the form
+        // previews it once, at the first receiver.
+        if (ev == last_ && lastReceiver_ && w != lastReceiver_ && w->isAncestorOf(lastReceiver_)) return false;
+        for (auto& [e, view] : backend_.views) {
+            if (e->kind() != Kind::Form || view->widget() != w->window()) continue;
+            auto* f = const_cast<Form*>(static_cast<const Form*>(e));
+            if (!f->keyPreview()) return false;
+            const int vk = toVirtualKey(static_cast<QKeyEvent*>(ev)->key());
+            if (vk == 0) return false;
+            last_ = ev;
+            lastReceiver_ = w;
+            return f->previewKey(vk) == 0;
+        }
+        return false;
+    }
+
+private:
+    Backend& backend_;
+    const QEvent* last_ = nullptr;
+    QPointer<QWidget> lastReceiver_;
+};
+
+struct QtPlatform::Impl {
+    explicit Impl(QtPlatform& p) : backend(p), keyFilter(backend) {}
+    Backend backend;
+    KeyPreviewFilter keyFilter;
+    QObject wake;  // lives on the UI thread; queued calls to it run invocations
+    std::map<int, QTimer*> timers;
+    int nextTimer = 1;
+    bool busy = false;
+    QElapsedTimer clock;
+};
+
+bool QtPlatform::ensureApplication() {
+    if (auto* app = QCoreApplication::instance()) return qobject_cast<QApplication*>(app) != nullptr;
+    // Left to the end of the process: destroying it from a destructor at unload
+    // would pull the rug from under a host that uses Qt itself.
+    static int argc = 1;
+    static char name[] = "qorvgui";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    return true;
+}
+
+QtPlatform::QtPlatform() : d(std::make_unique<Impl>(*this)) {
+    d->clock.start();
+    if (qApp) qApp->installEventFilter(&d->keyFilter);
+}
+
+QtPlatform::~QtPlatform() {
+    if (qApp) qApp->removeEventFilter(&d->keyFilter);
+    for (auto& [id, t] : d->timers) delete t;
+    for (auto& [e, v] : d->backend.views) const_cast<Element*>(e)->setView(nullptr);
+}
+
+QWidget* QtPlatform::widgetOf(const Element& e) const {
+    View* v = d->backend.viewOf(e);
+    return v ? v->widget() : nullptr;
+}
+
+QImage QtPlatform::grab(Form& f) {
+    QWidget* w = widgetOf(f);
+    return w ? w->grab().toImage() : QImage();
+}
+
+// --- loop and time ---
+
+void QtPlatform::pumpMessages() {
+    runInvocations();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtPlatform::sleep(int ms) {
+    if (ms > 0) QThread::msleep(unsigned(ms));
+}
+
+std::uint64_t QtPlatform::tickMs() { return std::uint64_t(d->clock.elapsed()); }
+
+int QtPlatform::startTimer(int intervalMs, std::function<void()> fn) {
+    const int id = d->nextTimer++;
+    auto* t = new QTimer;
+    t->setInterval(std::max(intervalMs, 1));
+    QObject::connect(t, &QTimer::timeout, t, std::move(fn));
+    t->start();
+    d->timers[id] = t;
+    return id;
+}
+
+void QtPlatform::stopTimer(int id) {
+    auto it = d->timers.find(id);
+    if (it == d->timers.end()) return;
+    // The timer may be the one whose timeout is running now.
+    it->second->stop();
+    it->second->deleteLater();
+    d->timers.erase(it);
+}
+
+void QtPlatform::postDeferred(std::function<void()> fn) {
+    QMetaObject::invokeMethod(&d->wake, std::move(fn), Qt::QueuedConnection);
+}
+
+void QtPlatform::wakeUp() {
+    QMetaObject::invokeMethod(&d->wake, [this] { runInvocations(); }, Qt::QueuedConnection);
+}
+
+// --- forms ---
+
+void QtPlatform::formShown(Form& f) {
+    d->backend.build(f);
+    QWidget* w = widgetOf(f);
+    if (!w) return;
+    d->backend.viewOf(f)->applyAll();
+    w->setWindowModality(f.modal() ? Qt::ApplicationModal : Qt::NonModal);
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, f.stayOnTop());
+    w->show();
+    if (f.handle() == 0) f.setHandle(WindowHandle(w->winId()));
+    // Qt places a new window itself; the model's position wins.
+    d->backend.viewOf(f)->changed(f, ChangeGeometry);
+}
+
+void QtPlatform::formHidden(Form& f) {
+    if (QWidget* w = widgetOf(f)) w->hide();
+}
+
+void QtPlatform::formDestroyed(Form& f) { d->backend.destroy(f); }
+
+int QtPlatform::runModal(Form& form) {
+    form.setModalResult(mr::None);
+    form.setModalState(true);
+    form.show();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        runInvocations();
+        if (form.modalResult() != mr::None || !form.visible()) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    if (form.modalResult() == mr::None) form.setModalResult(mr::Cancel);
+    form.hide();
+    form.setModalState(false);
+    return form.modalResult();
+}
+
+MsgButton QtPlatform::messageBox(MsgKind kind, const std::u16string& title, const std::u16string& text,
+                                 const std::vector<MsgButtonLabel>& buttons) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (kind) {
+    case MsgKind::Warning: icon = QMessageBox::Warning; break;
+    case MsgKind::Error: icon = QMessageBox::Critical; break;
+    case MsgKind::Information: icon = QMessageBox::Information; break;
+    case MsgKind::Confirmation: icon = QMessageBox::Question; break;
+    }
+    QMessageBox box(icon, toQString(title), toQString(text), QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<std::pair<QAbstractButton*, MsgButton>> made;
+    for (const auto& b : buttons) {
+        QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+        switch (b.button) {
+        case MsgButton::Yes:
+        case MsgButton::YesToAll: role = QMessageBox::YesRole; break;
+        case MsgButton::No:
+        case MsgButton::NoToAll: role = QMessageBox::NoRole; break;
+        case MsgButton::OK:
+        case MsgButton::All: role = QMessageBox::AcceptRole; break;
+        case MsgButton::Cancel:
+        case MsgButton::Abort: role = QMessageBox::RejectRole; break;
+        case MsgButton::Help: role = QMessageBox::HelpRole; break;
+        default: break;
+        }
+        made.push_back({box.addButton(toQString(b.label), role), b.button});
+    }
+    if (made.empty()) made.push_back({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), MsgButton::OK});
+    box.setDefaultButton(qobject_cast<QPushButton*>(made.front().first));
+    // Closing the box without a button counts as its last button.
+    box.setEscapeButton(made.back().first);
+    box.exec();
+    for (const auto& [w, b] : made)
+        if (box.clickedButton() == w) return b;
+    return made.back().second;
+}
+
+void QtPlatform::plainErrorBox(const std::u16string& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), toQString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+MenuItem* QtPlatform::showPopup(PopupMenu& menu, Point screen) {
+    QMenu m;
+    std::map<QAction*, MenuItem*> actions;
+    for (MenuItem* item : menu.items()) {
+        if (!item->visible()) continue;
+        if (item->caption() == u"-") {
+            m.addSeparator();
+            continue;
+        }
+        QAction* a = m.addAction(toQString(item->caption()));
+        a->setEnabled(item->enabled());
+        a->setCheckable(item->checked());
+        a->setChecked(item->checked());
+        actions[a] = item;
+    }
+    QAction* chosen = m.exec(QPoint(screen.x, screen.y));
+    auto it = actions.find(chosen);
+    return it == actions.end() ? nullptr : it->second;
+}
+
+// --- screen, cursors, text ---
+
+Rect QtPlatform::workArea() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {0, 0, 1024, 768};
+    const QRect r = s->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void QtPlatform::setBusyCursor(bool on) {
+    if (on == d->busy) return;
+    d->busy = on;
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+bool QtPlatform::busyCursor() const { return d->busy; }
+
+void QtPlatform::registerCursor(int id, const CursorImage& c) {
+    QImage img(c.width, c.height, QImage::Format_ARGB32);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const std::uint8_t v = c.pixels[std::size_t(y * c.width + x)];
+            img.setPixel(x, y, v == 1 ? 0xFF000000u : v == 2 ? 0xFFFFFFFFu : 0u);
+        }
+    d->backend.cursors[id] = QCursor(QPixmap::fromImage(img), c.hotspot.x, c.hotspot.y);
+}
+
+bool QtPlatform::hasCursor(int id) const { return d->backend.cursors.count(id) != 0; }
+
+void QtPlatform::setPointerPos(Point screen) { QCursor::setPos(screen.x, screen.y); }
+
+Point QtPlatform::pointerPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+Point QtPlatform::measureText(const Font& font, const std::u16string& text, int wrapWidth) {
+    const QFontMetrics fm(toQFont(font));
+    const QString s = withoutAccelerators(text);
+    const QRect r = wrapWidth > 0 ? fm.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, s)
+                                  : fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, s);
+    return {r.width(), std::max(r.height(), fm.height())};
+}
+
+// --- window handles ---
+
+namespace {
+QWidget* findWindow(WindowHandle h) {
+    if (h == 0) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (WindowHandle(w->internalWinId()) == h) return w;
+    return nullptr;
+}
+}  // namespace
+
+bool QtPlatform::isWindow(WindowHandle h) { return findWindow(h) != nullptr; }
+
+void QtPlatform::enableWindow(WindowHandle h, bool enable) {
+    QWidget* w = findWindow(h);
+    if (!w) return;
+    for (auto& [e, v] : d->backend.views)
+        if (e->kind() == Kind::Form && v->widget() == w) {
+            const_cast<Element*>(e)->setEnabled(enable);
+            return;
+        }
+    w->setEnabled(enable);
+}
+
+bool QtPlatform::isWindowEnabled(WindowHandle h) {
+    QWidget* w = findWindow(h);
+    return w && w->isEnabled();
+}
+
+void QtPlatform::activateWindow(WindowHandle h) {
+    if (QWidget* w = findWindow(h)) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+}  // namespace qorv::tk

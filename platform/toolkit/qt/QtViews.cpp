@@ -1,0 +1,785 @@
+#include "platform/toolkit/qt/QtViews.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
+
+namespace qorv::tk::qt {
+
+// --- conversions ---
+
+QColor toQColor(Color c) { return QColor(c.r(), c.g(), c.b()); }
+
+QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+
+QString withoutAccelerators(const std::u16string& s) {
+    QString out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') {
+                out += QChar('&');
+                ++i;
+            }
+            continue;
+        }
+        out += QChar(s[i]);
+    }
+    return out;
+}
+
+QFont toQFont(const Font& f) {
+    QString family = toQString(f.name);
+    // The metric-compatible free faces stand in for the classic Windows ones.
+    if (family.compare("Arial", Qt::CaseInsensitive) == 0) family = "Liberation Sans";
+    else if (family.compare("Times New Roman", Qt::CaseInsensitive) == 0) family = "Liberation Serif";
+    else if (family.compare("Courier New", Qt::CaseInsensitive) == 0) family = "Liberation Mono";
+    QFont q(family);
+    if (f.pixelHeight > 0) q.setPixelSize(f.pixelHeight);
+    else q.setPointSize(std::max(f.size, 1));
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+int toVirtualKey(int k) {
+    switch (k) {
+    case Qt::Key_Escape: return keys::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return keys::Return;
+    case Qt::Key_Tab: return keys::Tab;
+    case Qt::Key_Backspace: return keys::Back;
+    case Qt::Key_Space: return keys::Space;
+    case Qt::Key_Left: return keys::Left;
+    case Qt::Key_Right: return keys::Right;
+    case Qt::Key_Up: return keys::Up;
+    case Qt::Key_Down: return keys::Down;
+    case Qt::Key_Delete: return keys::Delete;
+    default: break;
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return keys::F1 + (k - Qt::Key_F1);
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;  // same codes
+    return 0;
+}
+
+void renderScaled(const Bitmap& b, const Rect& d, QImage& target, bool transparent, Color transparentColor) {
+    if (d.width <= 0 || d.height <= 0 || b.empty()) {
+        target = QImage();
+        return;
+    }
+    const QImage::Format fmt = transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (target.width() != d.width || target.height() != d.height || target.format() != fmt)
+        target = QImage(d.width, d.height, fmt);
+    // Source column of every target column, computed once per frame.
+    std::vector<int> cols(std::size_t(d.width));
+    for (int x = 0; x < d.width; ++x) cols[std::size_t(x)] = int((long long)x * b.width() / d.width);
+    std::array<std::uint32_t, 256> lut{};
+    const std::uint32_t key = transparentColor.rgbValue();
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t rgb = b.palette()[std::size_t(i)] & 0xFFFFFF;
+        lut[std::size_t(i)] = (transparent && rgb == key) ? 0u : (0xFF000000u | rgb);
+    }
+    for (int y = 0; y < d.height; ++y) {
+        const std::uint8_t* src = b.scanLine(int((long long)y * b.height() / d.height));
+        auto* dst = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
+        if (b.format() == Bitmap::Format::Indexed8) {
+            for (int x = 0; x < d.width; ++x) dst[x] = lut[src[cols[std::size_t(x)]]];
+        } else {
+            for (int x = 0; x < d.width; ++x) {
+                const std::uint8_t* p = src + std::size_t(cols[std::size_t(x)]) * 3;
+                const std::uint32_t rgb = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+                dst[x] = (transparent && rgb == key) ? 0u : (0xFF000000u | rgb);
+            }
+        }
+    }
+}
+
+namespace {
+
+MouseButton toButton(Qt::MouseButton b) {
+    return b == Qt::RightButton ? MouseButton::Right : b == Qt::MiddleButton ? MouseButton::Middle : MouseButton::Left;
+}
+
+Shift toShift(const QInputEvent* ev, Qt::MouseButtons buttons = Qt::NoButton) {
+    Shift s;
+    s.shift = ev->modifiers() & Qt::ShiftModifier;
+    s.ctrl = ev->modifiers() & Qt::ControlModifier;
+    s.alt = ev->modifiers() & Qt::AltModifier;
+    s.left = buttons & Qt::LeftButton;
+    s.right = buttons & Qt::RightButton;
+    return s;
+}
+
+Point toPoint(QPointF p) { return {int(std::floor(p.x())), int(std::floor(p.y()))}; }
+
+QImage glyphImage(const Bitmap& b, const Rect& part) {
+    QImage img;
+    if (b.format() == Bitmap::Format::Indexed8) {
+        img = QImage(b.bits(), b.width(), b.height(), qsizetype(b.stride()), QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (std::uint32_t c : b.palette()) table.push_back(0xFF000000u | c);
+        img.setColorTable(table);
+    } else {
+        img = QImage(b.bits(), b.width(), b.height(), qsizetype(b.stride()), QImage::Format_BGR888);
+    }
+    QImage out = img.copy(part.left, part.top, part.width, part.height).convertToFormat(QImage::Format_ARGB32);
+    if (out.isNull()) return out;
+    // The bottom left pixel's colour is the glyph's transparent colour.
+    const QRgb key = out.pixel(0, out.height() - 1);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if (row[x] == key) row[x] = 0;
+    }
+    return out;
+}
+
+// The widget of a form: its client area. Close box, keys, moves and resizes go
+// to the model.
+class FormWindow : public QWidget {
+public:
+    FormWindow(Backend& b, Form& f) : backend_(b), form_(f) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setAutoFillBackground(true);
+    }
+    Form& form() { return form_; }
+
+protected:
+    void closeEvent(QCloseEvent* ev) override {
+        ev->ignore();
+        // The model decides; hiding the form hides this window.
+        QTimer::singleShot(0, this, [this] { form_.close(); });
+    }
+    void keyPressEvent(QKeyEvent* ev) override {
+        // Keys no widget took; with key preview the form has seen them already.
+        const int vk = toVirtualKey(ev->key());
+        if (vk == 0) QWidget::keyPressEvent(ev);
+        else if (form_.keyPreview()) form_.dialogKey(vk);
+        else form_.keyDown(vk, toShift(ev));
+    }
+    void moveEvent(QMoveEvent* ev) override {
+        QWidget::moveEvent(ev);
+        if (backend_.applyingGeometry || !isWindow()) return;
+        const Form::Frame fr = form_.frame();
+        Rect r = form_.bounds();
+        r.left = geometry().x() - fr.left;
+        r.top = geometry().y() - fr.top;
+        backend_.applyingGeometry = true;
+        form_.setBounds(r);
+        backend_.applyingGeometry = false;
+    }
+    void resizeEvent(QResizeEvent* ev) override {
+        QWidget::resizeEvent(ev);
+        if (backend_.applyingGeometry) return;
+        const Form::Frame fr = form_.frame();
+        const QRect g = geometry();
+        const Rect now = form_.bounds();
+        const Rect proposed{g.x() - fr.left, g.y() - fr.top, g.width() + fr.left + fr.right,
+                            g.height() + fr.top + fr.bottom};
+        if (proposed == now) return;
+        // Which edge moved tells the model which side to hold at the minimum.
+        const bool l = proposed.left != now.left, t = proposed.top != now.top;
+        const bool w = proposed.width != now.width, h = proposed.height != now.height;
+        SizingEdge edge = SizingEdge::None;
+        if (w && h) edge = l ? (t ? SizingEdge::TopLeft : SizingEdge::BottomLeft)
+                             : (t ? SizingEdge::TopRight : SizingEdge::BottomRight);
+        else if (w) edge = l ? SizingEdge::Left : SizingEdge::Right;
+        else if (h) edge = t ? SizingEdge::Top : SizingEdge::Bottom;
+        const Rect result = form_.userResize(edge, proposed);
+        if (result != proposed) {
+            // Put the window back where the model holds it, once Qt is done resizing.
+            QTimer::singleShot(0, this, [this] {
+                if (View* v = backend_.viewOf(form_)) v->changed(form_, ChangeGeometry);
+            });
+        }
+    }
+
+private:
+    Backend& backend_;
+    Form& form_;
+};
+
+// Panels, group boxes, labels, images, shapes and progress bars are painted
+// from the model; mouse input goes back to the element (or to a box editor
+// that owns the element).
+class PaintedWidget : public QWidget {
+public:
+    PaintedWidget(Backend& b, Element& e, QWidget* parent) : QWidget(parent), backend_(b), element_(e) {
+        setMouseTracking(false);
+        if (e.kind() == Kind::Label || e.kind() == Kind::Shape || e.kind() == Kind::Image)
+            setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* ev) override;
+    void mouseMoveEvent(QMouseEvent* ev) override;
+    void mouseReleaseEvent(QMouseEvent* ev) override;
+    void mouseDoubleClickEvent(QMouseEvent* ev) override {
+        element_.doubleClick();
+        ev->accept();
+    }
+    void contextMenuEvent(QContextMenuEvent* ev) override {
+        element_.contextPopup({ev->pos().x(), ev->pos().y()});
+        ev->accept();
+    }
+
+private:
+    // Container coordinates from the pointer's screen position: the widget itself
+    // moves while a box is dragged, so its own coordinates will not do.
+    Point inContainer(QMouseEvent* ev) const {
+        Element* c = element_.parent();
+        return c ? c->screenToClient(toPoint(ev->globalPosition())) : toPoint(ev->position());
+    }
+    Element* dropTarget(QPointF global, Point& rel) const {
+        Form* f = element_.form();
+        if (!f) return nullptr;
+        const Point g = toPoint(global);
+        Element* t = f->childAt(f->screenToClient(g));
+        if (!t) t = f;
+        rel = t->screenToClient(g);
+        if (t == f) rel = f->screenToClient(g);
+        return t;
+    }
+    void paintPanel(QPainter& p);
+    void paintGroupBox(QPainter& p);
+    void paintLabel(QPainter& p);
+    void paintImage(QPainter& p);
+    void paintShape(QPainter& p);
+    void paintProgress(QPainter& p);
+
+    Backend& backend_;
+    Element& element_;
+    BoxEditor* editing_ = nullptr;
+    bool dragging_ = false;
+    bool pressed_ = false;
+};
+
+void PaintedWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    switch (element_.kind()) {
+    case Kind::Panel: paintPanel(p); break;
+    case Kind::GroupBox: paintGroupBox(p); break;
+    case Kind::Label: paintLabel(p); break;
+    case Kind::Image: paintImage(p); break;
+    case Kind::Shape: paintShape(p); break;
+    case Kind::ProgressBar: paintProgress(p); break;
+    default: break;
+    }
+}
+
+void drawBevel(QPainter& p, QRect r, Panel::Bevel b, int width) {
+    if (b == Panel::Bevel::None) return;
+    const QColor light(255, 255, 255), dark(160, 160, 160);
+    const QColor tl = b == Panel::Bevel::Raised ? light : dark, br = b == Panel::Bevel::Raised ? dark : light;
+    for (int i = 0; i < width; ++i) {
+        p.setPen(tl);
+        p.drawLine(r.left(), r.top(), r.right(), r.top());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+        p.setPen(br);
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void PaintedWidget::paintPanel(QPainter& p) {
+    auto& pan = static_cast<Panel&>(element_);
+    p.fillRect(rect(), toQColor(pan.color()));
+    drawBevel(p, rect(), pan.bevelOuter(), pan.bevelWidth());
+    if (pan.bevelInner() != Panel::Bevel::None)
+        drawBevel(p, rect().adjusted(pan.bevelWidth(), pan.bevelWidth(), -pan.bevelWidth(), -pan.bevelWidth()),
+                  pan.bevelInner(), pan.bevelWidth());
+    if (!pan.caption().empty()) {
+        p.setFont(toQFont(pan.font()));
+        p.setPen(toQColor(pan.font().color));
+        const int h = pan.alignment() == TextAlign::Left ? Qt::AlignLeft
+                      : pan.alignment() == TextAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
+        const Rect c = pan.clientRect();
+        p.drawText(QRect(c.left, c.top, c.width, c.height), h | Qt::AlignVCenter, withoutAccelerators(pan.caption()));
+    }
+}
+
+void PaintedWidget::paintGroupBox(QPainter& p) {
+    p.fillRect(rect(), toQColor(element_.color()));
+    const QFont f = toQFont(element_.font());
+    p.setFont(f);
+    const int mid = QFontMetrics(f).height() / 2;
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(rect().adjusted(0, mid, -1, -1));
+    const QString text = withoutAccelerators(element_.caption());
+    if (!text.isEmpty()) {
+        const QRect tr = QFontMetrics(f).boundingRect(text).translated(8, 0);
+        const QRect box(8, 0, tr.width() + 4, QFontMetrics(f).height());
+        p.fillRect(box, toQColor(element_.color()));
+        p.setPen(toQColor(element_.font().color));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
+void PaintedWidget::paintLabel(QPainter& p) {
+    auto& lbl = static_cast<Label&>(element_);
+    if (!lbl.transparent()) p.fillRect(rect(), toQColor(lbl.color()));
+    p.setFont(toQFont(lbl.font()));
+    p.setPen(toQColor(lbl.font().color));
+    int flags = lbl.alignment() == TextAlign::Left ? Qt::AlignLeft
+                : lbl.alignment() == TextAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
+    flags |= lbl.layout() == Label::Layout::Top ? Qt::AlignTop
+             : lbl.layout() == Label::Layout::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    if (lbl.wordWrap()) flags |= Qt::TextWordWrap;
+    p.drawText(rect(), flags, withoutAccelerators(lbl.caption()));
+}
+
+void PaintedWidget::paintImage(QPainter& p) {
+    auto& img = static_cast<Image&>(element_);
+    View* v = backend_.viewOf(element_);
+    if (!v || !img.bitmap() || img.bitmap()->empty()) return;
+    const Rect d = img.displayRect();
+    if (v->frameStale) {
+        renderScaled(*img.bitmap(), d, v->frame, img.transparent(), img.transparentColor());
+        v->frameStale = false;
+    }
+    if (!v->frame.isNull()) p.drawImage(QPoint(d.left, d.top), v->frame);
+}
+
+void PaintedWidget::paintShape(QPainter& p) {
+    auto& s = static_cast<Shape&>(element_);
+    QPen pen(toQColor(s.penColor()));
+    const int w = std::max(s.penWidth(), 1);
+    pen.setWidth(w);
+    pen.setJoinStyle(Qt::MiterJoin);
+    switch (s.penStyle()) {
+    case Shape::PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
+    case Shape::PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
+    case Shape::PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+    case Shape::PenStyle::DashDot: pen.setStyle(Qt::DashDotLine); break;
+    case Shape::PenStyle::Clear: pen.setStyle(Qt::NoPen); break;
+    }
+    p.setPen(pen);
+    p.setBrush(s.brushStyle() == Shape::BrushStyle::Clear ? QBrush(Qt::NoBrush) : QBrush(toQColor(s.brushColor())));
+    // The outline lies inside the bounds, as the classic shape draws it.
+    const QRectF r = QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
+    if (s.shape() == Shape::Form_::RoundRect) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = std::min(r.width(), r.height()) / 4;
+        p.drawRoundedRect(r, radius, radius);
+    } else {
+        p.drawRect(r);
+    }
+}
+
+void PaintedWidget::paintProgress(QPainter& p) {
+    auto& pb = static_cast<ProgressBar&>(element_);
+    p.fillRect(rect(), toQColor(pb.color()));
+    const int span = pb.max() - pb.min();
+    const int filled = span > 0 ? int((long long)(pb.position() - pb.min()) * width() / span) : 0;
+    p.fillRect(QRect(0, 0, filled, height()), toQColor(pb.barColor()));
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!pb.caption().empty()) {
+        p.setFont(toQFont(pb.font()));
+        p.setPen(toQColor(pb.font().color));
+        p.drawText(rect(), Qt::AlignCenter, withoutAccelerators(pb.caption()));
+    }
+}
+
+void PaintedWidget::mousePressEvent(QMouseEvent* ev) {
+    const Point p = toPoint(ev->position());
+    if (ev->button() == Qt::LeftButton && element_.parent()) {
+        for (BoxEditor* ed : backend_.editorsOf(*element_.parent()))
+            if (ed->isRegistered(element_) && ed->mouseDown(inContainer(ev))) {
+                editing_ = ed;
+                ev->accept();
+                return;
+            }
+    }
+    if (ev->button() == Qt::LeftButton)
+        for (BoxEditor* ed : backend_.editorsOf(element_)) ed->mouseDown(p);  // a press beside the boxes
+    pressed_ = ev->button() == Qt::LeftButton;
+    auto* shape = dynamic_cast<Shape*>(&element_);
+    dragging_ = shape && shape->draggable() && ev->button() == Qt::LeftButton && element_.reachable();
+    element_.mouseDown(toButton(ev->button()), p, toShift(ev, ev->buttons()));
+    ev->accept();
+}
+
+void PaintedWidget::mouseMoveEvent(QMouseEvent* ev) {
+    const Point p = toPoint(ev->position());
+    if (editing_) {
+        editing_->mouseMove(inContainer(ev));
+        return;
+    }
+    if (dragging_) {
+        Point rel;
+        if (Element* t = dropTarget(ev->globalPosition(), rel)) element_.dragOver(*t, rel);
+        return;
+    }
+    element_.mouseMove(p, toShift(ev, ev->buttons()));
+}
+
+void PaintedWidget::mouseReleaseEvent(QMouseEvent* ev) {
+    const Point p = toPoint(ev->position());
+    if (editing_) {
+        BoxEditor* ed = editing_;
+        editing_ = nullptr;
+        ed->mouseUp(inContainer(ev));
+        return;
+    }
+    if (dragging_) {
+        dragging_ = false;
+        Point rel;
+        Element* t = dropTarget(ev->globalPosition(), rel);
+        element_.endDrag(t, rel);
+        return;
+    }
+    element_.mouseUp(toButton(ev->button()), p, toShift(ev, ev->buttons()));
+    if (pressed_ && ev->button() == Qt::LeftButton && rect().contains(ev->position().toPoint())) element_.click();
+    pressed_ = false;
+}
+
+// A handle of the box editor on the container.
+class HandleWidget : public QWidget {
+public:
+    HandleWidget(BoxEditor& ed, QWidget* parent) : QWidget(parent), editor_(ed) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+    }
+    Point inContainer(QMouseEvent* ev) const {
+        Element* c = editor_.container();
+        return c ? c->screenToClient(toPoint(ev->globalPosition())) : toPoint(ev->position());
+    }
+    void mousePressEvent(QMouseEvent* ev) override { editor_.mouseDown(inContainer(ev)); }
+    void mouseMoveEvent(QMouseEvent* ev) override { editor_.mouseMove(inContainer(ev)); }
+    void mouseReleaseEvent(QMouseEvent* ev) override { editor_.mouseUp(inContainer(ev)); }
+
+private:
+    BoxEditor& editor_;
+};
+
+// A button with a glyph whose half follows the enabled state of the button
+// and of its parents.
+class GlyphButton : public QPushButton {
+public:
+    GlyphButton(ImageButton& b, QWidget* parent) : QPushButton(parent), button_(b) {}
+    void applyGlyph() {
+        if (!button_.glyph()) {
+            setIcon(QIcon());
+            return;
+        }
+        const QImage img = glyphImage(*button_.glyph(), button_.glyphRect());
+        setIcon(QIcon(QPixmap::fromImage(img)));
+        setIconSize(img.size());
+    }
+
+protected:
+    void changeEvent(QEvent* ev) override {
+        QPushButton::changeEvent(ev);
+        if (ev->type() == QEvent::EnabledChange) applyGlyph();
+    }
+
+private:
+    ImageButton& button_;
+};
+
+QWidget* createWidget(Backend& backend, Element& e, QWidget* parent) {
+    switch (e.kind()) {
+    case Kind::Panel:
+    case Kind::GroupBox:
+    case Kind::Label:
+    case Kind::Image:
+    case Kind::Shape:
+    case Kind::ProgressBar: return new PaintedWidget(backend, e, parent);
+    case Kind::Button: {
+        auto* w = new QPushButton(parent);
+        QObject::connect(w, &QPushButton::clicked, w, [&e] { e.click(); });
+        return w;
+    }
+    case Kind::ImageButton: {
+        auto& ib = static_cast<ImageButton&>(e);
+        auto* w = new GlyphButton(ib, parent);
+        QObject::connect(w, &QPushButton::clicked, w, [&ib, w] {
+            ib.click();
+            const QSignalBlocker block(w);
+            w->setChecked(ib.down());
+        });
+        return w;
+    }
+    case Kind::CheckBox: {
+        auto& cb = static_cast<CheckBox&>(e);
+        auto* w = new QCheckBox(parent);
+        QObject::connect(w, &QCheckBox::clicked, w, [&cb, w] {
+            // Qt toggled already; the model toggles on its click and wins.
+            cb.setChecked(!w->isChecked());
+            cb.click();
+            const QSignalBlocker block(w);
+            w->setChecked(cb.checked());
+        });
+        return w;
+    }
+    case Kind::ListBox: {
+        auto& lb = static_cast<ListBox&>(e);
+        auto* w = new QListWidget(parent);
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(w, &QListWidget::currentRowChanged, w, [&lb](int row) {
+            if (row >= 0 && row != lb.itemIndex()) lb.selectLine(row);
+        });
+        QObject::connect(w, &QListWidget::itemDoubleClicked, w, [&lb](QListWidgetItem*) { lb.doubleClick(); });
+        QObject::connect(w, &QListWidget::customContextMenuRequested, w,
+                         [&lb](const QPoint& p) { lb.contextPopup({p.x(), p.y()}); });
+        return w;
+    }
+    case Kind::ComboBox: {
+        auto& cb = static_cast<ComboBox&>(e);
+        auto* w = new QComboBox(parent);
+        QObject::connect(w, &QComboBox::activated, w, [&cb](int i) { cb.selectItem(i); });
+        return w;
+    }
+    case Kind::Memo: {
+        auto* w = new QPlainTextEdit(parent);
+        w->setReadOnly(static_cast<Memo&>(e).readOnly());
+        return w;
+    }
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// --- View ---
+
+View::View(Backend& backend, Element& e, QWidget* widget) : backend_(backend), element_(e), widget_(widget) {
+    e.setView(this);
+}
+
+View::~View() {
+    if (element_.view() == this) element_.setView(nullptr);
+    for (QWidget* h : handles) delete h;
+}
+
+void View::applyAll() {
+    changed(element_, ~0u);
+}
+
+void View::changed(Element& e, unsigned what) {
+    if (e.kind() == Kind::BoxEditor) {
+        if (what & (ChangeState | ChangeGeometry)) applyHandles();
+        return;
+    }
+    if (!widget_) return;
+    if (e.kind() == Kind::Form) {
+        if (what & ChangeGeometry) applyGeometry();
+        if (what & ChangeText) widget_->setWindowTitle(toQString(e.caption()));
+        if (what & ChangeEnabled) widget_->setEnabled(e.enabled());
+        if (what & ChangeColor) {
+            QPalette pal = widget_->palette();
+            pal.setColor(QPalette::Window, toQColor(e.color()));
+            widget_->setPalette(pal);
+        }
+        if (what & ChangeFont) widget_->setFont(toQFont(e.font()));
+        if (what & ChangeCursor) widget_->setCursor(backend_.cursorFor(e.cursor()));
+        if (what & ChangeChildren) backend_.buildChildren(e, widget_);
+        return;
+    }
+    if (what & ChangeGeometry) applyGeometry();
+    if (what & ChangeVisible) widget_->setVisible(e.visible());
+    if (what & ChangeEnabled) widget_->setEnabled(e.enabled());
+    if (what & ChangeFont) widget_->setFont(toQFont(e.font()));
+    if (what & ChangeCursor) widget_->setCursor(backend_.cursorFor(e.cursor()));
+    if (what & (ChangeText | ChangeFont)) applyText();
+    if (what & (ChangeState | ChangeText | ChangeContent | ChangeColor)) applyState();
+    if (what & ChangeContent) frameStale = true;
+    if (what & ChangeGeometry && e.kind() == Kind::Image) frameStale = true;
+    if (what & ChangeZOrder && e.parent()) {
+        for (Element* sibling : e.parent()->children())
+            if (View* v = backend_.viewOf(*sibling); v && v->widget()) v->widget()->raise();
+        for (BoxEditor* ed : backend_.editorsOf(*e.parent()))
+            if (View* v = backend_.viewOf(*ed)) v->applyHandles();
+    }
+    if (what & ChangeChildren) backend_.buildChildren(e, widget_);
+    widget_->update();
+}
+
+void View::applyGeometry() {
+    const Rect b = element_.bounds();
+    backend_.applyingGeometry = true;
+    if (element_.kind() == Kind::Form) {
+        const Form::Frame fr = static_cast<Form&>(element_).frame();
+        const Rect c = element_.clientRect();
+        widget_->setGeometry(b.left + fr.left, b.top + fr.top, c.width, c.height);
+    } else {
+        widget_->setGeometry(b.left, b.top, b.width, b.height);
+    }
+    backend_.applyingGeometry = false;
+}
+
+void View::applyText() {
+    const QString tip = toQString(element_.hint());
+    widget_->setToolTip(tip);
+    switch (element_.kind()) {
+    case Kind::Button:
+    case Kind::ImageButton: static_cast<QPushButton*>(widget_)->setText(toQString(element_.caption())); break;
+    case Kind::CheckBox: static_cast<QCheckBox*>(widget_)->setText(toQString(element_.caption())); break;
+    case Kind::ListBox: {
+        auto* w = static_cast<QListWidget*>(widget_);
+        const QSignalBlocker block(w);
+        w->clear();
+        for (const auto& l : static_cast<ListBox&>(element_).lines()) w->addItem(toQString(l.text));
+        break;
+    }
+    case Kind::ComboBox: {
+        auto* w = static_cast<QComboBox*>(widget_);
+        const QSignalBlocker block(w);
+        w->clear();
+        for (const auto& it : static_cast<ComboBox&>(element_).items()) {
+            QIcon icon;
+            if (it.icon) icon = QIcon(QPixmap::fromImage(glyphImage(*it.icon, {0, 0, it.icon->width(), it.icon->height()})));
+            w->addItem(icon, toQString(it.text));
+        }
+        w->setIconSize(QSize(16, 16));
+        break;
+    }
+    case Kind::Memo: {
+        QStringList lines;
+        for (const auto& l : static_cast<Memo&>(element_).lines()) lines << toQString(l);
+        static_cast<QPlainTextEdit*>(widget_)->setPlainText(lines.join('\n'));
+        break;
+    }
+    default: break;
+    }
+}
+
+void View::applyState() {
+    switch (element_.kind()) {
+    case Kind::ImageButton: {
+        auto& ib = static_cast<ImageButton&>(element_);
+        auto* w = static_cast<GlyphButton*>(widget_);
+        const QSignalBlocker block(w);
+        w->setCheckable(ib.groupIndex() != 0);
+        w->setChecked(ib.down());
+        w->setFlat(ib.flat());
+        w->applyGlyph();
+        if (ib.focused() && !w->hasFocus()) w->setFocus();
+        break;
+    }
+    case Kind::Button:
+        if (static_cast<Button&>(element_).focused() && !widget_->hasFocus()) widget_->setFocus();
+        break;
+    case Kind::CheckBox: {
+        auto* w = static_cast<QCheckBox*>(widget_);
+        const QSignalBlocker block(w);
+        w->setChecked(static_cast<CheckBox&>(element_).checked());
+        break;
+    }
+    case Kind::ListBox: {
+        auto* w = static_cast<QListWidget*>(widget_);
+        const QSignalBlocker block(w);
+        w->setCurrentRow(static_cast<ListBox&>(element_).itemIndex());
+        w->setStyleSheet(QString("QListWidget { background-color: %1; }").arg(toQColor(element_.color()).name()));
+        break;
+    }
+    case Kind::ComboBox: {
+        auto* w = static_cast<QComboBox*>(widget_);
+        const QSignalBlocker block(w);
+        w->setCurrentIndex(static_cast<ComboBox&>(element_).itemIndex());
+        break;
+    }
+    default: break;
+    }
+}
+
+void View::applyHandles() {
+    auto& ed = static_cast<BoxEditor&>(element_);
+    View* container = ed.container() ? backend_.viewOf(*ed.container()) : nullptr;
+    const auto rects = ed.handleRects();
+    if (!container || !container->widget() || rects.empty()) {
+        for (QWidget* h : handles) h->hide();
+        return;
+    }
+    while (handles.size() < rects.size()) handles.push_back(new HandleWidget(ed, container->widget()));
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        handles[i]->setGeometry(rects[i].left, rects[i].top, rects[i].width, rects[i].height);
+        handles[i]->show();
+        handles[i]->raise();
+    }
+}
+
+// --- Backend ---
+
+void Backend::build(Form& f) {
+    if (!viewOf(f)) {
+        auto* w = new FormWindow(*this, f);
+        views[&f] = std::make_unique<View>(*this, f, w);
+        viewOf(f)->applyAll();
+    }
+    buildChildren(f, viewOf(f)->widget());
+    for (Element* e : f.elements())
+        if (e->kind() == Kind::BoxEditor && !viewOf(*e)) {
+            views[e] = std::make_unique<View>(*this, *e, nullptr);
+            views[e]->applyAll();
+        }
+}
+
+void Backend::buildChildren(Element& parent, QWidget* parentWidget) {
+    for (Element* c : parent.children()) {
+        if (!c->isVisual()) continue;
+        View* v = viewOf(*c);
+        if (!v) {
+            QWidget* w = createWidget(*this, *c, parentWidget);
+            if (!w) continue;
+            views[c] = std::make_unique<View>(*this, *c, w);
+            v = views[c].get();
+            v->applyAll();
+        }
+        buildChildren(*c, v->widget());
+    }
+    if (View* pv = viewOf(parent); pv && parent.kind() != Kind::Form)
+        for (Element* c : parent.children())
+            if (View* v = viewOf(*c); v && v->widget()) v->widget()->raise();
+}
+
+void Backend::destroy(Form& f) {
+    View* fv = viewOf(f);
+    QWidget* top = fv ? fv->widget() : nullptr;
+    for (Element* e : f.elements()) views.erase(e);
+    views.erase(&f);
+    delete top;  // takes the child widgets with it
+}
+
+QCursor Backend::cursorFor(int id) const {
+    auto it = cursors.find(id);
+    if (it != cursors.end()) return it->second;
+    switch (id) {
+    case cursors::HourGlass: return QCursor(Qt::WaitCursor);
+    case cursors::Cross: return QCursor(Qt::CrossCursor);
+    case cursors::HandPoint: return QCursor(Qt::PointingHandCursor);
+    case cursors::SizeAll: return QCursor(Qt::SizeAllCursor);
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+std::vector<BoxEditor*> Backend::editorsOf(Element& container) {
+    std::vector<BoxEditor*> out;
+    if (!container.form()) return out;
+    for (Element* e : container.form()->elements())
+        if (auto* ed = dynamic_cast<BoxEditor*>(e); ed && ed->container() == &container) out.push_back(ed);
+    return out;
+}
+
+}  // namespace qorv::tk::qt

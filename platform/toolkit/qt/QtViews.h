@@ -1,0 +1,78 @@
+#pragma once
+// Internal to the Qt backend: the view of each element and the widgets that
+// paint the element kinds Qt has no widget for.
+#include <QCursor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/toolkit/BoxEditor.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/qt/QtPlatform.h"
+
+namespace qorv::tk::qt {
+
+QFont toQFont(const Font& f);
+QColor toQColor(Color c);
+QString toQString(const std::u16string& s);
+// A caption without its & accelerator marks ("&&" stays one "&").
+QString withoutAccelerators(const std::u16string& s);
+int toVirtualKey(int qtKey);
+
+// Paints an 8-bit or 24-bit bitmap at display size straight from its rows:
+// only the displayed pixels are read, nothing is converted at full size.
+void renderScaled(const Bitmap& b, const Rect& display, QImage& target, bool transparent, Color transparentColor);
+
+class Backend;
+
+class View : public ElementView {
+public:
+    View(Backend& backend, Element& e, QWidget* widget);
+    ~View() override;
+    void changed(Element& e, unsigned what) override;
+    // Applies every part of the element's state.
+    void applyAll();
+    Element& element() { return element_; }
+    QWidget* widget() const { return widget_; }
+    Backend& backend() { return backend_; }
+    // Cached display image of an Image element.
+    QImage frame;
+    bool frameStale = true;
+    std::vector<QWidget*> handles;  // box editor handles
+
+private:
+    void applyGeometry();
+    void applyText();
+    void applyState();
+    void applyHandles();
+    Backend& backend_;
+    Element& element_;
+    QWidget* widget_;
+};
+
+// Everything the Qt platform keeps about the windows it shows.
+class Backend {
+public:
+    explicit Backend(QtPlatform& platform) : platform(platform) {}
+    QtPlatform& platform;
+    std::map<const Element*, std::unique_ptr<View>> views;
+    std::map<int, QCursor> cursors;
+    bool applyingGeometry = false;
+
+    View* viewOf(const Element& e) const {
+        auto it = views.find(&e);
+        return it == views.end() ? nullptr : it->second.get();
+    }
+    // Creates the widgets of a form (once) and of elements added since.
+    void build(Form& f);
+    void buildChildren(Element& parent, QWidget* parentWidget);
+    void destroy(Form& f);
+    QCursor cursorFor(int id) const;
+    // The box editors of a form that edit boxes on this container.
+    std::vector<BoxEditor*> editorsOf(Element& container);
+};
+
+}  // namespace qorv::tk::qt
