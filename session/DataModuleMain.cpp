@@ -1,6 +1,7 @@
 #include "session/DataModuleMain.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/ports/BeeperLib.h"
 #include "platform/ports/QorvapiScanner.h"
@@ -22,8 +23,10 @@ std::u16string hex8(uint32_t v) {
     return ascii(buf);
 }
 
-std::unique_ptr<TDataModuleMain>& instance() {
-    static std::unique_ptr<TDataModuleMain> module;
+// A plain pointer: the module must outlive the static destructors that run at
+// exit before the library's unload hook, which is what destroys it.
+TDataModuleMain*& instance() {
+    static TDataModuleMain* module = nullptr;
     return module;
 }
 
@@ -166,18 +169,18 @@ BeeperPort& TDataModuleMain::beeper() {
 void TDataModuleMain::setPortsForTesting(const Ports& ports) { ports_ = ports; }
 
 void TDataModuleMain::unload() {
-    auto& module = instance();
-    if (module) {
-        unloadSession(*module);
-        module.reset();
-    }
+    TDataModuleMain*& module = instance();
+    if (!module) return;
+    unloadSession(*module);
+    delete std::exchange(module, nullptr);
 }
 
 TDataModuleMain& dataModule() {
-    auto& module = instance();
+    TDataModuleMain*& module = instance();
     if (!module) {
-        module = std::make_unique<TDataModuleMain>();
-        loadModule(*module);
+        auto created = std::make_unique<TDataModuleMain>();
+        loadModule(*created);
+        module = created.release();
     }
     return *module;
 }

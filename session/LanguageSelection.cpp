@@ -53,8 +53,13 @@ int applyLanguage(TDataModuleMain& dm) {
 
 void resetLanguageSelection() {
     gLanguageId = kDefaultLanguage;
-    texts::setActiveLanguage(1);
-    texts::refreshTextCache();
+    // Runs at load, possibly before the embedded tables are registered: the
+    // tables and the text cache fill themselves on first use, so only a slot
+    // left by an earlier module is put back.
+    if (texts::activeLanguage() != 1) {
+        texts::setActiveLanguage(1);
+        texts::refreshTextCache();
+    }
 }
 
 }  // namespace qorv
