@@ -34,11 +34,6 @@ int32_t nfiqFromScore(int32_t score) {
     return std::clamp<int32_t>(5 - score / 20, 1, 5);
 }
 
-QualityLegend qualityLegend(int32_t algorithm) {
-    if (algorithm == 2) return {LegendColour::Red, LegendColour::Yellow, LegendColour::Lime};
-    return {LegendColour::Lime, LegendColour::Yellow, LegendColour::Red};
-}
-
 LcdQualityScale nfiqLcdScale(int32_t t1) { return {static_cast<uint8_t>(t1), 3}; }
 LcdQualityScale scoreLcdScale(int32_t t2) { return {static_cast<uint8_t>(t2), 2}; }
 

@@ -23,14 +23,6 @@ bool bandNeedsReview(QualityBand band);
 // outside 0..100 from a misbehaving library is held to the NFIQ range.
 int32_t nfiqFromScore(int32_t score);
 
-// Colours of the three legend squares, left to right. The captions stay
-// (<= T1, <= T2, > T2); for the score the first square marks the bad band.
-enum class LegendColour { Lime, Yellow, Red };
-struct QualityLegend {
-    LegendColour first, medium, third;
-};
-QualityLegend qualityLegend(int32_t algorithm);
-
 // The panel's quality display takes a good-band limit and a scale code.
 struct LcdQualityScale {
     uint8_t limit;

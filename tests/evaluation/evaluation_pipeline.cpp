@@ -138,6 +138,8 @@ TEST_F(Pipeline, NfiqFailureIsMissingAndNeedsReview) {
     prepare(2, 0);
     capture();
     EXPECT_EQ(w->imageNfiq, kQualityFailed);
+    EXPECT_EQ(QORVGUI_GetFingerprintQuality(1), kQualityFailed);
+    EXPECT_EQ(QORVGUI_GetFingerprintQuality(2), kQualityNotEvaluated);
     EXPECT_EQ(w->lblIAFISQuality.caption(), u"--");
     EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::red);
     EXPECT_EQ(message(), acq(77));
@@ -276,6 +278,20 @@ const BandCase kBands[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bands, QualityBandLabel, ::testing::ValuesIn(kBands),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pipeline, LegendMarksTheGoodEndOfEachAlgorithm) {
+    prepare(2, 0);
+    EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), tk::colors::lime);
+    EXPECT_EQ(w->shpIAFISQualityMedium.brushColor(), tk::colors::yellow);
+    EXPECT_EQ(w->shpIAFISQualityBad.brushColor(), tk::colors::red);
+    settings().qualityAlgorithm = 2;
+    settings().qualityThreshold1[2] = 40;
+    settings().qualityThreshold2[2] = 60;
+    prepare(2, 0);
+    EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), tk::colors::red);
+    EXPECT_EQ(w->shpIAFISQualityMedium.brushColor(), tk::colors::yellow);
+    EXPECT_EQ(w->shpIAFISQualityBad.brushColor(), tk::colors::lime);
+}
 
 TEST_F(Pipeline, UnratedBandLeavesAnEarlierReviewAlone) {
     settings().qualityThreshold1[5] = 0;

@@ -1,5 +1,5 @@
 // Quality bands at their borders for both algorithms, the palm conversion and
-// the legend.
+// the panel's scale.
 #include <gtest/gtest.h>
 
 #include "evaluation/QualityRules.h"
@@ -84,17 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{20, 4}, ScoreCase{19, 5}, ScoreCase{0, 5},
                       // out of range: held to 1..5 rather than leaving the scale
                       ScoreCase{-40, 5}, ScoreCase{140, 1}));
-
-TEST(QualityLegend, FirstSquareIsGoodForNfiqAndBadForScore) {
-    const auto nfiq = qualityLegend(1);
-    EXPECT_EQ(nfiq.first, LegendColour::Lime);
-    EXPECT_EQ(nfiq.medium, LegendColour::Yellow);
-    EXPECT_EQ(nfiq.third, LegendColour::Red);
-    const auto score = qualityLegend(2);
-    EXPECT_EQ(score.first, LegendColour::Red);
-    EXPECT_EQ(score.medium, LegendColour::Yellow);
-    EXPECT_EQ(score.third, LegendColour::Lime);
-}
 
 TEST(QualityLcdScale, NfiqSendsT1WithCode3ScoreSendsT2ByteWithCode2) {
     EXPECT_EQ(nfiqLcdScale(2).limit, 2);
