@@ -112,7 +112,7 @@ bool TfrmAcquisition::pollPanelButtons() {
 // --- finger lights -----------------------------------------------------------------
 
 uint32_t TfrmAcquisition::fingerMaskOf(int objectId) const {
-    return isPalmObject(objectId) ? 0 : qorv::fingerMaskOf(objectId);
+    return qorv::fingerMaskOf(objectId);
 }
 
 int32_t TfrmAcquisition::fingerOfSegment(int objectId, int index) const {

@@ -204,6 +204,42 @@ TEST_F(Pipeline, IgnoredDiagnosticIsNeitherListedNorAReason) {
     EXPECT_EQ(w->acquisitionResult, 0);
 }
 
+struct ScreensCase {
+    const char* name;
+    int objectId;
+    uint32_t options;
+    int nfiq;
+    uint8_t contrast;
+    WindowTest::Capture capture;
+    std::vector<std::pair<int64_t, int64_t>> screens;
+};
+
+class PipelineScreens : public Pipeline, public ::testing::WithParamInterface<ScreensCase> {};
+
+TEST_P(PipelineScreens, PanelFollowsTheEvaluation) {
+    const auto& c = GetParam();
+    quality.setDefault({0, c.nfiq});
+    scanner.contrasts = {c.contrast};
+    prepare(c.objectId, c.options);
+    scanner.clearCalls();
+    capture(c.capture);
+    EXPECT_EQ(screens(), c.screens);
+}
+
+const ScreensCase kScreens[] = {
+    {"clean", 2, 0, 1, 200, {}, {{21, 0}, {65, 0}, {19, 0}}},
+    {"review", 2, 0, 3, 200, {}, {{21, 0}, {65, 0}, {68, 0}}},
+    {"reviewRefusesAutoAccept", 2, aoAutoAccept, 3, 200, {}, {{21, 0}, {65, 0}, {68, 0}, {20, 0}}},
+    {"autoAccepted", 2, aoAutoAccept, 1, 200, {}, {{21, 0}, {65, 0}, {19, 0}, {70, 0}}},
+    {"noFingerprint", 2, 0, 1, 0, {}, {{21, 0}, {26, 0}}},
+    {"rollNotCompleted", 12, 0, 1, 200, {.rollCompleted = false}, {{21, 0}, {28, 0}}},
+    {"imageError", 2, 0, 1, 200, {.diagnostics = 0x2}, {{21, 0}}},
+    {"unavailableFingerOrNothingFound", 23, aoSegmentation, 1, 200, {}, {{21, 0}, {65, 0}, {29, 0}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, PipelineScreens, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- quality -------------------------------------------------------------------------------
 
 TEST_F(Pipeline, ThousandDpiImageIsRatedAtHalfSize) {
