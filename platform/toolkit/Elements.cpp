@@ -246,7 +246,7 @@ Rect Image::displayRect() const {
         w = width();
         h = height();
     } else if (proportional_ && (stretch_ || bw > width() || bh > height())) {
-        // Fit inside the element keeping the aspect: compare w/bw with h/bh
+        // Fit inside the element keeping the proportions: compare w/bw with h/bh
         // in integers so that both backends agree to the pixel.
         const long long ew = width(), eh = height();
         if (ew * bh <= eh * bw) {

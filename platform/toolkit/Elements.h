@@ -167,7 +167,7 @@ public:
     Color transparentColor() const { return transparentColor_; }
     void setTransparentColor(Color c);
     // Where the bitmap is drawn inside the element: proportional stretch keeps the
-    // aspect (and, like the classic component, only shrinks unless stretch is
+    // proportions (and, like the classic component, only shrinks unless stretch is
     // set); center centres the result.
     Rect displayRect() const;
     bool assign(std::string_view property, const PropertyValue& value) override;

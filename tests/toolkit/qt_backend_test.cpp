@@ -24,6 +24,10 @@
 
 using namespace qorv::tk;
 
+// Font configuration keeps caches for the life of the process; the leak checker
+// of the sanitizer build is not to count them.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 std::string readFile(const char* path) {
