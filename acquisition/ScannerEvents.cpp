@@ -177,6 +177,7 @@ void TfrmAcquisition::showFrame() {
     const int rows = std::min(static_cast<int>(frameHeight), frameBitmap->height());
     if (static_cast<int>(w) > frameBitmap->width()) return;
     for (int r = 0; r < rows; ++r) std::memcpy(frameBitmap->scanLine(r), frameData + r * w, w);
+    if (imgImage.bitmap() != frameBitmap) imgImage.setBitmap(frameBitmap);
     imgImage.bitmapChanged();
 }
 

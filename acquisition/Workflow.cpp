@@ -27,7 +27,8 @@ void TfrmAcquisition::startAcquisition() {
 
     lblArtefactSize.setCaption(u"");
     lblArtefactSize.setColor(tk::colors::window);
-    imgImage.bitmapChanged();
+    // No picture until the first frame of this start arrives.
+    imgImage.setBitmap(nullptr);
     imgMarker.setBitmap(nullptr);
     imgMarker.hide();
 

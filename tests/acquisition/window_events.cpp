@@ -151,6 +151,7 @@ TEST_F(Events, FramesAreShownRowByRowAndResizeTheBitmap) {
     EXPECT_EQ(w->frameBitmap->height(), kFlatH / 2);
     EXPECT_EQ(w->frameBitmap->scanLine(kFlatH / 2 - 1)[kFlatW / 2 - 1], 77);
     EXPECT_GT(w->imgImage.frameCount(), shown);
+    EXPECT_EQ(w->imgImage.bitmap(), w->frameBitmap);
     EXPECT_EQ(w->frameData, scanner.lastFrame());
     // A frame of no size changes nothing.
     EXPECT_EQ(scanner.deliver(2, 0, 0, scanner.lastFrame(), 0, -5, 25, 25, 0), 1);

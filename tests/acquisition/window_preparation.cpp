@@ -102,6 +102,7 @@ TEST_F(Preparation, StartCallArguments) {
     EXPECT_FALSE(w->cmdRepeat.enabled());
     EXPECT_FALSE(w->cmdHelpDiagnostic.enabled());
     EXPECT_TRUE(w->lblStartMessage.visible());
+    EXPECT_EQ(w->imgImage.bitmap(), nullptr);  // nothing shown until the first frame
     EXPECT_EQ(w->lblItem.caption(), u"Flat thumb - Right");
 }
 
