@@ -36,18 +36,11 @@
 #define QORVGUI_CALL
 #endif
 
-#if defined(QORVGUI_BUILDING)
-#if defined(_WIN32)
-#define QORVGUI_API __declspec(dllexport)
-#else
+/* Only the library's own build exports; hosts see plain declarations. */
+#if defined(QORVGUI_BUILDING) && defined(__GNUC__)
 #define QORVGUI_API __attribute__((visibility("default")))
-#endif
-#else
-#if defined(_WIN32)
-#define QORVGUI_API __declspec(dllimport)
 #else
 #define QORVGUI_API
-#endif
 #endif
 
 #ifdef __cplusplus
@@ -79,7 +72,7 @@ extern "C" {
    255 any other status. */
 #define QORVGUI_ERR_DRIVER_BUSY 100
 #define QORVGUI_ERR_USB_DRIVER 101
-#define QORVGUI_ERR_SCANNER_SPECIFIC 200
+#define QORVGUI_ERR_SCANNER_LIBRARY 200
 #define QORVGUI_ERR_SCANNER_UNKNOWN 255
 
 /* Acquisition options (bits of QORVGUI_AcquireImage's acquisitionOptions). */
