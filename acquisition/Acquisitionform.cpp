@@ -200,14 +200,14 @@ void TfrmAcquisition::applyCompactLayout() {
 }
 
 void TfrmAcquisition::buildGlyphs() {
-    struct GlyphSpec {
+    struct GlyphSource {
         tk::ImageButton* button;
         const char* icon;
     };
-    const GlyphSpec specs[] = {{&cmdStop, "Stop"}, {&cmdNext, "Ok"}, {&cmdRepeat, "Repeat"},
+    const GlyphSource sources[] = {{&cmdStop, "Stop"}, {&cmdNext, "Ok"}, {&cmdRepeat, "Repeat"},
                                {&cmdSkip, "Skip"}, {&cmdStopSeq, "Cancel"}};
     const tk::Color face = tk::colors::buttonFace;
-    for (const GlyphSpec& g : specs) {
+    for (const GlyphSource& g : sources) {
         auto glyph = std::make_shared<tk::Bitmap>(64, 32, tk::Bitmap::Format::Rgb24);
         for (int y = 0; y < 32; ++y) {
             uint8_t* row = glyph->scanLine(y);
