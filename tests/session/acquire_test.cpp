@@ -271,3 +271,25 @@ TEST_F(AcquireTest, SegmentationIndexLimitFollowsTheLastObject) {
 
 }  // namespace
 }  // namespace qorv::testing
+
+namespace qorv::testing {
+namespace {
+
+// The whole road of one flat finger through the window's workflow: preview,
+// final image, the operator's Accept, the accepted image in the host's buffer.
+TEST_F(AcquireTest, AcceptedFlatFingerReachesTheHostBuffer) {
+    ASSERT_EQ(startSession(1), 0);
+    scanner.finalImage.assign(800 * 750, 90);
+    platform.after(5, [&] { scanner.deliverPreviewStarted(); });
+    platform.after(10, [&] { scanner.deliverFrame(400, 375, 90); });
+    platform.after(20, [&] { scanner.deliverAcquisitionEnded(0, 800, 750, 90); });
+    platform.after(40, [&] { wnd().cmdNextClick(); });
+    std::vector<uint8_t> buffer(500 * 500, 0);
+    ASSERT_EQ(QORVGUI_AcquireImage(2, 0, buffer.data(), nullptr, 0), 0) << lastError();
+    EXPECT_EQ(buffer.front(), 90);
+    EXPECT_EQ(buffer.back(), 90);
+    EXPECT_FALSE(dm().acquisitionInProgress);
+}
+
+}  // namespace
+}  // namespace qorv::testing
