@@ -258,6 +258,21 @@ TEST_F(Controls, SegmentLightsFollowTheQualityLabels) {
     EXPECT_EQ(leds[1].args, (std::vector<int64_t>{0x100, 2, 0}));
 }
 
+TEST_F(Controls, CaptureBlockIndicationFollowsEveryLiveFrame) {
+    scanner.features = 0x2;
+    openSession(equipFingerLeds);
+    prepare(2, aoScanOption1 | aoBlockAutoCapture);
+    scanner.clearCalls();
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kFlatSize, kFlatSize, 100, 0x20, 25, 25, scanner::kFrameFullPixels);  // in the block mask
+    scanner.deliverFrame(kFlatSize, kFlatSize, 100, 0x200, 25, 25, scanner::kFrameFullPixels);  // not in it
+    const auto shown = scanner.callsOf("QORVAPI_SetCaptureBlockIndication");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].args, std::vector<int64_t>{1});
+    EXPECT_EQ(shown[1].args, std::vector<int64_t>{0});
+    EXPECT_EQ(scanner.count("QORVAPI_BlockAutoCapture"), 2);
+}
+
 TEST_F(Controls, PanelStatusOfTwoFingerSlapIsCentred) {
     openSession(equipLcdPanel);
     scanner.clearCalls();
