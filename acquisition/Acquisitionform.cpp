@@ -185,6 +185,7 @@ void TfrmAcquisition::bindHandlers() {
         shpClipDragOver(shpClip.screenToClient(screen));
     };
     shpClip.onEndDrag = [this](tk::Element&, tk::Element*, tk::Point) { shpClipEndDrag(); };
+    chkShowHideMarker.onClick = [this](tk::Element&) { chkShowHideMarkerClick(); };
     setKeyPreview(true);
 }
 

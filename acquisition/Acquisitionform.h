@@ -154,7 +154,9 @@ public:
     bool checkBoxesOverlap();
     bool sequenceCheck();
     void showCompositeReport();
+    void showArtefactArea(uint32_t area);
     void drawArtefactMarker();
+    void chkShowHideMarkerClick();
     void placeSegmentBoxes();
     void placeSegmentPanels();
     void prepareSegmentNames();

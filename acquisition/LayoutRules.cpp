@@ -116,6 +116,16 @@ int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor) {
 
 int limitLabelLeft(int markLeft, int labelWidth) { return markLeft - labelWidth / 2; }
 
+tk::Color artefactBandColor(uint32_t area, int32_t threshold1, int32_t threshold2) {
+    if (threshold1 < 0 || threshold2 < 0) return tk::colors::window;
+    const auto a1 = static_cast<uint32_t>(threshold1), a2 = static_cast<uint32_t>(threshold2);
+    tk::Color c = tk::colors::window;
+    if (area <= a1) c = tk::colors::lime;
+    if (area > a1 && area <= a2) c = tk::colors::yellow;
+    if (area > a2) c = tk::colors::red;
+    return c;
+}
+
 std::u16string formatRate(double rate, char16_t decimalSeparator) {
     if (!std::isfinite(rate)) return u"0";
     // Tenths, halves away from zero, as the "0.#" picture rounds.

@@ -86,6 +86,11 @@ int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor);
 // Left of a value label centred over its mark.
 int limitLabelLeft(int markLeft, int labelWidth);
 
+// Band colour of a rolled image's artefact area: unrated (window) when a
+// threshold is negative, else good up to A1, medium up to A2, bad above A2,
+// compared unsigned and applied in that order.
+tk::Color artefactBandColor(uint32_t area, int32_t threshold1, int32_t threshold2);
+
 // --- frame rate ------------------------------------------------------------------------
 
 // "0.#": at least one integer digit, at most one decimal, no trailing zero.

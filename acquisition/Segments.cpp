@@ -141,16 +141,6 @@ bool TfrmAcquisition::sequenceCheck() {
     return true;
 }
 
-void TfrmAcquisition::showCompositeReport() {
-    artefactArea = 0;
-    artefactMap = nullptr;
-    imgMarker.hide();
-}
-
-void TfrmAcquisition::drawArtefactMarker() {
-    if (!artefactMap) imgMarker.hide();
-}
-
 void TfrmAcquisition::placeSegmentBoxes() {
     for (int i = 0; i < slotsInUse(); ++i) {
         SegmentSlot& s = segmentSlots[i];

@@ -277,3 +277,24 @@ TEST(SegmentSize, LargestFlatFingerOfTheSlap) {
 
 }  // namespace
 }  // namespace qorv
+
+namespace qorv {
+namespace {
+
+TEST(ArtefactBand, ColourByTheTwoThresholds) {
+    struct Case {
+        uint32_t area;
+        int32_t a1, a2;
+        tk::Color colour;
+    };
+    const Case cases[] = {
+        {7, 7, 14, tk::colors::lime},   {8, 7, 14, tk::colors::yellow}, {14, 7, 14, tk::colors::yellow},
+        {15, 7, 14, tk::colors::red},   {0, -1, 14, tk::colors::window}, {500, 7, -1, tk::colors::window},
+        // Thresholds the wrong way round: above A2 is red even when at most A1.
+        {8, 10, 5, tk::colors::red},    {3, 10, 5, tk::colors::lime},
+    };
+    for (const Case& c : cases) EXPECT_EQ(artefactBandColor(c.area, c.a1, c.a2), c.colour) << c.area;
+}
+
+}  // namespace
+}  // namespace qorv

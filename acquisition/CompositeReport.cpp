@@ -1,0 +1,75 @@
+// The rolled image's composition report: the composite's contrast, the
+// artefact area with its band, and the artefact overlay on the image.
+#include "acquisition/Acquisitionform.h"
+#include "platform/ports/ScannerPort.h"
+#include "platform/toolkit/Platform.h"
+#include "session/SessionSettings.h"
+
+namespace qorv {
+
+namespace {
+constexpr uint8_t kArtefactBit = 0x20;
+}
+
+void TfrmAcquisition::showCompositeReport() {
+    uint32_t area = 0;
+    const uint8_t* map = nullptr;
+    uint8_t contrast = 0;
+    const int st = scanner().rollGetCompositeImageInfo(&area, &map, nullptr, nullptr, &contrast, nullptr);
+    if (st != scanner::kOk) {
+        tk::platform().plainErrorBox(u"QORVAPI_ROLL_GetCompositeImageInfo error");
+        return;
+    }
+    artefactMap = map;
+    artefactArea = area;
+    updateContrastBar(contrast);
+    if (acquisitionOptions & 0x10000) return;
+    showArtefactArea(area);
+    drawArtefactMarker();
+    chkShowHideMarker.setChecked(true);
+    imgMarker.setVisible(imgMarker.bitmap() != nullptr);
+}
+
+void TfrmAcquisition::showArtefactArea(uint32_t area) {
+    lblArtefactSize.setCaption(tk::fromUtf8(std::to_string(area)));
+    const tk::Color c = artefactBandColor(area, settings.artefactsThreshold1, settings.artefactsThreshold2);
+    lblArtefactSize.setColor(c);
+    if (hasLcdPanel) {
+        scanner().lcdShowArtefactScale(settings.artefactsThreshold1, 3);
+        scanner().lcdShowArtefactArea(area);
+    }
+    if (!(c == tk::colors::lime) && !(c == tk::colors::window)) reviewRequired = true;
+}
+
+void TfrmAcquisition::drawArtefactMarker() {
+    if (!artefactMap) return;
+    const int w = panImage.width(), h = panImage.height();
+    if (w <= 0 || h <= 0) return;
+    auto overlay = std::make_shared<tk::Bitmap>(w, h, tk::Bitmap::Format::Rgb24);
+    overlay->fill(0xFF);
+    const std::size_t n = std::size_t(scanWidth) * scanHeight;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(artefactMap[i] & kArtefactBit)) continue;
+        const int x = static_cast<int>(i % scanWidth), y = static_cast<int>(i / scanWidth);
+        const tk::Rect p = imageToScreenRect({x, y, x, y});
+        // A 2 x 2 red square ending just before the mapped point's right and bottom.
+        for (int sy = p.top - 1; sy < p.top + 1; ++sy) {
+            if (sy < 0 || sy >= h) continue;
+            uint8_t* row = overlay->scanLine(sy);
+            for (int sx = p.left - 1; sx < p.left + 1; ++sx) {
+                if (sx < 0 || sx >= w) continue;
+                row[3 * sx] = 0;        // blue
+                row[3 * sx + 1] = 0;    // green
+                row[3 * sx + 2] = 255;  // red
+            }
+        }
+    }
+    imgMarker.setTransparent(true);
+    imgMarker.setTransparentColor(tk::colors::white);
+    imgMarker.setBitmap(overlay);
+    imgMarker.show();
+}
+
+void TfrmAcquisition::chkShowHideMarkerClick() { imgMarker.setVisible(chkShowHideMarker.checked()); }
+
+}  // namespace qorv

@@ -1,0 +1,84 @@
+// The rolled image's composition report on the window.
+#include "tests/acquisition/AcquisitionFixture.h"
+
+namespace qorv::testing {
+namespace {
+
+using Composite = AcquisitionTest;
+
+TEST_F(Composite, AreaBandContrastAndOverlay) {
+    openSession(0, 0, 0x8);
+    prepare(11);
+    scanner.compositeArea = 9;
+    scanner.compositeContrast = 170;
+    scanner.artefactMap.assign(std::size_t(kRollW) * kRollH, 0);
+    scanner.artefactMap[10 * kRollW + 20] = 0x20;
+    scanner.artefactMap[30 * kRollW + 40] = 0x30;
+    scanner.artefactMap[50 * kRollW + 60] = 0x10;  // not an artefact bit
+    w->reviewRequired = false;
+    w->showCompositeReport();
+    EXPECT_EQ(w->lblArtefactSize.caption(), u"9");
+    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::yellow);
+    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_EQ(w->pbContrast.position(), 170);
+    const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactScale");
+    ASSERT_EQ(scale.size(), 1u);
+    EXPECT_EQ(scale[0].args, (std::vector<int64_t>{7, 3}));
+    EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactArea").at(0).args[0], 9);
+    ASSERT_TRUE(w->imgMarker.visible());
+    ASSERT_TRUE(w->chkShowHideMarker.checked());
+    const auto& overlay = w->imgMarker.bitmap();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->width(), w->panImage.width());
+    // One screen pixel per image pixel here: the 2 x 2 square covers x - 1 .. x.
+    ASSERT_DOUBLE_EQ(w->displayScale, 1.0);
+    EXPECT_EQ(overlay->pixel(19, 9), tk::colors::red);
+    EXPECT_EQ(overlay->pixel(20, 10), tk::colors::red);
+    EXPECT_EQ(overlay->pixel(21, 11), tk::colors::white);
+    EXPECT_EQ(overlay->pixel(18, 8), tk::colors::white);
+    EXPECT_EQ(overlay->pixel(39, 29), tk::colors::red);
+    EXPECT_EQ(overlay->pixel(59, 49), tk::colors::white);
+    EXPECT_EQ(overlay->pixel(60, 50), tk::colors::white);
+    // Show/hide.
+    ASSERT_TRUE(w->chkShowHideMarker.click());
+    EXPECT_FALSE(w->imgMarker.visible());
+    ASSERT_TRUE(w->chkShowHideMarker.click());
+    EXPECT_TRUE(w->imgMarker.visible());
+}
+
+TEST_F(Composite, GoodAreaNeedsNoReview) {
+    openSession();
+    prepare(11);
+    scanner.compositeArea = 7;
+    w->reviewRequired = false;
+    w->showCompositeReport();
+    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::lime);
+    EXPECT_FALSE(w->reviewRequired);
+    EXPECT_FALSE(w->imgMarker.visible());  // no map, no overlay
+}
+
+TEST_F(Composite, WithoutTheReportOnlyTheContrastIsShown) {
+    openSession();
+    prepare(11, aoNoCompositeReport);
+    scanner.compositeArea = 40;
+    scanner.compositeContrast = 99;
+    w->showCompositeReport();
+    EXPECT_EQ(w->pbContrast.position(), 99);
+    EXPECT_EQ(w->lblArtefactSize.caption(), u"0");
+    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::white);
+}
+
+TEST_F(Composite, AFailedQueryIsShownAndLeavesTheLabel) {
+    openSession();
+    prepare(11);
+    scanner.failOnce("QORVAPI_ROLL_GetCompositeImageInfo", scanner::kNotConfigured);
+    w->showCompositeReport();
+    ASSERT_EQ(platform.plainErrors().size(), 1u);
+    EXPECT_EQ(platform.plainErrors()[0], u"QORVAPI_ROLL_GetCompositeImageInfo error");
+    EXPECT_EQ(w->lblArtefactSize.caption(), u"0");
+    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::white);
+    EXPECT_EQ(w->acquisitionResult, -1);
+}
+
+}  // namespace
+}  // namespace qorv::testing
