@@ -240,6 +240,28 @@ const ScreensCase kScreens[] = {
 INSTANTIATE_TEST_SUITE_P(Screens, PipelineScreens, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Pipeline, PoorPalmCompletenessNeedsReviewButDoesNotRefuseAutomaticAcceptance) {
+    scanner.areaCapabilities[32] = 0x4;
+    scanner.palmCompleteness = {60};  // below both limits (80, 90): red
+    prepare(28, aoAutoAccept);
+    ASSERT_TRUE(w->palmCompletenessShown);
+    capture();
+    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_ShowPalmCompleteness").at(0).args,
+              (std::vector<int64_t>{90, 60}));
+    EXPECT_TRUE(quality.calls().empty()) << "palms are not rated with NFIQ";
+}
+
+TEST_F(Pipeline, GoodPalmCompletenessIsClean) {
+    scanner.areaCapabilities[32] = 0x4;
+    scanner.palmCompleteness = {95};
+    prepare(28, 0);
+    capture();
+    EXPECT_FALSE(w->reviewRequired);
+    EXPECT_EQ(message(), acq(53));
+}
+
 // --- quality -------------------------------------------------------------------------------
 
 TEST_F(Pipeline, ThousandDpiImageIsRatedAtHalfSize) {
