@@ -49,7 +49,7 @@ TEST_F(EvaluationE2e, SequenceModeFlatAndRolledFingersAreAcceptedAutomatically) 
     EXPECT_GE(flatNfiq, 1);
     EXPECT_LE(flatNfiq, 2);
 
-    const auto rolled = acquire(17, aoAutoAccept | aoNoCompositeReport);
+    const auto rolled = acquire(17, aoAutoAccept);
     ASSERT_EQ(rolled.code, 0) << QORVGUI_GetLastError();
     expectImage(rolled);
     const int rolledNfiq = QORVGUI_GetFingerprintQuality(1);

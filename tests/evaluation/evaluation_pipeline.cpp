@@ -240,6 +240,24 @@ const ScreensCase kScreens[] = {
 INSTANTIATE_TEST_SUITE_P(Screens, PipelineScreens, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Pipeline, RollWithLargeArtefactsIsLitRedAndNotAcceptedAutomatically) {
+    scanner.compositeArea = 100;  // far above the artefact limits
+    prepare(12, aoAutoAccept);
+    capture();
+    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::lime);
+    EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args, (std::vector<int64_t>{0x2, 2, 0}));
+    EXPECT_EQ(message(), acq(52));
+    EXPECT_EQ(w->acquisitionResult, -1);
+}
+
+TEST_F(Pipeline, RollWithoutCompositeReportIsJudgedOnQualityAlone) {
+    scanner.compositeArea = 100;
+    prepare(12, aoAutoAccept | aoNoCompositeReport);
+    capture();
+    EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args, (std::vector<int64_t>{0x2, 1, 0}));
+    EXPECT_EQ(w->acquisitionResult, 0);
+}
+
 TEST_F(Pipeline, PoorPalmCompletenessNeedsReviewButDoesNotRefuseAutomaticAcceptance) {
     scanner.areaCapabilities[32] = 0x4;
     scanner.palmCompleteness = {60};  // below both limits (80, 90): red
