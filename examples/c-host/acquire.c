@@ -45,6 +45,7 @@ static int acquire(int objectId, const char* folder) {
 
 int main(int argc, char** argv) {
     const char* folder = argc > 1 ? argv[1] : ".";
+    setvbuf(stdout, NULL, _IOLBF, 0);
     printf("QORVGUI %s\n", QORVGUI_GetVersion());
     QORVGUI_SetFingerprintQualityAlgorithm(1);
     if (QORVGUI_StartAcquisitionSession(0, 1, "C host example", 0) != QORVGUI_OK) {

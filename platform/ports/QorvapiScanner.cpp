@@ -25,9 +25,11 @@ struct Registration {
 std::mutex registryMutex;
 uintptr_t lastToken = 0;
 
+// Never destroyed: the library's unload hook releases the port after the
+// process's exit handlers have already run the static destructors.
 std::map<uintptr_t, std::shared_ptr<Registration>>& registry() {
-    static std::map<uintptr_t, std::shared_ptr<Registration>> r;
-    return r;
+    static auto* r = new std::map<uintptr_t, std::shared_ptr<Registration>>;
+    return *r;
 }
 
 // Registrations kept alive beyond the current one of a port.

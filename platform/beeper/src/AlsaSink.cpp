@@ -16,6 +16,10 @@ public:
 
     bool open(int sampleRate) override {
         if (pcm_ != nullptr) return true;
+        // Without any sound card the open would only fail after ALSA printed its
+        // complaints into the host's error output.
+        int card = -1;
+        if (snd_card_next(&card) < 0 || card < 0) return false;
         // Opened non-blocking so that a busy device fails instead of hanging.
         if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
             pcm_ = nullptr;

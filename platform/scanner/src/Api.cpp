@@ -9,6 +9,8 @@ using qorv::sim::Simulator;
 namespace {
 template <class F>
 int guarded(F&& f) {
+    // After the exit handlers destroyed the device there is nothing left to do.
+    if (Simulator::tornDown()) return QORVAPI_OK;
     try {
         return f(Simulator::instance());
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "platform/scanner/src/Simulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,10 @@ thread_local std::string Simulator::stateText_;
 namespace {
 constexpr size_t kKeptSounds = 32;
 constexpr size_t kKeptScreens = 32;
+std::atomic<bool> instanceGone{false};
 }  // namespace
+
+bool Simulator::tornDown() { return instanceGone.load(); }
 
 Simulator& Simulator::instance() {
     static Simulator sim;
@@ -26,6 +30,7 @@ Simulator& Simulator::instance() {
 }
 
 Simulator::~Simulator() {
+    instanceGone = true;
     {
         std::lock_guard lock(mutex_);
         abandonCurrent();

@@ -66,6 +66,9 @@ struct Acquisition {
 class Simulator {
 public:
     static Simulator& instance();
+    // True once the process's exit has destroyed the instance; a host library
+    // that releases the scanner from its own unload hook may call in after that.
+    static bool tornDown();
     ~Simulator();
 
     // Scenario.
