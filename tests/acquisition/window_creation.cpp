@@ -113,6 +113,25 @@ TEST_F(Creation, MinimumSizeHoldsTheDraggedEdge) {
     EXPECT_EQ(w->userResize(tk::SizingEdge::Bottom, {204, 107, 896, 10}), (tk::Rect{204, 107, 896, minH}));
 }
 
+TEST_F(Creation, ShortScreensGetTheCompactLayout) {
+    platform.setWorkArea({0, 0, 1280, 800});
+    openSession();
+    ASSERT_TRUE(dm().compactLayout());
+    EXPECT_EQ(w->grpPersonID.height(), 52);
+    EXPECT_EQ(w->grpScannedObject.top(), 54);
+    EXPECT_EQ(w->panBottom.height(), 70);
+    // Every group of the left column still lies inside it.
+    EXPECT_LE(w->grpScanningInfo.top() + 210, w->panButtons.height());
+}
+
+TEST_F(Creation, TallScreensKeepTheDesignLayout) {
+    platform.setWorkArea({0, 0, 1920, 1040});
+    openSession();
+    ASSERT_FALSE(dm().compactLayout());
+    EXPECT_EQ(w->grpPersonID.height(), 66);
+    EXPECT_EQ(w->panBottom.height(), 82);
+}
+
 TEST_F(Creation, ImageElementsLieInTheirOrderBackToFront) {
     openSession();
     std::vector<std::string> order;
