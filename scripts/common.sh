@@ -25,9 +25,11 @@ qorv_ensure_packages() {
   fi
 }
 
-# qorv_build <build-dir> [extra cmake args...]
+# qorv_build <build-dir> [extra cmake args...]; QORV_TARGETS limits what is built.
 qorv_build() {
   local dir=$1; shift
   cmake -S "$qorv_root" -B "$dir" -G Ninja "$@" >/dev/null || return 1
-  cmake --build "$dir" --parallel "${QORV_JOBS:-$(nproc)}" || return 1
+  local targets=()
+  for t in ${QORV_TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "$dir" --parallel "${QORV_JOBS:-$(nproc)}" "${targets[@]}" || return 1
 }
