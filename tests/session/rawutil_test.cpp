@@ -32,7 +32,9 @@ TEST(Rawutil, RoundTripForBothFormats) {
         EXPECT_EQ(bmp.width(), w);
         EXPECT_EQ(bmp.height(), h);
         EXPECT_EQ(bmp.format(), bpp == 8 ? Bitmap::Format::Indexed8 : Bitmap::Format::Rgb24);
-        if (bpp == 8) EXPECT_TRUE(bmp.hasGreyPalette());
+        if (bpp == 8) {
+            EXPECT_TRUE(bmp.hasGreyPalette());
+        }
         std::vector<uint8_t> back(src.size(), 0);
         BitmapToRaw(bmp, back.data());
         EXPECT_EQ(back, src) << bpp;
