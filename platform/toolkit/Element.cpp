@@ -49,10 +49,12 @@ void Element::setBounds(Rect r) {
     if (r.height < 0) r.height = 0;
     if (r == bounds_) return;
     const bool resized = r.width != bounds_.width || r.height != bounds_.height;
+    const int dw = r.width - bounds_.width, dh = r.height - bounds_.height;
     bounds_ = r;
     notify(ChangeGeometry);
     boundsChanged();
     if (resized) {
+        followAnchors(dw, dh);
         realign();
         if (onResize) onResize(*this);
     }
@@ -63,6 +65,24 @@ void Element::setAlign(Align a) {
     if (a == align_) return;
     align_ = a;
     if (parent_) parent_->realign();
+}
+
+void Element::followAnchors(int dw, int dh) {
+    for (Element* c : children_) {
+        if (c->align_ != Align::None) continue;
+        const Anchors a = c->anchors_;
+        if (!a.right && !a.bottom) continue;
+        Rect r = c->bounds_;
+        if (a.right) {
+            if (a.left) r.width += dw;
+            else r.left += dw;
+        }
+        if (a.bottom) {
+            if (a.top) r.height += dh;
+            else r.top += dh;
+        }
+        c->setBounds(r);
+    }
 }
 
 void Element::realign() {
@@ -321,6 +341,18 @@ bool Element::assign(std::string_view p, const PropertyValue& v) {
     else if (p == "Width") setWidth(toInt(p, v));
     else if (p == "Height") setHeight(toInt(p, v));
     else if (p == "Align") setAlign(alignFrom(p, v.text));
+    else if (p == "Anchors") {
+        Anchors a{false, false, false, false};
+        std::vector<std::u16string> words = v.isList ? v.list : std::vector<std::u16string>{v.text};
+        for (const auto& w : words) {
+            if (w == u"left") a.left = true;
+            else if (w == u"top") a.top = true;
+            else if (w == u"right") a.right = true;
+            else if (w == u"bottom") a.bottom = true;
+            else if (!w.empty()) throw std::invalid_argument("Anchors: '" + toUtf8(w) + "' is no edge");
+        }
+        setAnchors(a);
+    }
     else if (p == "Visible") setVisible(toBool(p, v));
     else if (p == "Enabled") setEnabled(toBool(p, v));
     else if (p == "Caption") setCaption(v.text);

@@ -86,6 +86,15 @@ public:
     void setHeight(int v) { setBounds({bounds_.left, bounds_.top, bounds_.width, v}); }
     Align align() const { return align_; }
     void setAlign(Align a);
+    // Which edges of the parent's client area a non-aligned element keeps its
+    // distance to when the parent is resized: anchored left and right it
+    // stretches, anchored right only it moves (left and top by default).
+    struct Anchors {
+        bool left = true, top = true, right = false, bottom = false;
+        bool operator==(const Anchors&) const = default;
+    };
+    Anchors anchors() const { return anchors_; }
+    void setAnchors(Anchors a) { anchors_ = a; }
     // The area children are placed in, relative to this element's own top left.
     // Children's bounds are relative to clientOrigin() (the form's client corner,
     // every other element's top left); clientRect() is where aligned children go.
@@ -203,6 +212,7 @@ protected:
 private:
     friend class Form;
     void placeAligned();
+    void followAnchors(int dw, int dh);
 
     Kind kind_;
     std::string name_;
@@ -211,6 +221,7 @@ private:
     std::vector<Element*> children_;
     Rect bounds_{0, 0, 0, 0};
     Align align_ = Align::None;
+    Anchors anchors_;
     bool visible_ = true;
     bool enabled_ = true;
     bool showHint_ = false;
