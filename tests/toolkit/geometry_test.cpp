@@ -95,6 +95,73 @@ TEST_F(GeometryTest, ResizingTheFormAndHidingAChildRealign) {
     EXPECT_GE(f.get<Panel>("panClient").height(), 0);
 }
 
+// Anchored elements keep their distances to the anchored edges of an aligned
+// parent, both at load (design size to the parent's real size) and on resizes.
+TEST_F(GeometryTest, AnchoredChildrenFollowTheirParentsEdges) {
+    Form f("TfrmAnchored");
+    f.loadLayout(R"(
+object TfrmAnchored: Form
+  BorderStyle = none
+  ClientWidth = 400
+  ClientHeight = 300
+  object panBottom: Panel
+    Align = bottom
+    Height = 80
+    BevelOuter = none
+    object lstStretch: ListBox
+      Left = 8
+      Top = 10
+      Width = 340
+      Height = 60
+      Anchors = [left, top, right, bottom]
+    end
+    object cmdRight: Button
+      Left = 356
+      Top = 10
+      Width = 36
+      Height = 60
+      Anchors = [top, right]
+    end
+    object lblFixed: Label
+      Left = 8
+      Top = 2
+      Width = 50
+      Height = 8
+    end
+  end
+end
+)");
+    struct Row {
+        int clientWidth, clientHeight;
+        Rect stretch, right;
+    } rows[] = {
+        {400, 300, {8, 10, 340, 60}, {356, 10, 36, 60}},
+        {300, 300, {8, 10, 240, 60}, {256, 10, 36, 60}},
+        {500, 300, {8, 10, 440, 60}, {456, 10, 36, 60}},
+    };
+    for (const auto& r : rows) {
+        f.setClientSize(r.clientWidth, r.clientHeight);
+        EXPECT_EQ(f.get<Element>("lstStretch").bounds(), r.stretch) << r.clientWidth;
+        EXPECT_EQ(f.get<Element>("cmdRight").bounds(), r.right) << r.clientWidth;
+        EXPECT_EQ(f.get<Element>("lblFixed").bounds(), (Rect{8, 2, 50, 8})) << r.clientWidth;
+    }
+    // A taller bottom panel stretches only what is anchored at both top and bottom.
+    f.get<Panel>("panBottom").setHeight(100);
+    EXPECT_EQ(f.get<Element>("lstStretch").height(), 80);
+    EXPECT_EQ(f.get<Element>("cmdRight").height(), 60);
+}
+
+TEST_F(GeometryTest, AnUnknownAnchorIsRefusedByName) {
+    Form f("TfrmBadAnchor");
+    EXPECT_THROW(f.loadLayout(R"(
+object TfrmBadAnchor: Form
+  object lst: ListBox
+    Anchors = [left, middle]
+  end
+end
+)"), std::exception);
+}
+
 TEST_F(GeometryTest, ScreenCoordinatesAddFrameBevelsAndParents) {
     Form f("TfrmScreen");
     f.loadLayout(R"(
