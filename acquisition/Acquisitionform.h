@@ -368,6 +368,9 @@ private:
     void pump();
     // Error report of a scanner operation, then the request fails.
     void scannerFailed(const char* operation, int status);
+    // Asks the scanner for its scan options and describes the object for the
+    // option rules; false after reporting a failed query.
+    bool readScanOptions(int objectId, ScanOptionInput& so);
     // Deferred calls and scanner events check it, so that none reaches a
     // destroyed window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -25,16 +25,8 @@ void TfrmAcquisition::prepareObject(int objectId) {
     lblItem.setCaption(objectCaption(objectId));
     imgItemPicture.setBitmap(itemPictures[0]);
 
-    if (int st = scanner().getSupportedScanOptions(&supportedScanOptions); st != scanner::kOk) {
-        scannerFailed("QORVAPI_GetSupportedScanOptions", st);
-        return;
-    }
     ScanOptionInput so;
-    so.acquisitionOptions = acquisitionOptions;
-    so.supported = supportedScanOptions;
-    so.flatSingleFinger = isFlatSingleFinger(objectId);
-    so.rolledFinger = isRolledFinger(objectId);
-    so.flatFingerOnRollArea = settings.flatFingerOnRollArea;
+    if (!readScanOptions(objectId, so)) return;
     const int32_t areaFlag = imageSizeAreaFlag(so);
     const int32_t area = scanner().getObjectScanArea(objectId);
     int32_t w = 0, h = 0, pw = 0, ph = 0;

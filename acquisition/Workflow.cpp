@@ -72,16 +72,8 @@ void TfrmAcquisition::startAcquisition() {
     // A decision or an error while waiting: the scanner is not started at all.
     if (acquisitionResult != -1) return;
 
-    if (int st = scanner().getSupportedScanOptions(&supportedScanOptions); st != scanner::kOk) {
-        scannerFailed("QORVAPI_GetSupportedScanOptions", st);
-        return;
-    }
     ScanOptionInput so;
-    so.acquisitionOptions = acquisitionOptions;
-    so.supported = supportedScanOptions;
-    so.flatSingleFinger = isFlatSingleFinger(currentObjectId);
-    so.rolledFinger = isRolledFinger(currentObjectId);
-    so.flatFingerOnRollArea = settings.flatFingerOnRollArea;
+    if (!readScanOptions(currentObjectId, so)) return;
     std::weak_ptr<bool> alive = alive_;
     ScannerEventHandler handler = [this, alive](int32_t kind, int32_t errorCode, uint32_t flags, const uint8_t* data,
                                                 int32_t w, int32_t h, double current, double nominal,
@@ -196,6 +188,19 @@ void TfrmAcquisition::endRequest() {
         }
     }
     ListenerTimer.setEnabled(false);
+}
+
+bool TfrmAcquisition::readScanOptions(int objectId, ScanOptionInput& so) {
+    if (int st = scanner().getSupportedScanOptions(&supportedScanOptions); st != scanner::kOk) {
+        scannerFailed("QORVAPI_GetSupportedScanOptions", st);
+        return false;
+    }
+    so.acquisitionOptions = acquisitionOptions;
+    so.supported = supportedScanOptions;
+    so.flatSingleFinger = isFlatSingleFinger(objectId);
+    so.rolledFinger = isRolledFinger(objectId);
+    so.flatFingerOnRollArea = settings.flatFingerOnRollArea;
+    return true;
 }
 
 }  // namespace qorv
