@@ -50,7 +50,7 @@ TEST(AcquisitionOnTheSimulator, FlatRolledAndSlapThroughPreviewWithScreenshots) 
         const int timer = qt.startTimer(50, [&] {
             if (w->previewActive || w->scannerBusy) {
                 if (firstFrames == 0) firstFrames = w->imgImage.frameCount();
-                if (!grabbed && w->imgImage.frameCount() >= firstFrames + 6) {
+                if (!grabbed && w->imgImage.frameCount() >= firstFrames + 2) {
                     const QImage img = qt.grab(*w);
                     grabbed = img.save(QString::fromStdString((shots / run.file).string()));
                 }

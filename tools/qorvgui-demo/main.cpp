@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -192,6 +193,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Without a display the demo still runs, on Qt's offscreen platform with a
+    // full-HD screen so that the window gets its normal layout.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString screen = QDir(QString::fromStdString(opt.outDir)).absoluteFilePath(".offscreen-screen.json");
+        QFile f(screen);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(R"({ "screens": [ { "name": "demo", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96 } ] })");
+        f.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).toUtf8());
+    }
     // A Qt host makes its application object before its first library call.
     QApplication app(argc, argv);
     QLabel station("Booking station demo: the acquisition window opens for each object.");

@@ -1,0 +1,38 @@
+# Runs the demo host on a flat finger, a rolled finger and a slap, and checks
+# what an integrator looks at first: the exit code, the accepted images, the
+# screenshots and report.json with each object's result.
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND ${DEMO} --auto --objects 2,12,23 --scenario ${SCENARIO} --out ${OUT}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the demo exited with ${rc}:\n${out}${err}")
+endif()
+foreach(f 2.png 12.png 23.png 2-evaluated.png 12-evaluated.png 23-evaluated.png report.json)
+  if(NOT EXISTS "${OUT}/${f}")
+    message(FATAL_ERROR "the demo did not write ${f}")
+  endif()
+endforeach()
+file(READ "${OUT}/report.json" report)
+string(JSON n LENGTH "${report}" objects)
+if(NOT n EQUAL 3)
+  message(FATAL_ERROR "report.json lists ${n} objects")
+endif()
+foreach(i RANGE 2)
+  string(JSON result GET "${report}" objects ${i} result)
+  string(JSON id GET "${report}" objects ${i} objectId)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "object ${id}: result ${result}")
+  endif()
+endforeach()
+string(JSON nfiq GET "${report}" objects 1 quality nfiq)
+if(nfiq LESS 1 OR nfiq GREATER 5)
+  message(FATAL_ERROR "the rolled finger's NFIQ is ${nfiq}")
+endif()
+
+# A bad object ID: the demo reports the library's text and code and exits non-zero.
+execute_process(COMMAND ${DEMO} --auto --objects 32 --scenario ${SCENARIO} --out ${OUT}/bad
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT out MATCHES "Error : unknown Object ID \\(code 7\\)")
+  message(FATAL_ERROR "a bad object ID gave exit ${rc} and:\n${out}${err}")
+endif()
