@@ -155,6 +155,15 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
+// Qt's offscreen platform says at every window what it cannot do (raise a
+// window, size hints); the demo's console is for the acquisitions.
+void quietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtWarningMsg &&
+        (msg.startsWith("This plugin does not support") || msg.startsWith("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
 bool savePng(const std::vector<uint8_t>& raw, int w, int h, const std::string& path) {
     QImage img(raw.data(), w, h, w, QImage::Format_Grayscale8);
     return img.save(QString::fromStdString(path), "PNG");
@@ -204,6 +213,7 @@ int main(int argc, char** argv) {
         f.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).toUtf8());
     }
+    qInstallMessageHandler(quietOffscreenNotices);
     // A Qt host makes its application object before its first library call.
     QApplication app(argc, argv);
     QLabel station("Booking station demo: the acquisition window opens for each object.");
@@ -221,7 +231,7 @@ int main(int argc, char** argv) {
     configureStation();
 
     int sessionOptions = soUnavailability | (opt.sequenceCheck ? soSequenceCheck : 0);
-    int rc = QORVGUI_StartAcquisitionSessionW(0, opt.single ? 0 : 1, u"Demo subject 0001", sessionOptions);
+    int rc = QORVGUI_StartAcquisitionSessionW(static_cast<QORVGUI_WindowHandle>(station.winId()), opt.single ? 0 : 1, u"Demo subject 0001", sessionOptions);
     if (rc != 0) {
         std::cerr << "qorvgui-demo: cannot open a session: " << lastErrorText() << " (code "
                   << QORVGUI_GetLastErrorCode() << ")\n";

@@ -13,7 +13,14 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
+#if QORV_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 #include "platform/toolkit/qt/QtViews.h"
 
@@ -62,6 +69,9 @@ struct QtPlatform::Impl {
     int nextTimer = 1;
     bool busy = false;
     QElapsedTimer clock;
+    // Host windows of other toolkits, wrapped once so that our windows can
+    // name them as their transient parent.
+    std::map<WindowHandle, std::unique_ptr<QWindow>> foreign;
 };
 
 bool QtPlatform::ensureApplication() {
@@ -146,6 +156,7 @@ void QtPlatform::formShown(Form& f) {
     d->backend.viewOf(f)->applyAll();
     w->setWindowModality(f.modal() ? Qt::ApplicationModal : Qt::NonModal);
     w->setWindowFlag(Qt::WindowStaysOnTopHint, f.stayOnTop());
+    applyOwner(f, *w);
     w->show();
     if (f.handle() == 0) f.setHandle(WindowHandle(w->winId()));
     // Qt places a new window itself; the model's position wins.
@@ -296,9 +307,53 @@ QWidget* findWindow(WindowHandle h) {
         if (WindowHandle(w->internalWinId()) == h) return w;
     return nullptr;
 }
+
+#if QORV_HAVE_XCB
+// A window of another toolkit on the same X display (a GTK, Java or Xlib host).
+bool isX11Window(WindowHandle h) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || h == 0 || h > 0xFFFFFFFFu) return false;
+    xcb_connection_t* c = x11->connection();
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(h)), nullptr);
+    const bool exists = reply != nullptr;
+    std::free(reply);
+    return exists;
+}
+#else
+bool isX11Window(WindowHandle) { return false; }
+#endif
 }  // namespace
 
-bool QtPlatform::isWindow(WindowHandle h) { return findWindow(h) != nullptr; }
+QWindow* QtPlatform::hostWindow(WindowHandle h) {
+    if (QWidget* w = findWindow(h)) {
+        w->winId();
+        return w->windowHandle();
+    }
+    if (!isX11Window(h)) return nullptr;
+    auto& slot = d->foreign[h];
+    if (!slot) slot.reset(QWindow::fromWinId(WId(h)));
+    return slot.get();
+}
+
+// The library's windows stay above the window that owns them: the host's
+// window for the acquisition window, the acquisition window for its dialogs.
+void QtPlatform::applyOwner(Form& f, QWidget& w) {
+    QWindow* owner = nullptr;
+    if (f.owner()) {
+        if (QWidget* ow = widgetOf(*f.owner())) {
+            ow->winId();
+            owner = ow->windowHandle();
+        }
+    } else if (f.ownerHandle() != 0) {
+        owner = hostWindow(f.ownerHandle());
+    }
+    if (!owner) return;
+    w.winId();
+    if (QWindow* own = w.windowHandle()) own->setTransientParent(owner);
+}
+
+bool QtPlatform::isWindow(WindowHandle h) { return findWindow(h) != nullptr || isX11Window(h); }
 
 void QtPlatform::enableWindow(WindowHandle h, bool enable) {
     QWidget* w = findWindow(h);
@@ -320,6 +375,8 @@ void QtPlatform::activateWindow(WindowHandle h) {
     if (QWidget* w = findWindow(h)) {
         w->raise();
         w->activateWindow();
+    } else if (QWindow* foreign = hostWindow(h)) {
+        foreign->requestActivate();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/toolkit/Platform.h"
 
 class QWidget;
+class QWindow;
 class QImage;
 
 namespace qorv::tk {
@@ -57,6 +58,10 @@ public:
     void formHidden(Form& f) override;
     void formDestroyed(Form& f) override;
 
+    // The host window behind a handle: one of our Qt windows, or a window of
+    // another toolkit on the X display; null when the handle names none.
+    QWindow* hostWindow(WindowHandle h);
+    void applyOwner(Form& f, QWidget& w);
     struct Impl;
 
 protected:

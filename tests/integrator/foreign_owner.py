@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""A host of another toolkit (GTK, Java, Xlib) hands the library an X window as
+owner: on a real X display the session accepts any existing X window and refuses
+a handle that names none with code 4 "OwnerHandle".
+
+    foreign_owner.py <libqorvgui.so>     (starts its own Xvfb)
+"""
+import ctypes
+import os
+import subprocess
+import sys
+import time
+
+
+def start_xvfb():
+    for display in range(91, 120):
+        if os.path.exists("/tmp/.X11-unix/X%d" % display) or os.path.exists("/tmp/.X%d-lock" % display):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists("/tmp/.X11-unix/X%d" % display):
+                return proc, ":%d" % display
+            if proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        proc.kill()
+    raise SystemExit("could not start Xvfb")
+
+
+def root_window(display):
+    xcb = ctypes.CDLL("libxcb.so.1")
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_get_setup.restype = ctypes.c_void_p
+    xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
+
+    class ScreenIterator(ctypes.Structure):
+        _fields_ = [("data", ctypes.c_void_p), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
+
+    xcb.xcb_setup_roots_iterator.restype = ScreenIterator
+    xcb.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+    conn = xcb.xcb_connect(display.encode(), None)
+    screen = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(conn))
+    return ctypes.cast(screen.data, ctypes.POINTER(ctypes.c_uint32))[0]  # xcb_screen_t.root
+
+
+def main():
+    xvfb, display = start_xvfb()
+    try:
+        os.environ["DISPLAY"] = display
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+        root = root_window(display)
+        lib = ctypes.CDLL(sys.argv[1])
+        lib.QORVGUI_GetLastError.restype = ctypes.c_char_p
+        lib.QORVGUI_StartAcquisitionSession.argtypes = [ctypes.c_size_t, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]
+
+        rc = lib.QORVGUI_StartAcquisitionSession(root, 1, b"Foreign host", 0)
+        if rc != 0:
+            raise SystemExit("an existing X window was refused: %s" % lib.QORVGUI_GetLastError())
+        lib.QORVGUI_StopAcquisitionSession()
+
+        rc = lib.QORVGUI_StartAcquisitionSession(0x7FFFFF01, 1, b"Foreign host", 0)
+        text = lib.QORVGUI_GetLastError().decode()
+        if rc != 1 or lib.QORVGUI_GetLastErrorCode() != 4 or text != "Error: Invalid parameter <OwnerHandle>":
+            raise SystemExit("a handle of no window gave %d, code %d, %r" % (rc, lib.QORVGUI_GetLastErrorCode(), text))
+        print("foreign owner windows: accepted when they exist, refused otherwise")
+    finally:
+        xvfb.kill()
+
+
+if __name__ == "__main__":
+    main()
