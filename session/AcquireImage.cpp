@@ -60,7 +60,10 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
     wnd->callbackUserData = userData;
     wnd->setEnabled(true);
     if (!wnd->visible()) wnd->show();
-    if (dm.ownerWindow) platform.enableWindow(dm.ownerWindow, false);
+    // A refused session start from a handler inside the wait still stores its
+    // owner; the window disabled here is the one to give back.
+    const uintptr_t owner = dm.ownerWindow;
+    if (owner) platform.enableWindow(owner, false);
 
     // Whatever happens inside the request, the host gets its window back and the
     // session its busy flag.
@@ -68,13 +71,14 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
         TDataModuleMain& dm;
         TfrmAcquisition& wnd;
         tk::Platform& platform;
+        uintptr_t owner;
         bool done = false;
         void finish() {
             if (done) return;
             done = true;
-            if (dm.ownerWindow) {
-                platform.enableWindow(dm.ownerWindow, true);
-                platform.activateWindow(dm.ownerWindow);
+            if (owner) {
+                platform.enableWindow(owner, true);
+                platform.activateWindow(owner);
             }
             platform.pumpMessages();
             if (wnd.singleAcquisition)
@@ -91,7 +95,7 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
                 dm.acquisitionInProgress = false;
             }
         }
-    } requestEnd{dm, *wnd, platform};
+    } requestEnd{dm, *wnd, platform, owner};
 
     wnd->prepareObject(objectId);
     while (wnd->acquisitionResult == -1 || wnd->scannerBusy) {

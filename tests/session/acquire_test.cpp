@@ -146,6 +146,26 @@ TEST_F(AcquireTest, ReentrantCallsFromHandlersAreBusy) {
     EXPECT_EQ(v, 50);
 }
 
+TEST_F(AcquireTest, OwnerDisabledByTheRequestIsTheOneGivenBack) {
+    const auto host = platform.createHostWindow();
+    const auto other = platform.createHostWindow();
+    ASSERT_EQ(startSession(1, 0, host), 0);
+    int busy = 0;
+    platform.after(5, [&] {
+        // Refused, yet it stores its owner before the busy check.
+        busy = QORVGUI_StartAcquisitionSessionW(other, 0, u"x", 0);
+        wnd().acquisitionResult = 2;
+        wnd().scannerBusy = false;
+    });
+    EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0), 2);
+    EXPECT_EQ(busy, 4);
+    EXPECT_TRUE(platform.isWindowEnabled(host));
+    EXPECT_TRUE(platform.isWindowEnabled(other));
+    EXPECT_EQ(platform.activeWindow(), host);
+    // The next request works on the stored owner.
+    EXPECT_EQ(dm().ownerWindow, other);
+}
+
 uint8_t QORVGUI_CALL refuseStart(int32_t) { return 0; }
 int32_t gSeenUserData = 0;
 uint8_t QORVGUI_CALL acceptStart(int32_t userData) {
