@@ -1,6 +1,7 @@
 #include "session/SessionSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qorv {
 
@@ -9,13 +10,19 @@ int minWindowHeightFor(const tk::Rect& workArea) {
 }
 
 WindowGeometry clampWindowGeometry(WindowGeometry g, const tk::Rect& wa, int minHeight) {
-    const int L = wa.left, T = wa.top, R = wa.right(), B = wa.bottom(), H = wa.height;
-    g.height = std::min(std::max(g.height, minHeight), H);
-    g.left = std::max(g.left, L);
-    if (g.left > R - g.width) g.left = R - g.width;
-    g.top = std::max(g.top, T);
-    if (g.top > B - g.height) g.top = B - g.height;
-    g.height = std::max(std::min(g.height, H - (g.top - T)), minHeight);
+    // In 64 bits: a host's extreme width or position must not wrap around.
+    const int64_t L = wa.left, T = wa.top, R = int64_t(wa.left) + wa.width, B = int64_t(wa.top) + wa.height,
+                  H = wa.height;
+    int64_t left = g.left, top = g.top, height = g.height;
+    height = std::min(std::max(height, int64_t(minHeight)), H);
+    left = std::max(left, L);
+    if (left > R - g.width) left = R - g.width;
+    top = std::max(top, T);
+    if (top > B - height) top = B - height;
+    height = std::max(std::min(height, H - (top - T)), int64_t(minHeight));
+    g.left = static_cast<int32_t>(left);
+    g.top = static_cast<int32_t>(top);
+    g.height = static_cast<int32_t>(height);
     return g;
 }
 

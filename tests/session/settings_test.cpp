@@ -1,5 +1,7 @@
 // Session settings: defaults, the correction rules behind the setters and the
 // window-geometry clamp.
+#include <cstdint>
+
 #include "session/SessionSettings.h"
 #include "tests/session/SessionFixture.h"
 
@@ -115,6 +117,9 @@ TEST(WindowGeometryClamp, HeightAndPositionFollowTheWorkArea) {
         {offset, {0, 0, 896, 843}, {100, 40, 896, 843}},
         {offset, {500, 500, 896, 900}, {500, 140, 896, 900}},
         {offset, {500, 500, 3000, 900}, {-1080, 140, 3000, 900}},
+        // Extreme values from the host neither wrap around nor escape the area.
+        {small, {0, 0, INT32_MIN, 724}, {0, 0, INT32_MIN, 724}},
+        {small, {INT32_MAX, INT32_MAX, 896, INT32_MAX}, {384, 0, 896, 800}},
     };
     for (const auto& r : rows) {
         const int minHeight = minWindowHeightFor(r.workArea);
