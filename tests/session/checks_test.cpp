@@ -36,6 +36,8 @@ std::vector<CheckRow> rows() {
         {"LanguageEnglishVariant", [] { return QORVGUI_SetLanguage(2057); }, 0, -1, ""},
         {"StartOwnerNotAWindow", [] { return QORVGUI_StartAcquisitionSessionW(0xBAD, 0, u"", 0); }, 1, 4,
          "param:OwnerHandle"},
+        {"StartAnsiOwnerNotAWindow", [] { return QORVGUI_StartAcquisitionSession(0xBAD, 1, "x", 0); }, 1, 4,
+         "param:OwnerHandle"},
         {"StopWithoutSession", [] { return QORVGUI_StopAcquisitionSession(); }, 0, -1, ""},
         {"AcquireWithoutSession", [] { return QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0); }, 1, 6,
          "common:28"},
@@ -55,6 +57,7 @@ std::vector<CheckRow> rows() {
          "param:ScannedObjectID"},
         {"UnavailabilityIndexBeforeReason", [] { return QORVGUI_SetFingerUnavailability(21, 2, 9); }, 1, 4,
          "param:Index"},
+        {"UnavailabilityTwoFingerLastIndex", [] { return QORVGUI_SetFingerUnavailability(33, 1, 2); }, 0, -1, ""},
         {"UnavailabilityFourFingerIndex", [] { return QORVGUI_SetFingerUnavailability(22, 4, 1); }, 1, 4,
          "param:Index"},
         {"UnavailabilityNegativeIndex", [] { return QORVGUI_SetFingerUnavailability(23, -1, 1); }, 1, 4,
@@ -70,6 +73,42 @@ std::vector<CheckRow> rows() {
          "param:ScannedObjectID"},
         {"QualityThresholdsNoAlgorithm", [] { return QORVGUI_SetFingerprintQualityThresholds(1, 1, 2); }, 1, 9,
          "common:66"},
+        {"QualityThresholdsFirstAboveAlgorithmOneBound",
+         [] {
+             QORVGUI_SetFingerprintQualityAlgorithm(1);
+             return QORVGUI_SetFingerprintQualityThresholds(1, 6, 6);
+         },
+         1, 4, "param:Threshold1"},
+        {"QualityThresholdsSecondAboveAlgorithmOneBound",
+         [] {
+             QORVGUI_SetFingerprintQualityAlgorithm(1);
+             return QORVGUI_SetFingerprintQualityThresholds(11, 5, 6);
+         },
+         1, 4, "param:Threshold2"},
+        {"QualityThresholdsSecondBelowFirst",
+         [] {
+             QORVGUI_SetFingerprintQualityAlgorithm(2);
+             return QORVGUI_SetFingerprintQualityThresholds(26, 50, 49);
+         },
+         1, 4, "param:Threshold2"},
+        {"QualityThresholdsAlgorithmTwoBound",
+         [] {
+             QORVGUI_SetFingerprintQualityAlgorithm(2);
+             return QORVGUI_SetFingerprintQualityThresholds(31, 100, 100);
+         },
+         0, -1, ""},
+        {"QualityThresholdsZeroStoresAsGiven",
+         [] {
+             QORVGUI_SetFingerprintQualityAlgorithm(1);
+             return QORVGUI_SetFingerprintQualityThresholds(1, 0, 999);
+         },
+         0, -1, ""},
+        {"QualityThresholdsAlgorithmOtherIsNone",
+         [] {
+             QORVGUI_SetFingerprintQualityAlgorithm(3);
+             return QORVGUI_SetFingerprintQualityThresholds(1, 1, 2);
+         },
+         1, 9, "common:66"},
         {"GetQualityThresholdsUnknown", [] { return QORVGUI_GetFingerprintQualityThresholds(0, &a_, &b_); }, 1, 7,
          "common:32"},
         {"GetQualityThresholdsMulti", [] { return QORVGUI_GetFingerprintQualityThresholds(33, &a_, &b_); }, 1, 4,

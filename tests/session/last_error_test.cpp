@@ -74,5 +74,27 @@ TEST_F(SessionTest, EightBitTextIsUtf8WithQuestionMarksForWhatCannotConvert) {
     EXPECT_EQ(lastError(), "second");
 }
 
+struct Utf8Row {
+    const char* bytes;
+    std::u16string wide;
+};
+
+TEST_F(SessionTest, EightBitInputIsReadAsUtf8) {
+    const Utf8Row rows[] = {
+        {"J\xC3\xB6rg \xE2\x82\xAC", u"J\u00f6rg \u20ac"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},      // four bytes: a surrogate pair
+        {"a\xFF" "b", u"a?b"},                      // no lead byte
+        {"\xC3", u"?"},                              // cut off at the end
+        {"\xC3(", u"?("},                            // continuation missing
+        {"\xE0\x80\x80", u"???"},                     // overlong
+        {"\xED\xA0\x80", u"???"},                     // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"????"},                 // past U+10FFFF
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(QORVGUI_SetProductName(r.bytes), 0);
+        EXPECT_EQ(dm().productName, r.wide) << r.bytes;
+    }
+}
+
 }  // namespace
 }  // namespace qorv::testing

@@ -103,6 +103,23 @@ TEST_F(SessionTest, OwnerMustBeAWindowAndIsCheckedBeforeTheOpenSession) {
     EXPECT_EQ(dm().ownerWindow, 0u);
 }
 
+TEST_F(SessionTest, SizesAreReadBeforeTheOwnerIsChecked) {
+    scanner.failAlways("QORVAPI_GetImageSize", 5);
+    EXPECT_EQ(startSession(0, 0, 0xBAD), 1);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 105);
+    EXPECT_EQ(lastError(), commonUtf8(4) + " (QORVAPI_GetImageSize)");
+    EXPECT_EQ(scanner.count("QORVAPI_GetCurrentDevice"), 0);
+    EXPECT_TRUE(beeper.calls().empty());
+}
+
+TEST_F(SessionTest, RefusedOwnerTouchesNoDevice) {
+    EXPECT_EQ(startSession(0, 0, 0xBAD), 1);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 4);
+    EXPECT_EQ(scanner.count("QORVAPI_GetCurrentDevice"), 0);
+    EXPECT_TRUE(beeper.calls().empty());
+    EXPECT_EQ(window(), nullptr);
+}
+
 TEST_F(SessionTest, EveryStartRecomputesTheImageSizes) {
     ASSERT_EQ(startSession(), 0);
     ASSERT_EQ(QORVGUI_SetImageSize(2, 400, 400), 0);
