@@ -54,6 +54,43 @@ TEST(SimScene, FingersShownPerSubject) {
     }
 }
 
+// The clipping rectangle is centred on what the platen shows: the box around the
+// dark pixels of the rendered slap, whichever hand lies there and whichever
+// finger is missing.
+TEST(SimScene, ClippingCentreFollowsTheRenderedFingers) {
+    struct Row {
+        const char* scenario;
+        int object;
+    };
+    const Row rows[] = {
+        {"{}", 23},
+        {R"({"subject": {"swappedHands": true}})", 23},
+        {R"({"subject": {"swappedHands": true}})", 22},
+        {R"({"subject": {"swappedHands": true, "missingFingers": [10]}})", 23},
+        {R"({"subject": {"swappedHands": true, "missingFingers": [2]}})", 22},
+        {R"({"subject": {"swappedHands": true, "missingFingers": [8]}})", 25},
+        {R"({"subject": {"swappedHands": true}})", 21},
+    };
+    for (const auto& r : rows) {
+        Scenario sc = parsed(r.scenario);
+        const Scene s = sceneFor(sc, r.object, sc.presentation(r.object), 1);
+        const int w = r.object == 24 || r.object == 25 ? 800 : 1600, h = r.object == 24 || r.object == 25 ? 800 : 1500;
+        const Image img = render(s, w, h, w, h, 1.0, 0);
+        int left = w, right = -1, top = h, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (img.pixels[static_cast<size_t>(y) * w + x] < 160) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << r.scenario;
+        double cx, cy;
+        contentCentre(s, w, h, cx, cy);
+        EXPECT_NEAR(cx, (left + right) / 2.0, 40) << r.scenario << " object " << r.object;
+        EXPECT_NEAR(cy, (top + bottom) / 2.0, 40) << r.scenario << " object " << r.object;
+    }
+}
+
 TEST(SimScene, PalmHandAndSwap) {
     Scenario sc = defaultScenario();
     EXPECT_FALSE(sceneFor(sc, 26, sc.subject, 1).rightPalm);

@@ -73,6 +73,18 @@ std::vector<int> objectFingers(int objectId) {
     }
 }
 
+std::vector<int> slotLayout(const Scene& s) {
+    std::vector<int> order = objectFingers(s.objectId);
+    order.resize(s.fingers.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (s.fingers[i] != 0)
+            order[i] = s.fingers[i];
+        else if (i < s.layout.size() && s.layout[i] != 0)
+            order[i] = s.layout[i];
+    }
+    return order;
+}
+
 Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int outHeight, double contact,
              double rollFraction) {
     if (contact < param::kMinVisibleContact) return blank(outWidth, outHeight);
@@ -91,11 +103,12 @@ Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int ou
         }
         case ObjectKind::Slap: {
             std::vector<fp::SlapFinger> slots;
+            // An empty slot keeps the finger's place in the hand, so the others
+            // sit where they would.
+            const std::vector<int> order = slotLayout(s);
             for (size_t i = 0; i < s.fingers.size(); ++i) {
                 fp::SlapFinger f;
-                // An empty slot keeps the finger's place in the hand, so the others
-                // sit where they would.
-                f.finger = s.fingers[i] != 0 ? s.fingers[i] : objectFingers(s.objectId).at(i);
+                f.finger = order[i];
                 if (s.fingers[i] != 0) f.master = fp::cachedMaster(s.personSeed, s.fingers[i], s.ppi);
                 f.params = paramsOf(s, contact, slotBandaged(s, i), i);
                 f.params.dx = f.params.dy = f.params.rotationDeg = 0;
@@ -117,8 +130,8 @@ void contentCentre(const Scene& s, int fullWidth, int fullHeight, double& cx, do
     cx = fullWidth / 2.0 + s.dx;
     cy = fullHeight / 2.0 + s.dy;
     if (s.kind != ObjectKind::Slap) return;
-    std::vector<int> order = objectFingers(s.objectId);
-    if (order.empty()) return;
+    const std::vector<int> order = slotLayout(s);
+    if (order.empty() || std::find(order.begin(), order.end(), 0) != order.end()) return;
     const fp::HandPose pose{s.dx, s.dy, s.rotation};
     auto places = fp::slapLayout(order, pose, fullWidth, fullHeight, s.ppi);
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;

@@ -20,6 +20,10 @@ struct Scene {
     uint64_t impressionSeed = 0;
     // Finger numbers left to right in the image (one for flat and rolled); 0 = empty.
     std::vector<int> fingers;
+    // The finger each slot is placed as in the hand, empty slots included (the
+    // hand actually presented, before missing fingers are taken out). Empty:
+    // the object's own fingers.
+    std::vector<int> layout;
     std::vector<bool> bandaged;  // per slot of `fingers`
     bool rightPalm = false;      // palm objects
     double dx = 0, dy = 0, rotation = 0;
@@ -42,6 +46,10 @@ Image render(const Scene& scene, int fullWidth, int fullHeight, int outWidth, in
 
 // Centre of what lies on the platen, in full-image pixels.
 void contentCentre(const Scene& scene, int fullWidth, int fullHeight, double& cx, double& cy);
+
+// The finger each slot of a slap is laid out as: what rendering and the clipping
+// position both place.
+std::vector<int> slotLayout(const Scene& scene);
 
 // The fingers an object presents (catalogue order, left to right in the image).
 std::vector<int> objectFingers(int objectId);

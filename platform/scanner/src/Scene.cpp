@@ -51,6 +51,7 @@ Scene sceneFor(const Scenario& sc, int objectId, const Presentation& p, int acqu
     // A list of the wrong length for the object keeps the object's slots.
     const size_t slots = objectFingers(objectId).size();
     if (s.kind != ObjectKind::Palm) s.fingers.resize(std::max<size_t>(1, slots), 0);
+    s.layout = s.fingers;
     for (int& f : s.fingers)
         if (contains(sc.missingFingers, f)) f = 0;
     for (int f : s.fingers) s.bandaged.push_back(f != 0 && contains(sc.bandagedFingers, f));
