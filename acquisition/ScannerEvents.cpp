@@ -239,6 +239,11 @@ void TfrmAcquisition::placePalmLimits() {
 // ---- clipping rectangle ----------------------------------------------------------------------
 
 void TfrmAcquisition::setClipOrigin(int x, int y) {
+    // A position that would let the rectangle stick out of the scan area is
+    // pulled back inside, so that the accepted image always has the clipping
+    // size the host allocated for.
+    x = std::clamp(x, 0, std::max(0, static_cast<int>(scanWidth) - static_cast<int>(clipWidth)));
+    y = std::clamp(y, 0, std::max(0, static_cast<int>(scanHeight) - static_cast<int>(clipHeight)));
     clipRect = {x, y, x + static_cast<int>(clipWidth), y + static_cast<int>(clipHeight)};
     showClipRect();
 }

@@ -92,6 +92,8 @@ TEST(ClipRectangle, PreviewPositionsScaleByTruncation) {
 TEST(ClipRectangle, InvalidFinalPositionIsCentred) {
     EXPECT_EQ(centredClipOrigin(800, 750, 500, 500), (tk::Point{150, 125}));
     EXPECT_EQ(centredClipOrigin(801, 751, 500, 500), (tk::Point{150, 125}));
+    // A region larger than the scan area must not wrap around as unsigned.
+    EXPECT_EQ(centredClipOrigin(400, 300, 500, 300), (tk::Point{0, 0}));
 }
 
 TEST(ClipRectangle, FitsAroundTheVisibleBoxes) {

@@ -114,6 +114,23 @@ TEST_F(Events, ClipPositionScaledFromPreviewPixelsAndShownOnScreen) {
     EXPECT_TRUE(platform.plainErrors().empty());
 }
 
+TEST_F(Events, AClipPositionNearTheEdgeKeepsTheRectangleInsideTheScanArea) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 80;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.clipX = kFlatW - 30;
+    scanner.clipY = kFlatH - 10;
+    scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
+    EXPECT_EQ(w->clipRect, (ClipRect{kFlatW - 100, kFlatH - 80, kFlatW, kFlatH}));
+    w->cmdNextClick();
+    ASSERT_EQ(w->acquisitionResult, 0);
+    // The host allocated the clipping size: the accepted image has exactly it.
+    EXPECT_EQ(w->resultBitmap->width(), 100);
+    EXPECT_EQ(w->resultBitmap->height(), 80);
+}
+
 TEST_F(Events, ClipSizeEqualToTheScanSizeShowsNoRectangle) {
     openSession();
     settings().imageWidth[1] = kFlatW;

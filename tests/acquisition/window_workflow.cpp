@@ -175,6 +175,61 @@ TEST_F(Workflow, RepeatStartsAgainWithTheSamePreparation) {
     EXPECT_EQ(beeper.beeps().front().b, 200);
 }
 
+TEST_F(Workflow, TheStartSequenceClearsTheLastAttemptsResultsAndDisplays) {
+    openSession();
+    settings().imageWidth[1] = 100;
+    settings().imageHeight[1] = 80;
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.contrasts = {180};
+    scanner.deliverAcquisitionEnded(0x1 | 0x2, kFlatW, kFlatH);
+    ASSERT_TRUE(w->shpClip.visible());
+    // What the evaluation of the first attempt left behind.
+    w->imageNfiq = 3;
+    w->imageScore = 70;
+    w->itemReason = 2;
+    w->rollCompleted = true;
+    w->reviewRequired = true;
+    w->lblIAFISQuality.setCaption(u"3");
+    w->lblIAFISQuality.setColor(tk::colors::red);
+    w->cmdHelpDiagnostic.setEnabled(true);
+    w->cmdRepeatClick();
+    EXPECT_EQ(w->imageNfiq, 254);
+    EXPECT_EQ(w->imageScore, 254);
+    EXPECT_EQ(w->itemReason, -1);
+    EXPECT_FALSE(w->rollCompleted);
+    EXPECT_EQ(w->frameData, nullptr);
+    EXPECT_FALSE(w->reviewRequired);
+    EXPECT_EQ(w->lblIAFISQuality.caption(), u"0");
+    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::white);
+    EXPECT_EQ(w->pbContrast.position(), 0);
+    EXPECT_EQ(w->pbContrast.caption(), u"");
+    EXPECT_FALSE(w->shpClip.visible());
+    EXPECT_FALSE(w->cmdHelpDiagnostic.enabled());
+    EXPECT_TRUE(w->lblStartMessage.visible());
+}
+
+TEST_F(Workflow, AFailedStartFailsTheRequestAndKeepsTheReviewMark) {
+    struct Case {
+        const char* op;
+        int callsBeforeFailure;  // the preparation asks for the scan options once too
+    };
+    const Case cases[] = {{"QORVAPI_GetSupportedScanOptions", 1}, {"QORVAPI_StartAcquisition", 0}};
+    for (const Case& c : cases) {
+        openSession();
+        scanner.clearCalls();
+        scanner.failAfter(c.op, c.callsBeforeFailure, scanner::kUsbDriverError);
+        w->reviewRequired = true;
+        prepare(1);
+        EXPECT_EQ(w->acquisitionResult, 1) << c.op;
+        EXPECT_NE(dm().lastErrorText.find(u"(" + tk::fromUtf8(c.op) + u")"), std::u16string::npos) << c.op;
+        EXPECT_TRUE(w->reviewRequired) << c.op;
+        EXPECT_EQ(count("QORVAPI_StartAcquisition"), c.callsBeforeFailure == 0 ? 1 : 0) << c.op;
+        scanner.clearFailures();
+        ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
+    }
+}
+
 TEST_F(Workflow, CallbackRefusalFailsTheRequestWithCode11) {
     openSession();
     previewAt(10);
