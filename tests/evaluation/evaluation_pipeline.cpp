@@ -19,6 +19,9 @@ struct OutcomeCase {
     bool nextEnabled;
     Focus focus;
     int message;  // acquisition IDS_<n>; 0 = empty line
+    // What the segmentation would have left behind, set once the start has
+    // cleared the previous request's verdicts.
+    std::function<void(TfrmAcquisition&)> afterStart = nullptr;
 };
 
 class PipelineOutcome : public WindowTest, public ::testing::WithParamInterface<OutcomeCase> {};
@@ -33,6 +36,7 @@ TEST_P(PipelineOutcome, AcceptFocusAndMessage) {
     }
     if (c.setup) c.setup(*this, *w);
     prepare(c.objectId, c.options);
+    if (c.afterStart) c.afterStart(*w);
     capture(c.capture);
 
     EXPECT_EQ(w->cmdNext.enabled(), c.nextEnabled);
@@ -59,6 +63,18 @@ const OutcomeCase kOutcomes[] = {
     {"clean", 2, 0, nullptr, {}, true, Focus::Next, 53},
     {"cleanRoll", 12, 0, nullptr, {}, true, Focus::Next, 53},
     {"slapWithoutSegmentation", 23, 0, nullptr, {}, true, Focus::Next, 53},
+    {"singleImageHandMixUp", 2, 0, nullptr, {}, true, Focus::Repeat, 80,
+     [](TfrmAcquisition& w) { w.segmentationVerdict = 0x1; }},
+    {"palmPossibleHandMixUp", 28, 0, nullptr, {}, true, Focus::Repeat, 81,
+     [](TfrmAcquisition& w) { w.segmentationVerdict = 0x4; }},
+    {"invalidPattern", 23, aoShowInvalidPattern, nullptr, {}, true, Focus::Repeat, 57,
+     [](TfrmAcquisition& w) { w.invalidPatternFound = true; }},
+    {"incompletePattern", 23, aoShowIncompletePattern, nullptr, {}, true, Focus::Repeat, 58,
+     [](TfrmAcquisition& w) { w.incompletePatternFound = true; }},
+    {"inclination", 23, aoShowInclination, nullptr, {}, true, Focus::Repeat, 66,
+     [](TfrmAcquisition& w) { w.inclinationFound = true; }},
+    {"patternFoundButNotAskedFor", 23, 0, nullptr, {}, true, Focus::Next, 53,
+     [](TfrmAcquisition& w) { w.invalidPatternFound = true; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, PipelineOutcome, ::testing::ValuesIn(kOutcomes),
@@ -278,6 +294,82 @@ TEST_F(Pipeline, GoodPalmCompletenessIsClean) {
     capture();
     EXPECT_FALSE(w->reviewRequired);
     EXPECT_EQ(message(), acq(53));
+}
+
+// --- verdicts the segmentation leaves behind --------------------------------------------
+
+TEST_F(Pipeline, PatternVerdictKeepsAcceptButNeverAcceptsAutomatically) {
+    prepare(23, aoShowIncompletePattern | aoAutoAccept);
+    w->incompletePatternFound = true;
+    scanner.clearCalls();
+    capture();
+    platform.runUntil([] { return false; }, 2000);
+    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_TRUE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->cmdRepeat.focused());
+    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_EQ(message(), acq(58)) << "neither the review nor the auto-accept line replaces it";
+    EXPECT_EQ(screens(), (std::vector<std::pair<int64_t, int64_t>>{{21, 0}, {65, 0}, {24, 0}}));
+    EXPECT_EQ(scanner.count("QORVAPI_VUI_LCD_Refresh"), 1);
+    EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args, (std::vector<int64_t>{0x1E, 2, 0}));
+}
+
+TEST_F(Pipeline, FirstShownPatternVerdictWins) {
+    prepare(23, aoShowInvalidPattern | aoShowInclination);
+    w->invalidPatternFound = true;
+    w->inclinationFound = true;
+    scanner.clearCalls();
+    capture();
+    EXPECT_EQ(message(), acq(57));
+    EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{25, 0}));
+}
+
+struct SingleVerdictCase {
+    const char* name;
+    int objectId;
+    uint32_t verdict;
+    int message;  // the line that stays
+    int64_t detail;  // 0: none sent
+};
+
+class SingleImageVerdict : public Pipeline, public ::testing::WithParamInterface<SingleVerdictCase> {};
+
+TEST_P(SingleImageVerdict, LastLineStaysFirstDetailIsSent) {
+    const auto& c = GetParam();
+    prepare(c.objectId, aoAutoAccept);
+    w->segmentationVerdict = c.verdict;
+    scanner.clearCalls();
+    capture();
+    EXPECT_EQ(message(), acq(c.message));
+    auto expected = std::vector<std::pair<int64_t, int64_t>>{{21, 0}, {65, 0}, {68, 0}};
+    if (c.detail != 0) expected.emplace_back(c.detail, 1);
+    EXPECT_EQ(screens(), expected);
+    EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args.at(1), 2) << "lit red";
+    EXPECT_TRUE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->cmdRepeat.focused());
+    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_EQ(w->acquisitionResult, -1) << "a verdict is never accepted automatically";
+}
+
+const SingleVerdictCase kSingleVerdicts[] = {
+    {"handMixUp", 2, 0x1, 80, 66},
+    {"ambiguousFinger", 2, 0x4, 67, 71},
+    {"mixUpAndAmbiguousFinger", 2, 0x1 | 0x4, 67, 66},
+    {"incompleteAloneKeepsTheProcessingLine", 2, 0x2, 72, 0},
+    {"palmPossibleMixUp", 28, 0x4, 81, 67},
+};
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, SingleImageVerdict, ::testing::ValuesIn(kSingleVerdicts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pipeline, SingleImageVerdictComesAfterTheQualityRating) {
+    quality.setDefault({0, 3});
+    prepare(2, 0);
+    w->segmentationVerdict = 0x1;
+    capture();
+    EXPECT_EQ(w->lblIAFISQuality.caption(), u"3");
+    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::yellow);
+    EXPECT_EQ(message(), acq(80));
 }
 
 // --- quality -------------------------------------------------------------------------------
