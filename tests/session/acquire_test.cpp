@@ -1,6 +1,9 @@
 // The blocking acquisition call: its refusals, the wait on the request result
 // and the scanner, the owner window, the window between requests, the image
 // copy, re-entrant calls from handlers and the result getters.
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "acquisition/Acquisitionform.h"
@@ -164,6 +167,32 @@ TEST_F(AcquireTest, OwnerDisabledByTheRequestIsTheOneGivenBack) {
     EXPECT_EQ(platform.activeWindow(), host);
     // The next request works on the stored owner.
     EXPECT_EQ(dm().ownerWindow, other);
+}
+
+TEST_F(AcquireTest, FaultEscapingAHandlerEndsTheRequestAndIsReported) {
+    struct Row {
+        std::function<void()> fault;
+        int code;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {[] { throw std::bad_alloc(); }, 1, texts::acq(0)},
+        {[] { throw std::runtime_error("handler"); }, 255, texts::common(81) + u" (QORVGUI_AcquireImage)"},
+    };
+    const auto host = platform.createHostWindow();
+    ASSERT_EQ(startSession(1, 0, host), 0);
+    for (const Row& r : rows) {
+        platform.after(5, r.fault);
+        EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0), 1);
+        EXPECT_EQ(QORVGUI_GetLastErrorCode(), r.code);
+        EXPECT_EQ(texts::fromUtf8(lastError()), r.text);
+        // The host gets its window back and the session is not left busy.
+        EXPECT_FALSE(dm().acquisitionInProgress);
+        EXPECT_TRUE(platform.isWindowEnabled(host));
+        EXPECT_FALSE(wnd().enabled());
+    }
+    decideAt(5, 2);
+    EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0), 2);
 }
 
 uint8_t QORVGUI_CALL refuseStart(int32_t) { return 0; }

@@ -276,6 +276,13 @@ TEST_F(SessionTest, StopKeepsTheWindowsGeometryUnclamped) {
     EXPECT_EQ(std::tuple(l, t, w, h), std::tuple(-50, 700, 2000, 300));
 }
 
+TEST_F(SessionTest, UntouchedGeometryOnAShortWorkAreaStartsAtTheCompactMinimum) {
+    platform.setWorkArea({0, 0, 1280, 800});
+    ASSERT_EQ(startSession(), 0);
+    EXPECT_EQ(window()->geometry(), (tk::Rect{0, 0, 896, 724}));
+    EXPECT_TRUE(dm().compactLayout());
+}
+
 TEST_F(SessionTest, SetWindowGeometryDuringASessionOnlyStores) {
     ASSERT_EQ(startSession(), 0);
     const tk::Rect before = window()->geometry();
