@@ -32,7 +32,11 @@ std::string_view kindName(Kind k) {
     return "?";
 }
 
-Element::Element(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+Element::Element(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {
+    // The classic defaults: these kinds are drawn in their parent's colour
+    // unless given one; lists, edits, buttons and bars have their own.
+    parentColor_ = kind == Kind::Label || kind == Kind::Panel || kind == Kind::GroupBox || kind == Kind::CheckBox;
+}
 
 Element::~Element() {
     if (form_ && form_ != this) form_->forget(this);
@@ -245,42 +249,82 @@ void Element::setShowHint(bool v) {
     notify(ChangeText);
 }
 
-void Element::setFont(const Font& f) {
-    if (f == font_) return;
-    font_ = f;
+const Font& Element::font() const {
+    return parentFont_ && parent_ ? parent_->font() : font_;
+}
+
+Color Element::color() const {
+    return parentColor_ && parent_ ? parent_->color() : color_;
+}
+
+void Element::fontChanged() {
     notify(ChangeFont);
     textChanged();
+    for (Element* c : children_)
+        if (c->parentFont_) c->fontChanged();
+}
+
+void Element::colorChanged() {
+    notify(ChangeColor);
+    for (Element* c : children_)
+        if (c->parentColor_) c->colorChanged();
+}
+
+// Setting the value already shown changes nothing, inheritance included (a
+// translation that names the same charset leaves the element following).
+void Element::setFont(const Font& f) {
+    if (f == font()) return;
+    font_ = f;
+    parentFont_ = false;
+    fontChanged();
+}
+
+void Element::setParentFont(bool inherit) {
+    if (inherit == parentFont_) return;
+    const Font before = font();
+    if (!inherit) font_ = before;  // keeps what it shows, now as its own
+    parentFont_ = inherit;
+    if (font() != before) fontChanged();
 }
 
 void Element::setFontName(const std::u16string& n) {
-    Font f = font_;
+    Font f = font();
     f.name = n;
     setFont(f);
 }
 
 void Element::setFontSize(int points) {
-    Font f = font_;
+    Font f = font();
     f.size = points;
     f.pixelHeight = 0;
     setFont(f);
 }
 
 void Element::setFontBold(bool b) {
-    Font f = font_;
+    Font f = font();
     f.bold = b;
     setFont(f);
 }
 
 void Element::setFontColor(Color c) {
-    Font f = font_;
+    Font f = font();
     f.color = c;
     setFont(f);
 }
 
 void Element::setColor(Color c) {
-    if (c == color_) return;
+    if (c == color()) return;
     color_ = c;
-    notify(ChangeColor);
+    parentColor_ = false;
+    colorChanged();
+}
+
+void Element::setParentColor(bool inherit) {
+    if (inherit == parentColor_) return;
+    const Color before = color();
+    if (!inherit) color_ = before;
+    parentColor_ = inherit;
+    if (color() != before) colorChanged();
 }
 
 void Element::setCursor(int c) {
@@ -362,13 +406,13 @@ bool Element::assign(std::string_view p, const PropertyValue& v) {
     else if (p == "Font.Size") setFontSize(toInt(p, v));
     else if (p == "Font.Height") {
         // Pixel heights as the classic layouts give them (negative = character height).
-        Font f = font_;
+        Font f = font();
         const int h = toInt(p, v);
         f.pixelHeight = h < 0 ? -h : h;
         f.size = (f.pixelHeight * 72 + 48) / 96;
         setFont(f);
     } else if (p == "Font.Style") {
-        Font f = font_;
+        Font f = font();
         f.bold = f.italic = f.underline = false;
         std::vector<std::u16string> words = v.isList ? v.list : std::vector<std::u16string>{v.text};
         for (const auto& w : words) {
@@ -381,10 +425,12 @@ bool Element::assign(std::string_view p, const PropertyValue& v) {
         setFont(f);
     } else if (p == "Font.Color") setFontColor(toColor(p, v));
     else if (p == "Font.Charset") {
-        Font f = font_;
+        Font f = font();
         f.charset = v.text;
         setFont(f);
-    } else if (p == "Color") setColor(toColor(p, v));
+    } else if (p == "ParentFont") setParentFont(toBool(p, v));
+    else if (p == "Color") setColor(toColor(p, v));
+    else if (p == "ParentColor") setParentColor(toBool(p, v));
     else if (p == "Tag") setTag(toInt(p, v));
     else if (p == "Cursor") setCursor(toInt(p, v));
     else if (p == "PopupMenu") setOtherText("PopupMenu", v.text);  // resolved once all elements exist

@@ -136,14 +136,23 @@ public:
     void setHint(const std::u16string& h);
     bool showHint() const { return showHint_; }
     void setShowHint(bool v);
-    const Font& font() const { return font_; }
+    // Without a font of its own an element shows its parent's (ParentFont), and
+    // follows it when the parent's font changes; setting any part of the font
+    // gives the element its own, starting from the one it showed.
+    const Font& font() const;
     void setFont(const Font& f);
+    bool parentFont() const { return parentFont_; }
+    void setParentFont(bool inherit);
     void setFontName(const std::u16string& n);
     void setFontSize(int points);
     void setFontBold(bool b);
     void setFontColor(Color c);
-    Color color() const { return color_; }
+    // Labels, panels, group boxes and check boxes without a colour of their own
+    // show their parent's (ParentColor); setting a colour makes it their own.
+    Color color() const;
     void setColor(Color c);
+    bool parentColor() const { return parentColor_; }
+    void setParentColor(bool inherit);
     long tag() const { return tag_; }
     void setTag(long t) { tag_ = t; }
     int cursor() const { return cursor_; }
@@ -213,6 +222,10 @@ private:
     friend class Form;
     void placeAligned();
     void followAnchors(int dw, int dh);
+    // The shown font or colour changed: tell this element's view and those of
+    // the children that inherit it.
+    void fontChanged();
+    void colorChanged();
 
     Kind kind_;
     std::string name_;
@@ -229,6 +242,8 @@ private:
     std::u16string hint_;
     Font font_;
     Color color_ = colors::buttonFace;
+    bool parentFont_ = true;
+    bool parentColor_ = false;
     long tag_ = 0;
     int cursor_ = cursors::Default;
     PopupMenu* popupMenu_ = nullptr;
