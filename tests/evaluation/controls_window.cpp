@@ -210,6 +210,71 @@ TEST_F(Controls, SessionStartInitialisesTheBeeper) {
     EXPECT_EQ(beeper.calls().front(), (fakes::FakeBeeper::Call{fakes::FakeBeeper::Op::Init, 2, 0}));
 }
 
+// --- who switches the listener -----------------------------------------------------
+
+struct ListenerCase {
+    const char* name;
+    uint32_t equipment;
+    bool listensAfterTheAcquisition;
+};
+
+class Listener : public Controls, public ::testing::WithParamInterface<ListenerCase> {};
+
+TEST_P(Listener, OnAfterEachAcquisitionOffAtTheStartAndTheEnd) {
+    const auto& c = GetParam();
+    openSession(c.equipment);
+    prepare(2, 0);
+    EXPECT_FALSE(w->ListenerTimer.enabled()) << "the start's pedal wait is over";
+    capture();
+    EXPECT_EQ(w->ListenerTimer.enabled(), c.listensAfterTheAcquisition);
+    if (c.listensAfterTheAcquisition) {
+        EXPECT_EQ(w->ListenerTimer.interval(), 50);
+    }
+    w->endRequest();
+    EXPECT_FALSE(w->ListenerTimer.enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Equipment, Listener,
+                         ::testing::Values(ListenerCase{"none", 0, false},
+                                           ListenerCase{"pedal", equipPedal, true},
+                                           ListenerCase{"panel", equipLcdPanel, true},
+                                           ListenerCase{"both", equipPedal | equipLcdPanel, true},
+                                           ListenerCase{"lightsOnly", equipFingerLeds, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Controls, PanelPollingWithoutAPedalNeverReadsThePedal) {
+    openSession(equipLcdPanel);
+    evaluating(true);
+    scanner.pressedButtons = {0};
+    waitLoop(300);
+    EXPECT_EQ(scanner.count("QORVAPI_CheckPedalState"), 0);
+    EXPECT_GE(scanner.count("QORVAPI_VUI_LCD_GetPressedButton"), 5);
+    EXPECT_TRUE(w->ListenerTimer.enabled());
+}
+
+// --- signals at the events that sound them --------------------------------------
+
+class SignalsAtEvents : public Controls, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SignalsAtEvents, RollStartDiagnosticAndEndOnTheBeeper) {
+    const bool noRollSound = GetParam();  // option 0x8000: the roll start shows a line instead
+    openSession();
+    prepare(12, aoSound | 0x4000 | (noRollSound ? 0x8000 : 0));
+    beeper.clear();
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kRollSize, kRollSize, 100, 0x2, 25, 25, scanner::kFrameFullPixels);
+    scanner.deliverAcquisitionStarted();
+    scanner.deliverAcquisitionEnded(scanner::kFrameFullPixels | scanner::kFrameRollComplete |
+                                    scanner::kFrameNoFinal);
+    using fakes::FakeBeeper;
+    std::vector<FakeBeeper::Call> expected{{FakeBeeper::Op::Beep, 250, 1000}};
+    if (!noRollSound) expected.push_back({FakeBeeper::Op::Beep, 700, 200});
+    expected.push_back({FakeBeeper::Op::Beep, 500, 100});
+    EXPECT_EQ(beeper.beeps(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(RollOption, SignalsAtEvents, ::testing::Bool());
+
 // --- finger lights and panel status ----------------------------------------------------
 
 TEST_F(Controls, NoLightOrPanelCallsWithoutTheEquipment) {
