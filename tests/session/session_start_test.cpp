@@ -207,6 +207,11 @@ TEST_F(SessionTest, SetImageSizeCorrectionsAndScannerQueries) {
     EXPECT_EQ(dm().settings.imageHeight[2], 750);
     EXPECT_EQ(QORVGUI_SetImageSize(32, 300, 300), 1);
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 7);
+    int32_t w = -5, h = -5;
+    EXPECT_EQ(QORVGUI_GetImageSize(32, &w, &h), 1);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 7);
+    EXPECT_EQ(lastError(), commonUtf8(32));
+    EXPECT_EQ(w, -5);
 
     // Rolled objects ask with flag 0.
     scanner.clearCalls();
