@@ -227,6 +227,60 @@ TEST_F(Events, ContrastBarAndItsMarks) {
     EXPECT_EQ(w->pbContrast.barColor(), tk::colors::yellow);
 }
 
+TEST_F(Events, PalmCompletenessBarFollowsTheFramesWithItsThresholds) {
+    struct Case {
+        uint8_t percent;
+        tk::Color colour;
+    };
+    const Case cases[] = {{30, tk::colors::red}, {60, tk::colors::yellow}, {80, tk::colors::lime}};
+    openSession();
+    scanner.areaCapabilities[32] = 0x4;
+    settings().lowerPalmCompletenessThreshold1 = 50;
+    settings().lowerPalmCompletenessThreshold2 = 75;
+    prepare(28);
+    EXPECT_EQ(w->shpPalmCompletenessTh2.left(),
+              w->pbPalmCompleteness.width() * 75 / 100 + w->pbPalmCompleteness.left());
+    EXPECT_EQ(w->lblPalmCompletenessTh1.caption(), u"50");
+    scanner.deliverPreviewStarted();
+    for (const Case& c : cases) {
+        scanner.palmCompleteness = {c.percent};
+        scanner.deliverFrame(300, 300);
+        EXPECT_EQ(w->palmCompleteness, c.percent);
+        EXPECT_EQ(w->pbPalmCompleteness.position(), c.percent);
+        EXPECT_EQ(w->pbPalmCompleteness.caption(), tk::fromUtf8(std::to_string(c.percent)));
+        EXPECT_EQ(w->pbPalmCompleteness.barColor(), c.colour) << int(c.percent);
+    }
+    // Without the scanner's completeness capability nothing is read.
+    w->acquisitionResult = 0;
+    scanner.deliverAcquisitionEnded(0x1, 300, 300);
+    scanner.areaCapabilities[32] = 0;
+    prepare(28);
+    scanner.deliverPreviewStarted();
+    scanner.clearCalls();
+    scanner.deliverFrame(300, 300);
+    EXPECT_EQ(count("QORVAPI_GetPalmCompleteness"), 0);
+}
+
+TEST_F(Events, TheEndOfTheAcquisitionHandsOverToTheOperatorsControls) {
+    openSession(0, 0, 0x1 | 0x8);  // pedal and LCD panel
+    scanner.pedalStates = {0};
+    prepare(1, aoSound);
+    scanner.deliverPreviewStarted();
+    ASSERT_FALSE(w->shpClip.draggable());
+    beeper.clear();
+    EXPECT_EQ(scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH), 1);
+    EXPECT_FALSE(w->scannerBusy);
+    EXPECT_TRUE(w->shpClip.draggable());
+    EXPECT_EQ(w->pedal.pedalMode, pedalDecision);
+    EXPECT_TRUE(w->ListenerTimer.enabled());
+    EXPECT_TRUE(w->cmdRepeat.enabled());
+    EXPECT_FALSE(w->cmdStop.enabled());
+    // The acquisition-end signal on the scanner's own sound device (none here: the beeper).
+    ASSERT_FALSE(beeper.beeps().empty());
+    EXPECT_EQ(beeper.beeps().front().a, 500);
+    EXPECT_EQ(beeper.beeps().front().b, 100);
+}
+
 TEST_F(Events, ImageParameterDiagnosticStopsTheMeasuring) {
     openSession(0, 0, 0x2);
     prepare(1, aoSound);
