@@ -197,6 +197,46 @@ TEST_F(QtBackendTest, ResizeBelowTheMinimumSnapsBack) {
     EXPECT_EQ(qt->widgetOf(*form)->height(), form->clientHeight());
 }
 
+TEST_F(QtBackendTest, AnchoredElementsFollowTheOperatorsResize) {
+    auto& corner = form->get<Label>("lblCorner");
+    auto& band = form->get<Shape>("shpBand");
+    const Rect cornerBefore = corner.bounds(), bandBefore = band.bounds();
+    QWidget* window = qt->widgetOf(*form);
+    // As the window manager does it: the client widget gets a new size.
+    window->resize(window->width() + 100, window->height() + 60);
+    pump(50);
+    EXPECT_EQ(form->clientWidth(), 740);
+    EXPECT_EQ(corner.bounds(), (Rect{cornerBefore.left + 100, cornerBefore.top + 60, 60, 16}));
+    EXPECT_EQ(band.bounds(), (Rect{bandBefore.left, bandBefore.top + 60, bandBefore.width + 100, 8}));
+    EXPECT_EQ(w("lblCorner")->geometry(), toQRect(corner.bounds()));
+    EXPECT_EQ(w("shpBand")->geometry(), toQRect(band.bounds()));
+    // Back below the minimum: the model holds the minimum and the anchored
+    // elements sit where that size puts them.
+    window->resize(100, 100);
+    pump(50);
+    EXPECT_EQ(form->width(), 500);
+    EXPECT_EQ(corner.left() - cornerBefore.left, form->clientWidth() - 640);
+    EXPECT_EQ(w("lblCorner")->geometry(), toQRect(corner.bounds()));
+    EXPECT_EQ(w("shpBand")->geometry(), toQRect(band.bounds()));
+}
+
+TEST_F(QtBackendTest, InheritedFontsAndColoursReachTheWidgets) {
+    auto& corner = form->get<Label>("lblCorner");
+    ASSERT_TRUE(corner.parentColor());
+    form->setFontName(u"Times New Roman");
+    form->get<Panel>("panImage").setColor(colors::red);
+    pump();
+    // The check box has no font of its own; the title label has one.
+    EXPECT_EQ(w("chkOverlay")->font().family(), QString("Liberation Serif"));
+    EXPECT_EQ(w("lblTitle")->font().family(), QString("Liberation Sans"));
+    const QImage shot = qt->grab(*form);
+    const Point origin = form->clientToScreen({0, 0});
+    const Point c = corner.clientToScreen({corner.width() - 1, corner.height() - 1});
+    EXPECT_EQ(shot.pixelColor(c.x - origin.x, c.y - origin.y), QColor(255, 0, 0));
+    // The list keeps its own colour.
+    EXPECT_EQ(form->get<ListBox>("lstDiag").color(), colors::yellow);
+}
+
 TEST_F(QtBackendTest, BoxEditorGesturesMoveAndResize) {
     auto& editor = form->get<BoxEditor>("boxEditor");
     auto& box = form->get<Shape>("shpBox1");
@@ -298,6 +338,55 @@ TEST_F(QtBackendTest, ModalFormRunsANestedLoopUntilItHasAResult) {
     EXPECT_EQ(dlg.showModal(), mr::Ok);
     EXPECT_FALSE(qt->widgetOf(dlg)->isVisible());
     EXPECT_GE(ticks, 1);  // the owner's timers go on during the modal loop
+}
+
+// A scanner thread calls in while the UI thread sits in a nested loop; the
+// call itself ends the loop, so the loop only returns if the call ran.
+TEST_F(QtBackendTest, InvokeOnUiThreadRunsInsideAMessageBoxAndAModalForm) {
+    const auto ui = std::this_thread::get_id();
+    std::atomic<bool> boxOpen{false}, ranInBox{false}, callReturned{false};
+    QTimer::singleShot(30, [&] { boxOpen = QApplication::activeModalWidget() != nullptr; });
+    // Should the call never run, this closes the box with the other answer.
+    QTimer::singleShot(3000, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "&Yes") b->click();
+    });
+    std::thread scanner([&] {
+        while (!boxOpen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        qt->invokeOnUiThread([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ranInBox = box && std::this_thread::get_id() == ui;
+            if (box)
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == "&No") b->click();
+            return 0;
+        });
+        callReturned = true;
+    });
+    const MsgButton pressed = qt->messageBox(MsgKind::Confirmation, u"Confirm", u"Go on?",
+                                             {{MsgButton::Yes, u"&Yes"}, {MsgButton::No, u"&No"}});
+    while (!callReturned) qt->pumpMessages();  // a call that missed the box still gets its answer
+    scanner.join();
+    EXPECT_EQ(pressed, MsgButton::No);
+    EXPECT_TRUE(ranInBox);
+
+    Form dlg("TfrmDialog");
+    dlg.loadLayout("object TfrmDialog: Form\n  ClientWidth = 100\n  ClientHeight = 50\nend\n");
+    std::atomic<bool> shown{false}, modalCallReturned{false};
+    QTimer::singleShot(30, [&] { shown = dlg.modal() && dlg.visible(); });
+    QTimer::singleShot(3000, [&] { dlg.setModalResult(mr::Abort); });
+    std::thread other([&] {
+        while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        qt->invokeOnUiThread([&] {
+            dlg.setModalResult(mr::Ok);
+            return 0;
+        });
+        modalCallReturned = true;
+    });
+    EXPECT_EQ(dlg.showModal(), mr::Ok);
+    while (!modalCallReturned) qt->pumpMessages();
+    other.join();
 }
 
 TEST_F(QtBackendTest, InvokeOnUiThreadRunsDuringThePump) {
