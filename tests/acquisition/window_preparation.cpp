@@ -263,5 +263,25 @@ TEST_F(Preparation, ResizeFollowsTheWindow) {
     EXPECT_EQ(w->grpMessage.left() + w->grpMessage.width() + 4, w->panTop.clientWidth());
 }
 
+TEST_F(Preparation, ResizePlacesTheClippingFrameAgainAtTheNewScale) {
+    openSession();
+    scanner.setAreaSizes(2, 1600, 1500, 800, 750);
+    settings().imageWidth[1] = 800;
+    settings().imageHeight[1] = 750;
+    w->setGeometry({0, 0, 1000, 900});
+    prepare(1);
+    scanner.deliverPreviewStarted();
+    scanner.clipX = 400;
+    scanner.clipY = 300;
+    scanner.deliverFrame(1600, 1500, 100, 0, 25, 25, 0x1);
+    ASSERT_TRUE(w->shpClip.visible());
+    const double before = w->displayScale;
+    w->setGeometry({0, 0, 1400, 1150});
+    EXPECT_LT(w->displayScale, before);  // more room: fewer image pixels per screen pixel
+    EXPECT_DOUBLE_EQ(w->displayScale, 1600.0 / w->panImage.width());
+    EXPECT_EQ(w->clipRect, (ClipRect{400, 300, 1200, 1050}));
+    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->clipRect));
+}
+
 }  // namespace
 }  // namespace qorv::testing
