@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,28 @@ void BM_CopyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMicrosecond);
 
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// The plain copy measured again next to the show, so that the ratio compares
+// runs under the same conditions: the fastest of a few rounds.
+double copyMicroseconds(const std::vector<std::uint8_t>& src) {
+    std::vector<std::uint8_t> dst(src.size());
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        constexpr int n = 50;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            std::memcpy(dst.data(), src.data(), src.size());
+            benchmark::DoNotOptimize(dst.data());
+            benchmark::ClobberMemory();
+        }
+        best = std::min(best, microseconds(Clock::now() - t0) / n);
+    }
+    return best;
+}
+
 // The display size of the live image in the acquisition window is about 540 x 506
 // (a 1600 x 1500 frame fitted into the image panel of a 1024 x 768 window).
 void BM_ShowFrame(benchmark::State& state) {
@@ -67,13 +91,24 @@ end
         qt.pumpMessages();
         QWidget* widget = qt.widgetOf(img);
         const std::vector<std::uint8_t> frames[2] = {makeFrame(1), makeFrame(2)};
+        const double copyUs = copyMicroseconds(frames[0]);
         int n = 0;
+        Clock::duration spent{};
         for (auto _ : state) {
+            const auto t0 = Clock::now();
             bitmap->assignRows(frames[n++ & 1]);
             img.bitmapChanged();
             widget->repaint();
+            spent += Clock::now() - t0;
         }
         state.SetBytesProcessed(std::int64_t(state.iterations()) * frameWidth * frameHeight);
+        // The goal in numbers: show / copy, and what is left over 3 copies
+        // (the fixed cost, to stay under 2 ms).
+        const double showUs = microseconds(spent) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["copy_us"] = copyUs;
+        state.counters["ratio_to_copy"] = showUs / copyUs;
+        state.counters["fixed_over_3x_copy_us"] = showUs - 3 * copyUs;
+        state.counters["within_goal"] = showUs - 3 * copyUs < 2000.0 ? 1 : 0;
     }
     setPlatform(nullptr);
 }
