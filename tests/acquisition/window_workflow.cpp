@@ -349,6 +349,18 @@ TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
     EXPECT_FALSE(w->ListenerTimer.enabled());
 }
 
+TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
+    openSession(0, 0, 0x1);
+    scanner.pedalStates = {1, 1, 1, 1, 1, 1, 0};
+    platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
+    at(20, [this] { w->cmdSkipClick(); });
+    prepare(1);
+    EXPECT_EQ(w->acquisitionResult, 2);
+    // A started scanner would hold the call until someone stopped it.
+    EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
+    EXPECT_FALSE(w->scannerBusy);
+}
+
 TEST_F(Workflow, AFailedPedalReadEndsTheWaitWithoutAStart) {
     openSession(0, 0, 0x1);
     scanner.pedalStates = {1};
