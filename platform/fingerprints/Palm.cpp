@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 #include "platform/fingerprints/Fingerprints.h"
@@ -134,6 +136,156 @@ double palmEdge(PalmKind kind, double u, double v) {
     return -1;
 }
 
+// Everything of one palm impression that does not depend on how far the palm is
+// placed: ridge flow, creases, the slowly varying grids. Sampled per output pixel.
+class PalmField {
+public:
+    PalmField(PalmKind kind, uint64_t personSeed, bool rightHand, const ImpressionParams& params,
+              const Canvas& canvas, int ppi, const OutputSize& o)
+        : kind_(kind), o_(o), params_(params), rng_(hashOf(personSeed, rightHand ? 0x9A1 : 0x9A2)), flow_(rng_, ppi) {
+        // One pattern per hand, shared by its upper, lower and writer's palm.
+        Rng creaseRng(hashOf(personSeed, (rightHand ? 0x9B1 : 0x9B2) + static_cast<int>(kind)));
+        halfW_ = canvas.width / 2.0, halfH_ = canvas.height / 2.0;
+        const double unitsPerMm = mmToPixels(1.0, ppi) / halfW_;
+        creases_ = creasesOf(kind, creaseRng, unitsPerMm);
+        const double creaseJitter = param::kCreaseJitterMm * unitsPerMm;
+        for (Crease& cr : creases_) cr.setReach(creaseJitter);
+        const double a = params.rotationDeg * pi / 180.0;
+        cos_ = std::cos(a), sin_ = std::sin(a);
+        // Ridges finer than a few output pixels blur into their mean, as a
+        // downscaled print does.
+        detail_ = smoothstep(2.0, 3.5, flow_.period / std::max(o.scaleX, o.scaleY));
+        mirror_ = rightHand ? -1.0 : 1.0;  // the thumb side of a right palm print lies right
+
+        // The bend of the ridges, the crease wobble and smudges vary slowly:
+        // computed on a coarse grid and interpolated.
+        const Shade shade(params, std::max(o.scaleX, o.scaleY));
+        const double smudgeCell = mmToPixels(param::kSmudgeCellMm, ppi);
+        cols_ = o.width / kCell + 2, rows_ = o.height / kCell + 2;
+        bend_.resize(static_cast<size_t>(cols_) * rows_), wobble_.resize(bend_.size()), smudge_.resize(bend_.size());
+        for (int j = 0; j < rows_; ++j)
+            for (int i = 0; i < cols_; ++i) {
+                double X, Y, px, py;
+                toPalm(i * kCell, j * kCell, X, Y, px, py);
+                const size_t k = static_cast<size_t>(j) * cols_ + i;
+                bend_[k] = static_cast<float>(flow_.bend(px, py));
+                wobble_[k] = static_cast<float>(creaseJitter * (2 * valueNoise(personSeed, px, py, smudgeCell * 3) - 1));
+                smudge_[k] = static_cast<float>(shade.smudge(X, Y, smudgeCell));
+            }
+    }
+
+    // Contact strength (< 0 outside the palm) and crease factor (0 on a crease)
+    // of output pixel (ox, oy) with the outline shrunk to `axisScale`.
+    double outline(int ox, int oy, double axisScale, double& crease) const {
+        double X, Y, px, py;
+        toPalm(ox, oy, X, Y, px, py);
+        const double u = mirror_ * px / (halfW_ * axisScale), v = py / (halfH_ * axisScale);
+        const double edge = palmEdge(kind_, u, v);
+        crease = 1.0;
+        if (edge < 0) return edge;
+        const double w = lerp2(wobble_, ox, oy);
+        for (const Crease& cr : creases_) crease = std::min(crease, smoothstep(cr.width * 0.5, cr.width, cr.distance(u, v) + w));
+        return edge;
+    }
+
+    // Ridge value 0..1 of output pixel (ox, oy), before the creases cut it.
+    double ridge(int ox, int oy) const {
+        double X, Y, px, py;
+        toPalm(ox, oy, X, Y, px, py);
+        const double r = detail_ > 0 ? flow_.ridge(px, py, lerp2(bend_, ox, oy)) : 0.5;
+        return 0.5 + (r - 0.5) * detail_;
+    }
+
+    double smudge(int ox, int oy) const { return lerp2(smudge_, ox, oy); }
+
+    // Output pixel that shows, at `axisScale`, what pixel (ox, oy) shows at full
+    // contact: the outline shrinks about the palm's centre.
+    int scaledX(int ox, double axisScale) const { return scaled(ox, o_.scaleX, halfW_ + params_.dx, o_.width, axisScale); }
+    int scaledY(int oy, double axisScale) const { return scaled(oy, o_.scaleY, halfH_ + params_.dy, o_.height, axisScale); }
+
+private:
+    static constexpr int kCell = 4;
+
+    void toPalm(int ox, int oy, double& X, double& Y, double& px, double& py) const {
+        X = (ox + 0.5) * o_.scaleX - 0.5;
+        Y = (oy + 0.5) * o_.scaleY - 0.5;
+        const double qx = X - halfW_ - params_.dx, qy = Y - halfH_ - params_.dy;
+        px = qx * cos_ + qy * sin_;
+        py = -qx * sin_ + qy * cos_;
+    }
+
+    float lerp2(const std::vector<float>& g, int ox, int oy) const {
+        const size_t k = static_cast<size_t>(oy / kCell) * cols_ + ox / kCell;
+        const float tx = static_cast<float>(ox % kCell) / kCell, ty = static_cast<float>(oy % kCell) / kCell;
+        const float top = g[k] + (g[k + 1] - g[k]) * tx;
+        const float bottom = g[k + cols_] + (g[k + cols_ + 1] - g[k + cols_]) * tx;
+        return top + (bottom - top) * ty;
+    }
+
+    static int scaled(int o, double scale, double centre, int size, double axisScale) {
+        const double full = (o + 0.5) * scale - 0.5;
+        const double at = centre + (full - centre) / axisScale;
+        return std::clamp(static_cast<int>(std::lround((at + 0.5) / scale - 0.5)), 0, size - 1);
+    }
+
+    PalmKind kind_;
+    OutputSize o_;
+    ImpressionParams params_;
+    Rng rng_;
+    RidgeFlow flow_;
+    std::vector<Crease> creases_;
+    double halfW_ = 0, halfH_ = 0, cos_ = 1, sin_ = 0, detail_ = 1, mirror_ = 1;
+    int cols_ = 0, rows_ = 0;
+    std::vector<float> bend_, wobble_, smudge_;
+};
+
+// A palm at full contact, sampled once per output pixel. Preview frames of one
+// acquisition only differ in how far the palm is placed, so they reuse it.
+struct PalmLayer {
+    std::vector<float> ridge, crease, edge, smudge;
+};
+
+struct PalmKey {
+    PalmKind kind;
+    uint64_t personSeed;
+    bool rightHand;
+    int width, height, outWidth, outHeight, ppi;
+    double dx, dy, rotationDeg;
+    bool smudged;
+    uint64_t seed;
+    bool operator==(const PalmKey&) const = default;
+};
+
+// Preview sizes only: a full-size palm is drawn once, as the final image.
+constexpr size_t kMaxLayerPixels = size_t{1} << 20;
+constexpr size_t kKeptLayers = 2;
+
+std::shared_ptr<const PalmLayer> palmLayer(const PalmKey& key, const PalmField& field, const OutputSize& o) {
+    static std::mutex mutex;
+    static std::vector<std::pair<PalmKey, std::shared_ptr<const PalmLayer>>> kept;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [k, layer] : kept)
+            if (k == key) return layer;
+    }
+    auto layer = std::make_shared<PalmLayer>();
+    const size_t n = static_cast<size_t>(o.width) * o.height;
+    layer->ridge.resize(n), layer->crease.resize(n), layer->edge.resize(n), layer->smudge.resize(n);
+    for (int oy = 0; oy < o.height; ++oy)
+        for (int ox = 0; ox < o.width; ++ox) {
+            const size_t i = static_cast<size_t>(oy) * o.width + ox;
+            double crease;
+            layer->edge[i] = static_cast<float>(field.outline(ox, oy, 1.0, crease));
+            layer->crease[i] = static_cast<float>(crease);
+            layer->ridge[i] = static_cast<float>(field.ridge(ox, oy));
+            layer->smudge[i] = static_cast<float>(field.smudge(ox, oy));
+        }
+    std::lock_guard lock(mutex);
+    kept.insert(kept.begin(), {key, layer});
+    if (kept.size() > kKeptLayers) kept.pop_back();
+    return layer;
+}
+
 }  // namespace
 
 GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, const ImpressionParams& params,
@@ -146,73 +298,40 @@ GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, con
     GreyImage img = blankImage(o, params.noise, hashOf(params.seed, 0xB7));
     if (params.contact <= 0) return img;
 
-    // One pattern per hand, shared by its upper, lower and writer's palm.
-    Rng rng(hashOf(personSeed, rightHand ? 0x9A1 : 0x9A2));
-    const RidgeFlow flow(rng, ppi);
-    Rng creaseRng(hashOf(personSeed, (rightHand ? 0x9B1 : 0x9B2) + static_cast<int>(kind)));
-    const double halfW = canvas.width / 2.0, halfH = canvas.height / 2.0;
-    const double unitsPerMm = mmToPixels(1.0, ppi) / halfW;
-    std::vector<Crease> creases = creasesOf(kind, creaseRng, unitsPerMm);
-    const double creaseJitter = param::kCreaseJitterMm * unitsPerMm;
-    for (Crease& cr : creases) cr.setReach(creaseJitter);
-
+    const PalmField field(kind, personSeed, rightHand, params, canvas, ppi, o);
     const Shade shade(params, std::max(o.scaleX, o.scaleY));
     const double axisScale = 0.3 + 0.7 * std::min(1.0, params.contact);
-    const double a = params.rotationDeg * pi / 180.0, c = std::cos(a), s = std::sin(a);
-    const double smudgeCell = mmToPixels(param::kSmudgeCellMm, ppi);
-    // Ridges finer than a few output pixels blur into their mean, as a downscaled
-    // print does.
-    const double detail = smoothstep(2.0, 3.5, flow.period / std::max(o.scaleX, o.scaleY));
-    const double mirror = rightHand ? -1.0 : 1.0;  // the thumb side of a right palm print lies right
-
-    auto toPalm = [&](int ox, int oy, double& X, double& Y, double& px, double& py) {
-        X = (ox + 0.5) * o.scaleX - 0.5;
-        Y = (oy + 0.5) * o.scaleY - 0.5;
-        const double qx = X - halfW - params.dx, qy = Y - halfH - params.dy;
-        px = qx * c + qy * s;
-        py = -qx * s + qy * c;
+    auto put = [&](uint8_t& pixel, double ridge, double crease, double edge, double smudge, int ox, int oy) {
+        pixel = std::min(pixel, toGrey(shade.grey(ridge * crease, edge, smudge, ox, oy)));
     };
 
-    // The bend of the ridges, the crease wobble and smudges vary slowly: computed
-    // on a coarse grid and interpolated.
-    constexpr int kCell = 4;
-    const int cols = o.width / kCell + 2, rows = o.height / kCell + 2;
-    std::vector<float> bend(static_cast<size_t>(cols) * rows), wobble(bend.size()), smudge(bend.size());
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < cols; ++i) {
-            double X, Y, px, py;
-            toPalm(i * kCell, j * kCell, X, Y, px, py);
-            const size_t k = static_cast<size_t>(j) * cols + i;
-            bend[k] = static_cast<float>(flow.bend(px, py));
-            wobble[k] = static_cast<float>(creaseJitter * (2 * valueNoise(personSeed, px, py, smudgeCell * 3) - 1));
-            smudge[k] = static_cast<float>(shade.smudge(X, Y, smudgeCell));
+    if (static_cast<size_t>(o.width) * o.height > kMaxLayerPixels) {
+        for (int oy = 0; oy < o.height; ++oy) {
+            uint8_t* row = &img.pixels[static_cast<size_t>(oy) * o.width];
+            for (int ox = 0; ox < o.width; ++ox) {
+                double crease;
+                const double edge = field.outline(ox, oy, axisScale, crease);
+                if (edge < 0) continue;
+                put(row[ox], field.ridge(ox, oy), crease, edge, field.smudge(ox, oy), ox, oy);
+            }
         }
+        return img;
+    }
 
+    const PalmKey key{kind, personSeed, rightHand, canvas.width, canvas.height, o.width, o.height, ppi,
+                      params.dx, params.dy, params.rotationDeg, params.noise > 0, params.seed};
+    const auto layer = palmLayer(key, field, o);
+    std::vector<int> fromX(static_cast<size_t>(o.width));
+    for (int ox = 0; ox < o.width; ++ox) fromX[static_cast<size_t>(ox)] = field.scaledX(ox, axisScale);
     for (int oy = 0; oy < o.height; ++oy) {
         uint8_t* row = &img.pixels[static_cast<size_t>(oy) * o.width];
-        const int gj = oy / kCell;
-        const float ty = static_cast<float>(oy % kCell) / kCell;
+        const size_t own = static_cast<size_t>(oy) * o.width;
+        const size_t from = static_cast<size_t>(field.scaledY(oy, axisScale)) * o.width;
         for (int ox = 0; ox < o.width; ++ox) {
-            double X, Y, px, py;
-            toPalm(ox, oy, X, Y, px, py);
-            const double u = mirror * px / (halfW * axisScale), v = py / (halfH * axisScale);
-            const double edge = palmEdge(kind, u, v);
+            const size_t at = from + static_cast<size_t>(fromX[static_cast<size_t>(ox)]);
+            const double edge = layer->edge[at];
             if (edge < 0) continue;
-            const size_t k = static_cast<size_t>(gj) * cols + ox / kCell;
-            const float tx = static_cast<float>(ox % kCell) / kCell;
-            auto lerp2 = [&](const std::vector<float>& g) {
-                const float top = g[k] + (g[k + 1] - g[k]) * tx;
-                const float bottom = g[k + cols] + (g[k + cols + 1] - g[k + cols]) * tx;
-                return top + (bottom - top) * ty;
-            };
-            double crease = 1.0;
-            const double w = lerp2(wobble);
-            for (const Crease& cr : creases)
-                crease = std::min(crease, smoothstep(cr.width * 0.5, cr.width, cr.distance(u, v) + w));
-            double ridge = detail > 0 ? flow.ridge(px, py, lerp2(bend)) : 0.5;
-            ridge = 0.5 + (ridge - 0.5) * detail;
-            ridge *= crease;
-            row[ox] = std::min(row[ox], toGrey(shade.grey(ridge, edge, lerp2(smudge), ox, oy)));
+            put(row[ox], layer->ridge[own + ox], layer->crease[at], edge, layer->smudge[own + ox], ox, oy);
         }
     }
     return img;

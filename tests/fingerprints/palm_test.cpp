@@ -66,6 +66,58 @@ TEST(Palm, CreasesCutTheRidges) {
     EXPECT_GT(creasePixels, 5);
 }
 
+// The box of everything the palm touches (anything clearly off the white).
+test::Box contactBox(const GreyImage& g) {
+    test::Box b;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.at(x, y) < 235) {
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+// Preview frames reuse what stays the same between frames; each frame must still
+// show its own impression and how far the palm is placed.
+TEST(Palm, PreviewFramesShowTheirOwnImpression) {
+    const Canvas preview{2000, 2000, 400, 400};
+    ImpressionParams p;
+    p.seed = 5, p.noise = 0.2;
+    const GreyImage first = palmImpression(PalmKind::Writers, 8, true, p, preview, 500);
+    EXPECT_EQ(first.pixels, palmImpression(PalmKind::Writers, 8, true, p, preview, 500).pixels);
+    EXPECT_NE(first.pixels, palmImpression(PalmKind::Writers, 9, true, p, preview, 500).pixels);
+    EXPECT_NE(first.pixels, palmImpression(PalmKind::Writers, 8, false, p, preview, 500).pixels);
+    EXPECT_NE(first.pixels, palmImpression(PalmKind::Lower, 8, true, p, preview, 500).pixels);
+
+    // Geometry without noise, so the white around the palm stays white.
+    p.noise = 0;
+    const test::Box at = contactBox(palmImpression(PalmKind::Writers, 8, true, p, preview, 500));
+    // A moved palm moves in the frame by its displacement (100 px = 20 preview px).
+    ImpressionParams moved = p;
+    moved.dx = 100;
+    const test::Box shifted = contactBox(palmImpression(PalmKind::Writers, 8, true, moved, preview, 500));
+    EXPECT_NEAR(shifted.x0 - at.x0, 20, 2);
+    EXPECT_NEAR(shifted.x1 - at.x1, 20, 2);
+
+    // The placed palm in a preview frame covers what the final image covers.
+    ImpressionParams final = p;
+    const test::Box full = contactBox(downscale(palmImpression(PalmKind::Writers, 8, true, final, {2000, 2000}, 500), 400, 400));
+    EXPECT_NEAR(at.x0, full.x0, 3);
+    EXPECT_NEAR(at.x1, full.x1, 3);
+    EXPECT_NEAR(at.y0, full.y0, 3);
+    EXPECT_NEAR(at.y1, full.y1, 3);
+
+    // While it is being placed the outline grows about its centre.
+    ImpressionParams placing = p;
+    placing.contact = 0.4;
+    const test::Box part = contactBox(palmImpression(PalmKind::Writers, 8, true, placing, preview, 500));
+    EXPECT_LT(part.width(), 0.8 * at.width());
+    EXPECT_LT(part.height(), 0.8 * at.height());
+    EXPECT_NEAR((part.x0 + part.x1) / 2.0, (at.x0 + at.x1) / 2.0, 4);
+    EXPECT_NEAR((part.y0 + part.y1) / 2.0, (at.y0 + at.y1) / 2.0, 4);
+}
+
 TEST(Palm, RefusesBadArguments) {
     EXPECT_THROW(palmImpression(PalmKind::Upper, 1, true, {}, {0, 10}, 500), std::invalid_argument);
     EXPECT_THROW(palmImpression(PalmKind::Upper, 1, true, {}, kPalm, 20), std::invalid_argument);
