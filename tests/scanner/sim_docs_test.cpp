@@ -39,6 +39,27 @@ TEST(SimDocs, ReadmeScenariosAreAccepted) {
         EXPECT_EQ(QorvSim_LoadScenario(b.c_str()), QORVAPI_OK) << b << "\n" << QorvSim_LastScenarioError();
 }
 
+// Every key of the README's subject table is shown at work in a scenario above.
+TEST(SimDocs, EverySubjectKeyHasAnExampleThatLoads) {
+    const std::string readme = readFile(std::filesystem::path(QORVSIM_DOC_DIR) / "README.md");
+    std::string examples;
+    for (const auto& b : jsonBlocks(readme)) examples += b;
+    std::vector<std::string> keys;
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| `", 0) != 0) continue;
+        const std::string first = line.substr(0, line.find(" |", 2));
+        for (size_t at = first.find('`'); at != std::string::npos; at = first.find('`', at)) {
+            const size_t end = first.find('`', at + 1);
+            if (end == std::string::npos) break;
+            keys.push_back(first.substr(at + 1, end - at - 1));
+            at = end + 1;
+        }
+    }
+    ASSERT_GE(keys.size(), 20u);
+    for (const auto& k : keys) EXPECT_NE(examples.find('"' + k + '"'), std::string::npos) << k;
+}
+
 TEST(SimDocs, ScenarioFilesAreAccepted) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QORVSIM_DOC_DIR) / "scenarios")) {
