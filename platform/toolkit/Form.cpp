@@ -124,10 +124,20 @@ bool Form::applyText(std::string_view elementName, std::string_view property, co
 
 // --- frame ---
 
+// The client size stays: layouts give ClientWidth / ClientHeight, and the
+// border style may come before or after them.
 void Form::setBorderStyle(BorderStyle b) {
+    if (b == borderStyle_) return;
+    const Rect client = clientRect();
     borderStyle_ = b;
-    realign();
-    notify(ChangeGeometry);
+    const Frame f = frame();
+    const Rect outer{left(), top(), client.width + f.left + f.right, client.height + f.top + f.bottom};
+    if (outer == bounds()) {
+        realign();
+        notify(ChangeGeometry);
+    } else {
+        setBounds(outer);
+    }
 }
 
 Form::Frame Form::frame() const {

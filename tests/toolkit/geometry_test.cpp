@@ -162,6 +162,35 @@ end
 )"), std::exception);
 }
 
+TEST_F(GeometryTest, TheClientSizeOfALayoutHoldsWhereverItsBorderStyleStands) {
+    struct Case {
+        const char* name;
+        const char* layout;
+        Rect outer;
+    };
+    const Case cases[] = {
+        {"style first", "object TfrmA: Form\n  BorderStyle = dialog\n  ClientWidth = 300\n  ClientHeight = 200\nend\n",
+         {0, 0, 306, 229}},
+        {"style last", "object TfrmA: Form\n  ClientWidth = 300\n  ClientHeight = 200\n  BorderStyle = dialog\nend\n",
+         {0, 0, 306, 229}},
+        {"no border last", "object TfrmA: Form\n  ClientWidth = 300\n  ClientHeight = 200\n  BorderStyle = none\nend\n",
+         {0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        Form f("TfrmA");
+        f.loadLayout(c.layout);
+        EXPECT_EQ(f.clientWidth(), 300) << c.name;
+        EXPECT_EQ(f.clientHeight(), 200) << c.name;
+        EXPECT_EQ(f.bounds(), c.outer) << c.name;
+    }
+    // A client-aligned child follows the change of style at run time.
+    Form f("TfrmA");
+    f.loadLayout("object TfrmA: Form\n  ClientWidth = 300\n  ClientHeight = 200\n"
+                 "  object panAll: Panel\n    Align = client\n  end\nend\n");
+    f.setBorderStyle(Form::BorderStyle::ToolWindow);
+    EXPECT_EQ(f.get<Panel>("panAll").bounds(), (Rect{0, 0, 300, 200}));
+}
+
 TEST_F(GeometryTest, ScreenCoordinatesAddFrameBevelsAndParents) {
     Form f("TfrmScreen");
     f.loadLayout(R"(
