@@ -263,6 +263,28 @@ TEST_F(QtBackendTest, BoxEditorGesturesMoveAndResize) {
     EXPECT_EQ(edits, (std::vector<BoxEditor::Edit>{BoxEditor::Edit::Move, BoxEditor::Edit::Resize}));
 }
 
+TEST_F(QtBackendTest, HandlesFollowASelectedBoxMovedOrHiddenByCode) {
+    auto& editor = form->get<BoxEditor>("boxEditor");
+    auto& box = form->get<Shape>("shpBox1");
+    editor.registerBox(box);
+    editor.select(&box);
+    pump();
+    QWidget* container = w("panImage");
+    auto isHandle = [&](int x, int y) {
+        QWidget* at = container->childAt(x, y);
+        return at && at != w("shpBox1") && at != w("imgImage") && at->parentWidget() == container &&
+               !qt->widgetOf(form->get<Element>("shpClip"))->geometry().contains(x, y);
+    };
+    ASSERT_TRUE(isHandle(box.bounds().right(), box.bounds().bottom()));
+    box.setBounds({200, 200, 50, 60});
+    pump();
+    EXPECT_TRUE(isHandle(250, 260));
+    EXPECT_FALSE(isHandle(40 + 80, 40 + 120));
+    box.hide();
+    pump();
+    EXPECT_FALSE(isHandle(250, 260));
+}
+
 TEST_F(QtBackendTest, DraggingAShapeReportsTargetsAndTheEnd) {
     auto& clip = form->get<Shape>("shpClip");
     std::vector<std::string> over;

@@ -611,6 +611,11 @@ void View::changed(Element& e, unsigned what) {
             if (View* v = backend_.viewOf(*sibling); v && v->widget()) v->widget()->raise();
         for (BoxEditor* ed : backend_.editorsOf(*e.parent()))
             if (View* v = backend_.viewOf(*ed)) v->applyHandles();
+    } else if (what & (ChangeGeometry | ChangeVisible) && e.parent()) {
+        // The selected box moved or hid by code (or by its anchors): its handles go along.
+        for (BoxEditor* ed : backend_.editorsOf(*e.parent()))
+            if (ed->selected() == &e)
+                if (View* v = backend_.viewOf(*ed)) v->applyHandles();
     }
     if (what & ChangeChildren) backend_.buildChildren(e, widget_);
     widget_->update();
@@ -708,7 +713,7 @@ void View::applyHandles() {
     auto& ed = static_cast<BoxEditor&>(element_);
     View* container = ed.container() ? backend_.viewOf(*ed.container()) : nullptr;
     const auto rects = ed.handleRects();
-    if (!container || !container->widget() || rects.empty()) {
+    if (!container || !container->widget() || rects.empty() || !ed.selected()->showing()) {
         for (QWidget* h : handles) h->hide();
         return;
     }
