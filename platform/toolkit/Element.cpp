@@ -244,9 +244,29 @@ void Element::setHint(const std::u16string& h) {
     notify(ChangeText);
 }
 
-void Element::setShowHint(bool v) {
-    showHint_ = v;
+bool Element::showHint() const {
+    return parentShowHint_ && parent_ ? parent_->showHint() : showHint_;
+}
+
+void Element::showHintChanged() {
     notify(ChangeText);
+    for (Element* c : children_)
+        if (c->parentShowHint_) c->showHintChanged();
+}
+
+void Element::setShowHint(bool v) {
+    const bool before = showHint();
+    showHint_ = v;
+    parentShowHint_ = false;
+    if (showHint() != before) showHintChanged();
+}
+
+void Element::setParentShowHint(bool inherit) {
+    if (inherit == parentShowHint_) return;
+    const bool before = showHint();
+    if (!inherit) showHint_ = before;
+    parentShowHint_ = inherit;
+    if (showHint() != before) showHintChanged();
 }
 
 const Font& Element::font() const {
@@ -402,6 +422,7 @@ bool Element::assign(std::string_view p, const PropertyValue& v) {
     else if (p == "Caption") setCaption(v.text);
     else if (p == "Hint") setHint(v.text);
     else if (p == "ShowHint") setShowHint(toBool(p, v));
+    else if (p == "ParentShowHint") setParentShowHint(toBool(p, v));
     else if (p == "Font.Name") setFontName(v.text);
     else if (p == "Font.Size") setFontSize(toInt(p, v));
     else if (p == "Font.Height") {

@@ -134,8 +134,12 @@ public:
     void setCaption(const std::u16string& c);
     const std::u16string& hint() const { return hint_; }
     void setHint(const std::u16string& h);
-    bool showHint() const { return showHint_; }
+    // Whether the hint pops up: the element's own ShowHint once set, else its
+    // parent's (ParentShowHint), so a form with ShowHint shows every hint.
+    bool showHint() const;
     void setShowHint(bool v);
+    bool parentShowHint() const { return parentShowHint_; }
+    void setParentShowHint(bool inherit);
     // Without a font of its own an element shows its parent's (ParentFont), and
     // follows it when the parent's font changes; setting any part of the font
     // gives the element its own, starting from the one it showed.
@@ -226,6 +230,7 @@ private:
     // the children that inherit it.
     void fontChanged();
     void colorChanged();
+    void showHintChanged();
 
     Kind kind_;
     std::string name_;
@@ -244,6 +249,7 @@ private:
     Color color_ = colors::buttonFace;
     bool parentFont_ = true;
     bool parentColor_ = false;
+    bool parentShowHint_ = true;
     long tag_ = 0;
     int cursor_ = cursors::Default;
     PopupMenu* popupMenu_ = nullptr;

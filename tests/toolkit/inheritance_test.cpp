@@ -162,4 +162,24 @@ TEST_F(InheritanceTest, SettingTheValueAlreadyShownKeepsFollowing) {
     EXPECT_EQ(plain.font().charset, u"GREEK_CHARSET");
 }
 
+TEST_F(InheritanceTest, HintsPopUpWhereTheElementOrAParentShowsThem) {
+    auto& plain = form.get<Label>("lblPlain");
+    auto& own = form.get<Label>("lblOwnColour");
+    auto& list = form.get<ListBox>("lstLines");
+    EXPECT_FALSE(plain.showHint());
+    own.setShowHint(false);  // its own choice, against what the form will say
+    RecordingView view;
+    plain.setView(&view);
+    ASSERT_TRUE(form.assign("ShowHint", PropertyValue{u"true", {}, false}));
+    EXPECT_TRUE(plain.showHint());
+    EXPECT_TRUE(list.showHint());
+    EXPECT_FALSE(own.showHint());
+    EXPECT_TRUE(view.seen & ChangeText);
+    plain.setView(nullptr);
+    list.setShowHint(false);
+    EXPECT_FALSE(list.showHint());
+    ASSERT_TRUE(list.assign("ParentShowHint", PropertyValue{u"true", {}, false}));
+    EXPECT_TRUE(list.showHint());
+}
+
 }  // namespace

@@ -237,6 +237,18 @@ TEST_F(QtBackendTest, InheritedFontsAndColoursReachTheWidgets) {
     EXPECT_EQ(form->get<ListBox>("lstDiag").color(), colors::yellow);
 }
 
+TEST_F(QtBackendTest, HintsBecomeToolTipsWhereTheyAreShown) {
+    auto& find = form->get<ImageButton>("cmdFind1");
+    ASSERT_EQ(find.hint(), u"Find");
+    EXPECT_TRUE(w("cmdFind1")->toolTip().isEmpty());
+    form->setShowHint(true);
+    pump();
+    EXPECT_EQ(w("cmdFind1")->toolTip(), QString("Find"));
+    find.setShowHint(false);
+    pump();
+    EXPECT_TRUE(w("cmdFind1")->toolTip().isEmpty());
+}
+
 TEST_F(QtBackendTest, BoxEditorGesturesMoveAndResize) {
     auto& editor = form->get<BoxEditor>("boxEditor");
     auto& box = form->get<Shape>("shpBox1");

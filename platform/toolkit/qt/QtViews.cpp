@@ -635,8 +635,7 @@ void View::applyGeometry() {
 }
 
 void View::applyText() {
-    const QString tip = toQString(element_.hint());
-    widget_->setToolTip(tip);
+    widget_->setToolTip(element_.showHint() ? toQString(element_.hint()) : QString());
     switch (element_.kind()) {
     case Kind::Button:
     case Kind::ImageButton: static_cast<QPushButton*>(widget_)->setText(toQString(element_.caption())); break;
