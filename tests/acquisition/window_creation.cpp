@@ -154,6 +154,20 @@ TEST_F(Creation, StopSequenceHintFollowsTheModeAtEveryShow) {
     EXPECT_EQ(w->cmdStopSeq.hint(), acq(68));
 }
 
+TEST_F(Creation, ShowLaysTheImageAreaOutOnceTheWindowIsOnScreen) {
+    openSession();
+    w->hide();
+    prepare(1);
+    const tk::Rect laidOut = w->panImage.bounds();
+    w->hide();
+    w->panImage.setBounds({0, 0, 10, 10});
+    w->show();
+    // Deferred: nothing moves inside the show itself.
+    EXPECT_EQ(w->panImage.bounds(), (tk::Rect{0, 0, 10, 10}));
+    platform.pumpMessages();
+    EXPECT_EQ(w->panImage.bounds(), laidOut);
+}
+
 TEST_F(Creation, TheCloseBoxNeverClosesDuringASession) {
     openSession(0, 1);
     w->show();
