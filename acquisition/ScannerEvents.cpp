@@ -279,7 +279,11 @@ void TfrmAcquisition::shpClipDragOver(tk::Point pos) {
     shpClip.setBounds(moved);
     const ClipRect img = screenToImageRect(moved);
     const int w = clipRect.width(), h = clipRect.height();
-    clipRect = {img.left, img.top, img.left + w, img.top + h};
+    // Rounding at a display scale above 1 can put the shape's image position a
+    // few pixels past the scan area; the accepted part must stay whole.
+    const int left = std::clamp(img.left, 0, std::max(0, static_cast<int>(scanWidth) - w));
+    const int top = std::clamp(img.top, 0, std::max(0, static_cast<int>(scanHeight) - h));
+    clipRect = {left, top, left + w, top + h};
 }
 
 void TfrmAcquisition::shpClipEndDrag() {

@@ -381,6 +381,33 @@ TEST_F(Events, TheClipCanBeDraggedAfterTheAcquisitionInsideTheImage) {
     EXPECT_EQ(w->clipDragOrigin, (tk::Point{0, 0}));
 }
 
+TEST_F(Events, ADragToTheFarCornerAtAReducedScaleKeepsTheWholeClipInTheImage) {
+    openSession();
+    scanner.setAreaSizes(2, 1600, 1500, 800, 750);
+    w->setGeometry({0, 0, 1000, 900});
+    // Several sizes, so that some shape sizes round up on the screen and the
+    // shape's far position lies past the scan area in image pixels.
+    for (int size = 700; size < 720; ++size) {
+        settings().imageWidth[1] = size;
+        settings().imageHeight[1] = size;
+        prepare(1);
+        ASSERT_GT(w->displayScale, 1.0);
+        scanner.deliverPreviewStarted();
+        scanner.clipX = 10;
+        scanner.clipY = 10;
+        scanner.deliverAcquisitionEnded(0x1, 1600, 1500);
+        w->shpClipDragOver({1, 1});
+        w->shpClipDragOver({5000, 5000});
+        w->shpClipEndDrag();
+        EXPECT_LE(w->clipRect.right, 1600) << size;
+        EXPECT_LE(w->clipRect.bottom, 1500) << size;
+        w->cmdNextClick();
+        ASSERT_EQ(w->acquisitionResult, 0);
+        EXPECT_EQ(w->resultBitmap->width(), size);
+        EXPECT_EQ(w->resultBitmap->height(), size);
+    }
+}
+
 TEST_F(Events, FitClipToSegmentsUsesTheVisibleBoxes) {
     openSession();
     settings().imageWidth[23] = 300;
