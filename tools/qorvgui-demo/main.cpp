@@ -33,7 +33,6 @@ struct Options {
     std::vector<int> objects;
     bool single = false;
     bool autoAccept = false;
-    bool sequenceCheck = false;
     std::string scenarioFile;
     std::string outDir = "demo-output";
 };
@@ -48,7 +47,7 @@ void usage() {
         "  --objects   scanned-object IDs to acquire (default: the ten-print card " "23,22,21,11..20)\n"
         "  --single    single mode (the window hides between objects) instead of sequence mode\n"
         "  --auto      accept automatically when the evaluation finds nothing to report\n"
-        "  --sequence-check  segment the slaps and match every rolled finger against its slap\n"
+
         "  --scenario  simulator scenario (JSON) instead of the built-in one\n"
         "  --out       output folder (default demo-output)\n";
 }
@@ -76,7 +75,6 @@ int parseArgs(int argc, char** argv, Options& o) {
         if (a == "--help" || a == "-h") { usage(); return 0; }
         else if (a == "--single") o.single = true;
         else if (a == "--auto") o.autoAccept = true;
-        else if (a == "--sequence-check") o.sequenceCheck = true;
         else if (a == "--objects") {
             const char* v = value();
             if (!v || !parseObjects(v, o.objects)) {
@@ -230,7 +228,10 @@ int main(int argc, char** argv) {
     std::cout << "QORVGUI " << QORVGUI_GetVersion() << "\n";
     configureStation();
 
-    int sessionOptions = soUnavailability | (opt.sequenceCheck ? soSequenceCheck : 0);
+    // The sequence check needs the slaps segmented into fingers; until the
+    // segmentation library segments, the slaps are acquired whole and the
+    // session runs without it.
+    int sessionOptions = soUnavailability;
     int rc = QORVGUI_StartAcquisitionSessionW(static_cast<QORVGUI_WindowHandle>(station.winId()), opt.single ? 0 : 1, u"Demo subject 0001", sessionOptions);
     if (rc != 0) {
         std::cerr << "qorvgui-demo: cannot open a session: " << lastErrorText() << " (code "
@@ -256,7 +257,6 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> image(static_cast<size_t>(w) * static_cast<size_t>(h));
             int options = aoSound;
             if (opt.autoAccept) options |= aoAutoAccept;
-            if (opt.sequenceCheck && ((id >= 21 && id <= 25) || id == 33)) options |= aoSegmentation;
             camera.start();
             auto t0 = std::chrono::steady_clock::now();
             r.result = QORVGUI_AcquireImage(id, options, image.data(), nullptr, 0);
