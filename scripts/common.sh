@@ -1,7 +1,7 @@
 # Shared by the scripts in this folder: the Debian packages the project needs,
 # and the configure + build step. Source it; do not run it.
 
-QORV_PACKAGES="cmake ninja-build g++ pkg-config python3 qt6-base-dev nlohmann-json3-dev \
+QORV_PACKAGES="cmake ninja-build gcc g++ binutils pkg-config python3 qt6-base-dev nlohmann-json3-dev \
 libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation libasound2-dev libxcb1-dev xvfb"
 
 qorv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
