@@ -272,34 +272,52 @@ TEST(SimDevice, MissingEquipmentAnswersFeatureNotSupported) {
     EXPECT_EQ(QORVAPI_VUI_LCD_ShowScreen(19, 0), QORVAPI_ERR_FEATURE_NOT_SUPPORTED);
 }
 
-TEST(SimControls, PanelButtonAfterLoadIsReportedOnceWhenDue) {
-    load(R"({"timeScale": 0.001, "controls": [{"at": "load", "delayMs": 20000, "button": 32},
-                                               {"at": "load", "delayMs": 10000, "button": 24}]})");
-    uint8_t button = 99;
-    // 10 s and 20 s of scenario time are 10 ms and 20 ms here.
-    ASSERT_EQ(QORVAPI_VUI_LCD_GetPressedButton(&button), QORVAPI_OK);
-    EXPECT_EQ(button, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    std::vector<int> presses;
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(QORVAPI_VUI_LCD_GetPressedButton(&button), QORVAPI_OK);
-        presses.push_back(button);
+// Control timelines run on the wall clock. The delays are long next to any
+// stall of a loaded machine, so "not yet" checks keep their margin, and the
+// later states are polled for rather than expected after a fixed sleep.
+template <class Pred>
+bool pollUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(presses, (std::vector<int>{24, 32, 0}));
+    return true;
+}
+
+TEST(SimControls, PanelButtonAfterLoadIsReportedOnceWhenDue) {
+    // 10 s and 20 s of scenario time are 500 ms and 1 s here.
+    load(R"({"timeScale": 0.05, "controls": [{"at": "load", "delayMs": 20000, "button": 32},
+                                              {"at": "load", "delayMs": 10000, "button": 24}]})");
+    uint8_t button = 99;
+    ASSERT_EQ(QORVAPI_VUI_LCD_GetPressedButton(&button), QORVAPI_OK);
+    EXPECT_EQ(button, 0) << "nothing is pressed before it is due";
+    std::vector<int> presses;
+    ASSERT_TRUE(pollUntil([&] {
+        EXPECT_EQ(QORVAPI_VUI_LCD_GetPressedButton(&button), QORVAPI_OK);
+        if (button != 0) presses.push_back(button);
+        return presses.size() >= 2;
+    })) << "presses seen: " << presses.size();
+    EXPECT_EQ(presses, (std::vector<int>{24, 32})) << "in the order they fall due, each once";
+    ASSERT_EQ(QORVAPI_VUI_LCD_GetPressedButton(&button), QORVAPI_OK);
+    EXPECT_EQ(button, 0) << "a press is reported once";
 }
 
 TEST(SimControls, PedalIsDownForItsHoldTime) {
-    load(R"({"timeScale": 0.001, "controls": [{"at": "load", "delayMs": 30000, "pedal": true, "holdMs": 300000}]})");
+    // Down from 300 ms to 900 ms after the load.
+    const auto loaded = std::chrono::steady_clock::now();
+    load(R"({"timeScale": 0.01, "controls": [{"at": "load", "delayMs": 30000, "pedal": true, "holdMs": 60000}]})");
     uint8_t down = 9;
     ASSERT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
     EXPECT_EQ(down, 0);
-    // Down from 30 ms to 330 ms after the load.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    ASSERT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
-    EXPECT_NE(down, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    ASSERT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
-    EXPECT_EQ(down, 0);
+    auto pedal = [&] {
+        EXPECT_EQ(QORVAPI_CheckPedalState(&down), QORVAPI_OK);
+        return down != 0;
+    };
+    ASSERT_TRUE(pollUntil(pedal)) << "the pedal goes down";
+    ASSERT_TRUE(pollUntil([&] { return !pedal(); })) << "and comes up again";
+    // The release cannot come before the hold time has passed.
+    EXPECT_GE(std::chrono::steady_clock::now() - loaded, std::chrono::milliseconds(900));
 }
 
 TEST(SimControls, AcceptButtonFollowsEachAcquisitionEnd) {
