@@ -101,7 +101,12 @@ TEST_F(Adapter, EventsRunOnTheUiThreadWithTheProductsContext) {
         std::lock_guard lock(returnedMutex);
         return returned.size() == seen.size();
     };
-    ASSERT_TRUE(ui.pumpUntil(answered, std::chrono::milliseconds(500)));
+    // The last answer is recorded on the library's thread a moment after the end,
+    // with nothing queued to wake the pump: look again in short rounds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered() && std::chrono::steady_clock::now() < deadline)
+        ui.pumpUntil(answered, std::chrono::milliseconds(10));
+    ASSERT_TRUE(answered());
     std::lock_guard lock(returnedMutex);
     EXPECT_EQ(returned.front(), 7);
     EXPECT_EQ(returned.back(), 7);
