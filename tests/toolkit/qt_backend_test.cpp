@@ -380,8 +380,11 @@ TEST_F(QtBackendTest, InvokeOnUiThreadRunsInsideAMessageBoxAndAModalForm) {
     const auto ui = std::this_thread::get_id();
     std::atomic<bool> boxOpen{false}, ranInBox{false}, callReturned{false};
     QTimer::singleShot(30, [&] { boxOpen = QApplication::activeModalWidget() != nullptr; });
-    // Should the call never run, this closes the box with the other answer.
-    QTimer::singleShot(3000, [] {
+    // Should the call never run, this closes the box with the other answer. The
+    // guard cancels the fallbacks when the test leaves, so they never fire on a
+    // form that is gone; they are long so a loaded machine does not trip them.
+    QObject guard;
+    QTimer::singleShot(20000, &guard, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == "&Yes") b->click();
@@ -409,7 +412,7 @@ TEST_F(QtBackendTest, InvokeOnUiThreadRunsInsideAMessageBoxAndAModalForm) {
     dlg.loadLayout("object TfrmDialog: Form\n  ClientWidth = 100\n  ClientHeight = 50\nend\n");
     std::atomic<bool> shown{false}, modalCallReturned{false};
     QTimer::singleShot(30, [&] { shown = dlg.modal() && dlg.visible(); });
-    QTimer::singleShot(3000, [&] { dlg.setModalResult(mr::Abort); });
+    QTimer::singleShot(20000, &guard, [&] { dlg.setModalResult(mr::Abort); });
     std::thread other([&] {
         while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         qt->invokeOnUiThread([&] {
