@@ -17,6 +17,17 @@ std::u16string decimal(long v) {
     for (char c : std::to_string(v)) out += static_cast<char16_t>(c);
     return out;
 }
+
+// A legend of three bands: "<= t1", "<= t2", "> t2".
+void captionLegend(tk::Label& good, tk::Label& goodSign, tk::Label& medium, tk::Label& mediumSign, tk::Label& bad,
+                   tk::Label& badSign, long t1, long t2) {
+    good.setCaption(decimal(t1));
+    medium.setCaption(decimal(t2));
+    bad.setCaption(decimal(t2));
+    goodSign.setCaption(u"\u2264");
+    mediumSign.setCaption(u"\u2264");
+    badSign.setCaption(u">");
+}
 }  // namespace
 
 void TfrmAcquisition::prepareObject(int objectId) {
@@ -64,12 +75,8 @@ void TfrmAcquisition::prepareObject(int objectId) {
     contrastThreshold2 = settings.contrastThreshold2[objectId];
     qualityThreshold1 = settings.qualityThreshold1[objectId];
     qualityThreshold2 = settings.qualityThreshold2[objectId];
-    lblIAFISQualityGood.setCaption(decimal(qualityThreshold1));
-    lblIAFISQualityMedium.setCaption(decimal(qualityThreshold2));
-    lblIAFISQualityBad.setCaption(decimal(qualityThreshold2));
-    lblIAFISQualityGoodSign.setCaption(u"\u2264");
-    lblIAFISQualityMediumSign.setCaption(u"\u2264");
-    lblIAFISQualityBadSign.setCaption(u">");
+    captionLegend(lblIAFISQualityGood, lblIAFISQualityGoodSign, lblIAFISQualityMedium, lblIAFISQualityMediumSign,
+                  lblIAFISQualityBad, lblIAFISQualityBadSign, qualityThreshold1, qualityThreshold2);
 
     try {
         layoutEvaluationArea();
@@ -164,12 +171,8 @@ void TfrmAcquisition::layoutEvaluationArea() {
         panCompositeImageInfo.show();
         const int32_t a1 = settings.artefactsThreshold1, a2 = settings.artefactsThreshold2;
         panArtefactsScheme.setVisible(a1 >= 1 && a2 >= 1);
-        lblArtefactSizeGood.setCaption(decimal(a1));
-        lblArtefactSizeMedium.setCaption(decimal(a2));
-        lblArtefactSizeBad.setCaption(decimal(a2));
-        lblArtefactSizeGoodSign.setCaption(u"\u2264");
-        lblArtefactSizeMediumSign.setCaption(u"\u2264");
-        lblArtefactSizeBadSign.setCaption(u">");
+        captionLegend(lblArtefactSizeGood, lblArtefactSizeGoodSign, lblArtefactSizeMedium, lblArtefactSizeMediumSign,
+                      lblArtefactSizeBad, lblArtefactSizeBadSign, a1, a2);
         const bool middle = a1 != a2;
         shpArtefactSizeMedium.setVisible(middle);
         lblArtefactSizeMedium.setVisible(middle);

@@ -154,6 +154,17 @@ void Run::body() {
     const auto previewStart = Clock::now();
     auto next = previewStart;
     int phaseFrames = 0;
+    // Sends the live buffer as one frame and waits for the next frame's time.
+    auto sendFrame = [&](uint32_t diag) {
+        if (!emit(QORVAPI_EVENT_FRAME, 0, a_->frameWidth == a_->size.fullWidth ? QORVAPI_FRAME_FULL_PIXELS : 0,
+                  a_->liveBuffer.data(), a_->frameWidth, a_->frameHeight, diag))
+            return false;
+        ++frame_;
+        ++phaseFrames;
+        next += frameInterval;
+        waitUntil(next);
+        return true;
+    };
     double lastContact = 0;
     bool stoppedInPreview = false;
     while (true) {
@@ -191,13 +202,7 @@ void Run::body() {
         lastContact = contact;
         uint32_t diag = diagnosticsOf(frame_);
         if (rolled) diag |= prompt;
-        if (!emit(QORVAPI_EVENT_FRAME, 0, a_->frameWidth == a_->size.fullWidth ? QORVAPI_FRAME_FULL_PIXELS : 0,
-                  a_->liveBuffer.data(), a_->frameWidth, a_->frameHeight, diag))
-            return;
-        ++frame_;
-        ++phaseFrames;
-        next += frameInterval;
-        waitUntil(next);
+        if (!sendFrame(diag)) return;
     }
     {
         std::lock_guard lock(sim_.mutex_);
@@ -249,14 +254,7 @@ void Run::body() {
         if (a_->stopRequested) break;
         if (fraction >= p.rollCompletion && phaseFrames >= param::kMinPhaseFrames) break;
         liveFrame(1.0, std::max(fraction, 0.02));
-        uint32_t diag = diagnosticsOf(frame_) | prompt;
-        if (!emit(QORVAPI_EVENT_FRAME, 0, a_->frameWidth == a_->size.fullWidth ? QORVAPI_FRAME_FULL_PIXELS : 0,
-                  a_->liveBuffer.data(), a_->frameWidth, a_->frameHeight, diag))
-            return;
-        ++frame_;
-        ++phaseFrames;
-        next += frameInterval;
-        waitUntil(next);
+        if (!sendFrame(diagnosticsOf(frame_) | prompt)) return;
     }
     fraction = std::max(fraction, 0.02);
     const bool complete = fraction >= 1.0;

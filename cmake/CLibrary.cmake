@@ -1,0 +1,14 @@
+# qorv_c_library(<target> VERSION <x.y.z> [EXPORTS <version-script>])
+# Gives a shared library with a C interface what every one of ours needs: the
+# full version with its SONAME link (major number), and, with EXPORTS, a linker
+# version script that lets only the named C functions out and a link that fails
+# on undefined symbols. Installing is cmake/Install.cmake's job.
+function(qorv_c_library target)
+  cmake_parse_arguments(L "" "VERSION;EXPORTS" "" ${ARGN})
+  string(REGEX MATCH "^[0-9]+" major "${L_VERSION}")
+  set_target_properties(${target} PROPERTIES VERSION ${L_VERSION} SOVERSION ${major})
+  if(L_EXPORTS)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${L_EXPORTS} -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${L_EXPORTS})
+  endif()
+endfunction()
