@@ -28,7 +28,10 @@ qorv_ensure_packages() {
 # qorv_build <build-dir> [extra cmake args...]; QORV_TARGETS limits what is built.
 qorv_build() {
   local dir=$1; shift
-  cmake -S "$qorv_root" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$qorv_root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
   local targets=()
   for t in ${QORV_TARGETS:-}; do targets+=(--target "$t"); done
   cmake --build "$dir" --parallel "${QORV_JOBS:-$(nproc)}" "${targets[@]}" || return 1
