@@ -1,6 +1,9 @@
 // Finger and surface sizes shared by the master and the impressions.
 #pragma once
 
+#include <algorithm>
+
+#include "platform/fingerprints/Fingerprints.h"
 #include "platform/fingerprints/Parameters.h"
 
 namespace qorv::fp {
@@ -14,5 +17,12 @@ inline double padWidthMm(int finger) { return param::kPadWidthMm[fingerKind(fing
 inline double padLengthMm(int finger) { return param::kPadLengthMm[fingerKind(finger)]; }
 inline double surfaceWidthMm(int finger) { return padWidthMm(finger) * param::kSurfaceWidthPerPad; }
 inline double surfaceLengthMm(int finger) { return padLengthMm(finger) * param::kSurfaceLengthPerPad; }
+
+// How much of a finger's flat contact outline an impression covers: a finger
+// still arriving touches with less, pressing hard spreads the skin.
+inline double contactAxisScale(const ImpressionParams& p) {
+    return (0.3 + 0.7 * std::min(1.0, p.contact)) *
+           (1.0 + param::kContactPerPressure * (std::clamp(p.pressure, 0.3, 2.0) - 1.0));
+}
 
 }  // namespace qorv::fp

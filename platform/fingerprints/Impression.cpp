@@ -103,8 +103,7 @@ double contactEdge(const FingerScene& f, double px, double py, double axisScale,
 void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
     const MasterPrint& m = *f.master;
     if (m.levels.empty() || f.params.contact <= 0) return;
-    const double axisScale = (0.3 + 0.7 * std::min(1.0, f.params.contact)) *
-                             (1.0 + param::kContactPerPressure * (std::clamp(f.params.pressure, 0.3, 2.0) - 1.0));
+    const double axisScale = contactAxisScale(f.params);
     const Distortion distortion(f.params, m.padWidth);
     const Shade shade(f.params, std::max(o.scaleX, o.scaleY));
     const double dry = std::clamp(1.0 - f.params.pressure, 0.0, 0.5) * 2.0;

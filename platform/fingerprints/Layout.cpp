@@ -38,8 +38,11 @@ std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const Hand
         p.cx = x + p.halfWidth;
         p.cy = mmToPixels(param::kSlapTopMm + param::kSlapDropMm[fingerKind(f)], ppi) + p.halfLength;
         const double offset = total > 0 ? (p.cx - width / 2.0) / (total / 2.0) : 0.0;  // -1 .. 1 across the hand
+        // Fingers of two hands lean with their hand, the left hand's to the
+        // right and the right hand's to the left, whichever side they are on:
+        // crossed hands lean apart.
         if (twoHands)
-            p.angleDeg = (p.cx < width / 2.0 ? 1.0 : -1.0) * param::kTwoHandTiltDeg;
+            p.angleDeg = (isRightHand(f) ? -1.0 : 1.0) * param::kTwoHandTiltDeg;
         else
             p.angleDeg = 0.5 * param::kSlapFanDeg * offset;
         top = std::min(top, p.cy - p.halfLength);

@@ -89,6 +89,9 @@ TEST(SlapLayout, OneHandFansOutAndTwoHandsTiltInwards) {
     EXPECT_GT(thumbs[0].angleDeg, 0);
     EXPECT_LT(thumbs[1].angleDeg, 0);
     EXPECT_DOUBLE_EQ(thumbs[0].cy, thumbs[1].cy);
+    const auto crossed = slapLayout(std::vector<int>{1, 6}, {}, 1600, 1000, 500);
+    EXPECT_LT(crossed[0].angleDeg, 0);  // the right thumb on the left leans away
+    EXPECT_GT(crossed[1].angleDeg, 0);
     EXPECT_GT(thumbs[0].halfWidth, right[0].halfWidth);  // thumbs are the widest fingers
 }
 
