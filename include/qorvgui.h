@@ -8,7 +8,10 @@
  * Conventions of every function below:
  * - All functions run on the host's user-interface thread (the thread that owns
  *   the library's windows). A Qt host creates its QApplication before its first
- *   call; otherwise the library creates one when it first needs a window.
+ *   call; otherwise the library creates one when it first needs a window, and
+ *   the thread of the first call becomes the library's. A call from any other
+ *   thread does nothing and fails (1, or the function's failure value) with
+ *   code QORVGUI_ERR_WRONG_THREAD in that thread's own last-error record.
  * - Result codes: QORVGUI_OK (0) success, QORVGUI_ERROR (1) failure with the
  *   reason in the last-error record, QORVGUI_SKIPPED (2) and QORVGUI_STOPPED (3)
  *   for acquisitions only, QORVGUI_BUSY (4) while an acquisition is running.
@@ -17,7 +20,9 @@
  * - Arguments are checked in the order given in each comment; the first failing
  *   check decides the result.
  * - 8-bit texts are UTF-8; wide ("W") texts are null-terminated UTF-16.
- * - Out pointers must be valid; a null image buffer means "copy nothing".
+ * - A null out pointer fails with 1, code 4 naming the parameter ("Width"),
+ *   checked after the arguments before it; nothing is written. A null image
+ *   buffer means "copy nothing".
  * - Raw images: rows top first, no padding, one byte per pixel.
  */
 #ifndef QORVGUI_H
@@ -67,6 +72,9 @@ extern "C" {
 #define QORVGUI_ERR_NO_QUALITY_ALGORITHM 9
 #define QORVGUI_ERR_SEGMENTATION_REQUIRED 10
 #define QORVGUI_ERR_AFTER_START_CALLBACK 11
+/* A call from another thread than the library's user-interface thread: it did
+   nothing, and only that thread's own last-error record says so. */
+#define QORVGUI_ERR_WRONG_THREAD 12
 /* Codes of scanner errors: 100 driver busy, 101 USB driver error (with the
    driver detail), 102..109 scanner statuses 2..9, 200 statuses 30..39,
    255 any other status. */
@@ -149,7 +157,7 @@ QORVGUI_API int32_t QORVGUI_CALL QORVGUI_StartAcquisitionSessionW(QORVGUI_Window
    (the scanner library is released in either case). */
 QORVGUI_API int32_t QORVGUI_CALL QORVGUI_StopAcquisitionSession(void);
 
-/* Always 0. Height and position are corrected to the screen's work area; while
+/* Always 0. Width, height and position are corrected to the screen's work area; while
    a session is open the values are only stored (the session stop overwrites
    them with the window's final geometry). */
 QORVGUI_API int32_t QORVGUI_CALL QORVGUI_SetWindowSizeAndPosition(int32_t left, int32_t top, int32_t width,

@@ -149,6 +149,14 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
             dm.reportParam("Index");
             return 1;
         }
+        if (!outPointersSet(dm, {{present, "Present"},
+                                 {left, "Left"},
+                                 {top, "Top"},
+                                 {right, "Right"},
+                                 {bottom, "Bottom"},
+                                 {reason, "Reason"},
+                                 {quality, "Quality"}}))
+            return 1;
         const auto absent = [&](int32_t storedReason) {
             *present = 0;
             *reason = storedReason;

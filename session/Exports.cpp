@@ -3,6 +3,9 @@
 // order and stops at the first failing check.
 #include "qorvgui.h"
 
+#include <atomic>
+#include <thread>
+
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "session/AnsiText.h"
@@ -25,6 +28,38 @@ void reportEscapedException(std::string_view exportName, bool outOfMemory) noexc
             dm.report(255, texts::common(81) + u" (" + std::u16string(exportName.begin(), exportName.end()) + u")");
     } catch (...) {
         // Nothing left to report with.
+    }
+}
+
+bool onLibraryThread() noexcept {
+    try {
+        if (const tk::Platform* p = tk::installedPlatform()) return p->onUiThread();
+        // No window yet: the first caller that could own them becomes the UI
+        // thread, so a later call from elsewhere cannot race it.
+        if (!tk::defaultPlatformFitsThisThread()) return false;
+        static std::atomic<std::thread::id> first{};
+        const std::thread::id me = std::this_thread::get_id();
+        std::thread::id none{};
+        first.compare_exchange_strong(none, me);
+        return first.load() == me;
+    } catch (...) {
+        return false;
+    }
+}
+
+ForeignThreadError& foreignThreadError() noexcept {
+    thread_local ForeignThreadError record;
+    return record;
+}
+
+void reportForeignThread(std::string_view exportName) noexcept {
+    try {
+        auto& e = foreignThreadError();
+        e.code = QORVGUI_ERR_WRONG_THREAD;
+        e.text = std::u16string(exportName.begin(), exportName.end()) +
+                 u" was called from a thread other than the library's user-interface thread";
+    } catch (...) {
+        // Out of memory on a foreign thread: the result code still says it failed.
     }
 }
 
@@ -95,6 +130,7 @@ int32_t QORVGUI_SetWindowSizeAndPosition(int32_t left, int32_t top, int32_t widt
 int32_t QORVGUI_GetWindowSizeAndPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
     return guarded("QORVGUI_GetWindowSizeAndPosition", [&] {
         auto& dm = dataModule();
+        if (!outPointersSet(dm, {{left, "Left"}, {top, "Top"}, {width, "Width"}, {height, "Height"}})) return 1;
         dm.minWindowHeight();  // the default height is the minimum height
         const auto& s = dm.settings;
         *left = s.windowLeft;
@@ -163,6 +199,7 @@ int32_t QORVGUI_GetImageSize(int32_t objectId, int32_t* width, int32_t* height) 
             return 1;
         }
         if (!checkObject(dm, objectId)) return 1;
+        if (!outPointersSet(dm, {{width, "Width"}, {height, "Height"}})) return 1;
         auto& scanner = dm.scanner();
         uint32_t offered = 0;
         scanner.getAvailableScanAreas(&offered);
@@ -212,6 +249,7 @@ int32_t QORVGUI_GetFingerprintQualityThresholds(int32_t objectId, int32_t* thres
         auto& dm = dataModule();
         if (!checkObject(dm, objectId)) return 1;
         if (isMultiFinger(objectId)) return failParam(dm, "ScannedObjectID");
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
         *threshold1 = dm.settings.qualityThreshold1[objectId];
         *threshold2 = dm.settings.qualityThreshold2[objectId];
         return 0;
@@ -233,6 +271,7 @@ int32_t QORVGUI_GetContrastThresholds(int32_t objectId, int32_t* threshold1, int
     return guarded("QORVGUI_GetContrastThresholds", [&] {
         auto& dm = dataModule();
         if (!checkObject(dm, objectId)) return 1;
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
         *threshold1 = dm.settings.contrastThreshold1[objectId];
         *threshold2 = dm.settings.contrastThreshold2[objectId];
         return 0;
@@ -250,7 +289,9 @@ int32_t QORVGUI_SetArtefactsThresholds(int32_t threshold1, int32_t threshold2) {
 
 int32_t QORVGUI_GetArtefactsThresholds(int32_t* threshold1, int32_t* threshold2) {
     return guarded("QORVGUI_GetArtefactsThresholds", [&] {
-        const auto& s = dataModule().settings;
+        auto& dm = dataModule();
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
+        const auto& s = dm.settings;
         *threshold1 = s.artefactsThreshold1;
         *threshold2 = s.artefactsThreshold2;
         return 0;
@@ -268,7 +309,9 @@ int32_t QORVGUI_SetPatternValidityThreshold(int32_t threshold) {
 
 int32_t QORVGUI_GetPatternValidityThreshold(int32_t* threshold) {
     return guarded("QORVGUI_GetPatternValidityThreshold", [&] {
-        *threshold = dataModule().settings.patternValidityThreshold;
+        auto& dm = dataModule();
+        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return 1;
+        *threshold = dm.settings.patternValidityThreshold;
         return 0;
     });
 }
@@ -284,7 +327,9 @@ int32_t QORVGUI_SetPatternCompletenessThreshold(int32_t threshold) {
 
 int32_t QORVGUI_GetPatternCompletenessThreshold(int32_t* threshold) {
     return guarded("QORVGUI_GetPatternCompletenessThreshold", [&] {
-        *threshold = dataModule().settings.patternCompletenessThreshold;
+        auto& dm = dataModule();
+        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return 1;
+        *threshold = dm.settings.patternCompletenessThreshold;
         return 0;
     });
 }
@@ -300,7 +345,9 @@ int32_t QORVGUI_SetInclinationThreshold(int32_t threshold) {
 
 int32_t QORVGUI_GetInclinationThreshold(int32_t* threshold) {
     return guarded("QORVGUI_GetInclinationThreshold", [&] {
-        *threshold = dataModule().settings.inclinationThreshold;
+        auto& dm = dataModule();
+        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return 1;
+        *threshold = dm.settings.inclinationThreshold;
         return 0;
     });
 }
@@ -316,7 +363,9 @@ int32_t QORVGUI_SetLowerHalfPalmCompletenessThresholds(int32_t threshold1, int32
 
 int32_t QORVGUI_GetLowerHalfPalmCompletenessThresholds(int32_t* threshold1, int32_t* threshold2) {
     return guarded("QORVGUI_GetLowerHalfPalmCompletenessThresholds", [&] {
-        const auto& s = dataModule().settings;
+        auto& dm = dataModule();
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
+        const auto& s = dm.settings;
         *threshold1 = s.lowerPalmCompletenessThreshold1;
         *threshold2 = s.lowerPalmCompletenessThreshold2;
         return 0;
@@ -332,7 +381,9 @@ int32_t QORVGUI_SetBlockAutoCaptureMask(int32_t mask) {
 
 int32_t QORVGUI_GetBlockAutoCaptureMask(int32_t* mask) {
     return guarded("QORVGUI_GetBlockAutoCaptureMask", [&] {
-        *mask = static_cast<int32_t>(dataModule().settings.blockAutoCaptureMask);
+        auto& dm = dataModule();
+        if (!outPointersSet(dm, {{mask, "Mask"}})) return 1;
+        *mask = static_cast<int32_t>(dm.settings.blockAutoCaptureMask);
         return 0;
     });
 }
@@ -354,8 +405,16 @@ int32_t QORVGUI_SetFlatFingerOnRollArea(int32_t enable) {
 
 // ---- last error ------------------------------------------------------------------
 
+// These answer on any thread: another thread reads the record of its own
+// refused calls.
+
 const char* QORVGUI_GetLastError(void) {
-    return guardedValue<const char*>("QORVGUI_GetLastError", "", [] {
+    return guardedOnAnyThread<const char*>("QORVGUI_GetLastError", "", [] {
+        if (!onLibraryThread()) {
+            auto& e = foreignThreadError();
+            e.textAnsi = ansiFromWide(e.text);
+            return e.textAnsi.c_str();
+        }
         auto& dm = dataModule();
         dm.lastErrorTextAnsi = ansiFromWide(dm.lastErrorText);
         return dm.lastErrorTextAnsi.c_str();
@@ -363,14 +422,16 @@ const char* QORVGUI_GetLastError(void) {
 }
 
 const char16_t* QORVGUI_GetLastErrorW(void) {
-    return guardedValue<const char16_t*>("QORVGUI_GetLastErrorW", nullptr, [] {
-        auto& dm = dataModule();
-        return dm.lastErrorText.empty() ? nullptr : dm.lastErrorText.c_str();
+    return guardedOnAnyThread<const char16_t*>("QORVGUI_GetLastErrorW", nullptr, []() -> const char16_t* {
+        const std::u16string& text = onLibraryThread() ? dataModule().lastErrorText : foreignThreadError().text;
+        return text.empty() ? nullptr : text.c_str();
     });
 }
 
 int32_t QORVGUI_GetLastErrorCode(void) {
-    return guardedValue<int32_t>("QORVGUI_GetLastErrorCode", 0, [] { return dataModule().lastErrorCode; });
+    return guardedOnAnyThread<int32_t>("QORVGUI_GetLastErrorCode", 0, [] {
+        return onLibraryThread() ? dataModule().lastErrorCode : foreignThreadError().code;
+    });
 }
 
 }  // extern "C"

@@ -81,7 +81,12 @@ bool computeDefaultImageSizes(TDataModuleMain& dm) {
     uint32_t options = 0, features = 0, offered = 0;
     if (scanner.getSupportedScanOptions(&options) != 0) options = 0;
     if (scanner.getDeviceFeatures(&features) != 0) features = 0;
-    if (scanner.getAvailableScanAreas(&offered) != 0) offered = 0;
+    // Without the offered areas every object would get a 0 x 0 image and each
+    // acquisition would hand back nothing as a success: the start fails instead.
+    if (int st = scanner.getAvailableScanAreas(&offered); st != 0) {
+        dm.reportScannerError("QORVAPI_GetAvailableScanAreas", st);
+        return false;
+    }
     const int f = (features & 0x4) ? 2 : 1;
     const int flatFlag = (dm.settings.flatFingerOnRollArea && (options & 0x20)) ? 0 : 1;
 

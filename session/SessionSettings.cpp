@@ -13,14 +13,19 @@ WindowGeometry clampWindowGeometry(WindowGeometry g, const tk::Rect& wa, int min
     // In 64 bits: a host's extreme width or position must not wrap around.
     const int64_t L = wa.left, T = wa.top, R = int64_t(wa.left) + wa.width, B = int64_t(wa.top) + wa.height,
                   H = wa.height;
-    int64_t left = g.left, top = g.top, height = g.height;
+    int64_t left = g.left, top = g.top, width = g.width, height = g.height;
+    // A window wider than the screen would be placed off it and asks for a
+    // bitmap of any size; the window's own minimum is the floor.
+    const int64_t W = wa.width;
+    width = std::min(std::max(width, std::min(int64_t(kDefaultWindowWidth), W)), W);
     height = std::min(std::max(height, int64_t(minHeight)), H);
     left = std::max(left, L);
-    if (left > R - g.width) left = R - g.width;
+    if (left > R - width) left = R - width;
     top = std::max(top, T);
     if (top > B - height) top = B - height;
     height = std::max(std::min(height, H - (top - T)), int64_t(minHeight));
     g.left = static_cast<int32_t>(left);
+    g.width = static_cast<int32_t>(width);
     g.top = static_cast<int32_t>(top);
     g.height = static_cast<int32_t>(height);
     return g;

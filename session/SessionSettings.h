@@ -54,7 +54,7 @@ struct WindowGeometry {
     int32_t left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
 };
-// Height and position corrected to the work area; the width is kept as given.
+// Width, height and position corrected to the work area.
 WindowGeometry clampWindowGeometry(WindowGeometry requested, const tk::Rect& workArea, int minWindowHeight);
 
 // Outcome of a threshold check: empty when the values may be stored, else the

@@ -9,4 +9,6 @@ Platform* createDefaultPlatform() {
     return p;
 }
 
+bool defaultPlatformFitsThisThread() { return true; }
+
 }  // namespace qorv::tk

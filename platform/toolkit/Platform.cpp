@@ -124,6 +124,8 @@ Platform& platform() {
     return *installed;
 }
 
+Platform* installedPlatform() { return installed; }
+
 void setPlatform(Platform* p) { installed = p; }
 
 }  // namespace qorv::tk

@@ -130,6 +130,12 @@ private:
 
 // The installed platform; the default one is created on first use.
 Platform& platform();
+// The installed platform, or null before the first use; creates nothing.
+Platform* installedPlatform();
+// Whether the default platform, once created on the calling thread, would own
+// its windows there (a Qt application made by the host lives on its own thread).
+// Defined beside createDefaultPlatform.
+bool defaultPlatformFitsThisThread();
 // Installs a platform (not owned); null goes back to the default on next use.
 void setPlatform(Platform* p);
 // Defined by exactly one of qorv_toolkit_headless_default / qorv_toolkit_qt_default.

@@ -70,6 +70,9 @@ TEST_P(StartFailures, LeaveNoSessionAndNoWindow) {
 INSTANTIATE_TEST_SUITE_P(
     EveryScannerStep, StartFailures,
     ::testing::Values(StartFailure{"ImageSize", "QORVAPI_GetImageSize", 5, 105, "QORVAPI_GetImageSize"},
+                      // Without the offered areas every image would be 0 x 0.
+                      StartFailure{"OfferedAreas", "QORVAPI_GetAvailableScanAreas", 5, 105,
+                                   "QORVAPI_GetAvailableScanAreas"},
                       StartFailure{"Device", "QORVAPI_GetCurrentDevice", 2, 102, "QORVAPI_GetCurrentDevice"},
                       StartFailure{"Features", "QORVAPI_GetDeviceFeatures", 0x1234, 255, "QORVAPI_GetDeviceFeatures"},
                       StartFailure{"Equipment", "QORVAPI_GetOptionalExternalEquipment", 6, 106,

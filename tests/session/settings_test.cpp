@@ -116,9 +116,14 @@ TEST(WindowGeometryClamp, HeightAndPositionFollowTheWorkArea) {
         {small, {1000, 0, 896, 724}, {384, 0, 896, 724}},
         {offset, {0, 0, 896, 843}, {100, 40, 896, 843}},
         {offset, {500, 500, 896, 900}, {500, 140, 896, 900}},
-        {offset, {500, 500, 3000, 900}, {-1080, 140, 3000, 900}},
+        // Wider than the work area: as wide as it, at its left edge.
+        {offset, {500, 500, 3000, 900}, {100, 140, 1820, 900}},
+        // Narrower than the window's minimum: the minimum, or the whole work area.
+        {small, {0, 0, 400, 724}, {0, 0, 896, 724}},
+        {{0, 0, 800, 600}, {0, 0, 400, 500}, {0, 0, 800, 724}},
         // Extreme values from the host neither wrap around nor escape the area.
-        {small, {0, 0, INT32_MIN, 724}, {0, 0, INT32_MIN, 724}},
+        {small, {0, 0, INT32_MIN, 724}, {0, 0, 896, 724}},
+        {small, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN}, {0, 0, 1280, 724}},
         {small, {INT32_MAX, INT32_MAX, 896, INT32_MAX}, {384, 0, 896, 800}},
     };
     for (const auto& r : rows) {

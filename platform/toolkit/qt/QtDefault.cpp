@@ -1,10 +1,20 @@
 // The default platform of the product: the Qt backend, with a QApplication of
 // our own on the calling thread when the host has none.
+#include <QCoreApplication>
+#include <QThread>
+
 #include "platform/toolkit/qt/QtPlatform.h"
 
 namespace qorv::tk {
 
+bool defaultPlatformFitsThisThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || app->thread() == QThread::currentThread();
+}
+
 Platform* createDefaultPlatform() {
+    // Widgets made on another thread than the host's application would crash Qt.
+    if (!defaultPlatformFitsThisThread()) return nullptr;
     if (!QtPlatform::ensureApplication()) return nullptr;
     static QtPlatform* p = new QtPlatform;
     return p;
