@@ -1,40 +1,35 @@
 #include "session/LanguageSelection.h"
 
+#include <string>
+
 #include "session/DataModuleMain.h"
 #include "texts/Commonstringsform.h"
-#include "texts/Qvlanguage.h"
+#include "texts/LanguageInForce.h"
 #include "texts/Translation.h"
 
 namespace qorv {
 
 namespace {
 
-constexpr int kDefaultLanguage = 1033;
-int gLanguageId = kDefaultLanguage;
+constexpr int kDefaultLanguage = texts::TQVLangList::kDefaultLanguage;
 
 }  // namespace
 
-int currentLanguageId() { return gLanguageId; }
+int currentLanguageId() { return texts::languageId(); }
 
-int resolveLanguage(int id) {
-    // Language files are not read yet: only the built-in English can serve, and
-    // it serves every English variant.
-    const int primary = (id & 0x3FF) | 0x400;
-    if (id == kDefaultLanguage || primary == kDefaultLanguage) return kDefaultLanguage;
-    return -1;
-}
+int resolveLanguage(int id) { return texts::langList().resolveLanguage(id); }
 
 int selectLanguage(TDataModuleMain& dm, int32_t languageId) {
-    if (!texts::isKnownLanguageId(languageId)) {
+    if (!texts::langList().isKnownLanguage(languageId)) {
         dm.report(2, u"Invalid language ID specified.");
         return 1;
     }
     if (languageId == kDefaultLanguage) {
-        gLanguageId = kDefaultLanguage;
+        texts::setLanguageId(kDefaultLanguage);
         return applyLanguage(dm);
     }
-    gLanguageId = resolveLanguage(languageId);
-    if (gLanguageId == -1) {
+    texts::setLanguageId(resolveLanguage(languageId));
+    if (texts::languageId() == -1) {
         dm.report(3, u"File for the specified language not found.");
         return 1;
     }
@@ -42,24 +37,20 @@ int selectLanguage(TDataModuleMain& dm, int32_t languageId) {
 }
 
 int applyLanguage(TDataModuleMain& dm) {
-    if (gLanguageId != kDefaultLanguage) {
-        dm.report(3, u"File for the specified language not found.");
-        return 1;
-    }
-    texts::setActiveLanguage(1);
-    texts::refreshTextCache();
-    return 0;
+    // The reporter may belong to an earlier module (tests reset the module).
+    texts::setLanguageReporter([&dm](int code, std::u16string text) { dm.report(code, std::move(text)); });
+    return texts::applyLanguage();
 }
 
-void resetLanguageSelection() {
-    gLanguageId = kDefaultLanguage;
+void loadLanguages(TDataModuleMain& dm, const std::string& directory) {
+    texts::setLanguageDirectory(directory);
+    texts::setLanguageReporter([&dm](int code, std::u16string text) { dm.report(code, std::move(text)); });
+    texts::setLanguageId(kDefaultLanguage);
     // Runs at load, possibly before the embedded tables are registered: the
-    // tables and the text cache fill themselves on first use, so only a slot
-    // left by an earlier module is put back.
-    if (texts::activeLanguage() != 1) {
-        texts::setActiveLanguage(1);
-        texts::refreshTextCache();
-    }
+    // tables and the text cache fill themselves on first use, so only what an
+    // earlier module left (a file's common table, slot 2) is put back.
+    texts::restoreBuiltInTable(texts::TableId::Common);
+    if (texts::activeLanguage() != 1) texts::setActiveLanguage(1);
 }
 
 }  // namespace qorv

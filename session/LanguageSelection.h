@@ -1,6 +1,9 @@
 #pragma once
-// The host's language selection by Windows language identifier.
+// The host's language selection by Windows language identifier. The language in
+// force, the list and the language files are the texts layer's
+// (texts/LanguageInForce.h); this is the boundary's part of it.
 #include <cstdint>
+#include <string>
 
 namespace qorv {
 
@@ -18,10 +21,12 @@ int resolveLanguage(int languageId);
 // QORVGUI_SetLanguage: 0, or 1 after reporting code 2 or 3.
 int selectLanguage(TDataModuleMain& dm, int32_t languageId);
 
-// Puts the identifier in force in every table and refills the text cache.
+// Puts the identifier in force in every table and refills the text cache; 0, or
+// 1 after reporting code 3.
 int applyLanguage(TDataModuleMain& dm);
 
-// Back to the load state (1033 in force). Test hook of the module reset.
-void resetLanguageSelection();
+// Library load: the language list of `directory` (the library's own folder),
+// failures reported to `dm`, 1033 in force.
+void loadLanguages(TDataModuleMain& dm, const std::string& directory);
 
 }  // namespace qorv

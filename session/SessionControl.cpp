@@ -66,7 +66,8 @@ void loadModule(TDataModuleMain& dm) {
     TVersion version;
     version.read(ownModulePath());
     dm.versionText = version.fileVersion();
-    resetLanguageSelection();
+    const std::string path = ownModulePath();
+    loadLanguages(dm, path.substr(0, path.rfind('/') + 1));
 }
 
 void unloadSession(TDataModuleMain& dm) {

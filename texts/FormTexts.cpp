@@ -1,5 +1,6 @@
 // The toolkit side of the translation tables: applying a table to a form.
 #include "platform/toolkit/Form.h"
+#include "texts/LanguageInForce.h"
 #include "texts/TableWalk.h"
 #include "texts/Translation.h"
 
@@ -20,6 +21,8 @@ WindowRegistration::WindowRegistration(TableId id, qorv::tk::Form& form)
     : id_(id), form_(form), reapply_([this] { applyLanguage(id_, form_); }) {
     detail::registerWindow(this);
     reapply_();
+    // The result is the reporter's: a window opens whatever the language file says.
+    texts::applyLanguage();
 }
 
 }  // namespace qorv::texts

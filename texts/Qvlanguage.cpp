@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "texts/LocaleRows.h"
@@ -66,6 +68,51 @@ int languageOfAbbreviation(std::string_view abbr) {
     for (const auto& l : table())
         if (equalIgnoringCase(l.abbreviation, abbr)) return l.lcid;
     return -1;
+}
+
+// --- the language list ---------------------------------------------------------
+
+TQVLangList::TQVLangList(std::string directory) : directory_(std::move(directory)) {
+    if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
+    entries_.push_back({"0", texts::nameOf(kDefaultLanguage), std::string(texts::abbreviationOf(kDefaultLanguage)),
+                        kDefaultLanguage});
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(directory_.empty() ? fs::path(".") : fs::path(directory_), ec);
+    std::vector<tLangItem> found;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string file = it->path().filename().string();
+        const std::size_t length = kPrefix.size() + 3 + kExtension.size();
+        if (file.size() != length || !file.starts_with(kPrefix) || !file.ends_with(kExtension)) continue;
+        const int lcid = texts::languageOfAbbreviation(std::string_view(file).substr(kPrefix.size(), 3));
+        if (lcid == -1) continue;
+        found.push_back({file, texts::nameOf(lcid), std::string(texts::abbreviationOf(lcid)), lcid});
+    }
+    // The folder's own order is arbitrary; a listing is easier to read sorted.
+    std::sort(found.begin(), found.end(), [](const tLangItem& a, const tLangItem& b) { return a.fileName < b.fileName; });
+    entries_.insert(entries_.end(), found.begin(), found.end());
+}
+
+std::string TQVLangList::fileOf(int id) const {
+    return directory_ + std::string(kPrefix) + abbreviationOf(id) + std::string(kExtension);
+}
+
+bool TQVLangList::hasFile(int id) const {
+    // Locales that Windows gives no abbreviation of share the placeholder: no file
+    // can be theirs.
+    if (!hasFileAbbreviation(id)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fileOf(id), ec);
+}
+
+int TQVLangList::resolveLanguage(int id) const {
+    if (hasFile(id)) return id;
+    const int primary = (id & 0x3FF) | 0x400;
+    if (primary == entries_.front().lcid) return primary;
+    return hasFile(primary) ? primary : -1;
 }
 
 }  // namespace qorv::texts

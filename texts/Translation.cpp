@@ -73,12 +73,15 @@ void replaceTable(TableId id, TranslationTable content) {
     dispatcher().tables[indexOf(id)] = std::move(content);
 }
 
-void restoreBuiltInTable(TableId id) { dispatcher().tables[indexOf(id)] = builtIn(id); }
+// Parsed again on the next use.
+void restoreBuiltInTable(TableId id) { dispatcher().tables[indexOf(id)].reset(); }
 
 std::u16string lookup(TableId id, std::string_view key) { return wide(table(id), Section::stStrings, key); }
 
-std::string lookupAnsi(TableId id, std::string_view key) {
-    return interpretEscapes(activeText(table(id), Section::stStrings, key).first);
+std::string lookupAnsi(TableId id, std::string_view key) { return lookupAnsi(table(id), key); }
+
+std::string lookupAnsi(const TranslationTable& t, std::string_view key) {
+    return interpretEscapes(activeText(t, Section::stStrings, key).first);
 }
 
 std::u16string common(int n) { return lookup(TableId::Common, "IDS_" + std::to_string(n)); }
@@ -102,7 +105,10 @@ void setActiveLanguage(int slot) {
     refreshTextCache();
 }
 
-WindowRegistration::~WindowRegistration() { std::erase(dispatcher().windows, this); }
+WindowRegistration::~WindowRegistration() {
+    std::erase(dispatcher().windows, this);
+    if (!isRegistered(id_)) restoreBuiltInTable(id_);
+}
 
 namespace detail {
 void registerWindow(WindowRegistration* w) { dispatcher().windows.push_back(w); }

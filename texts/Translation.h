@@ -40,6 +40,10 @@ std::u16string lookup(TableId id, std::string_view key);
 // The same text as single-byte characters in the code page of its character set.
 std::string lookupAnsi(TableId id, std::string_view key);
 
+// The single-byte lookup in a table that is not (yet) one of the library's, such as
+// a language file's, with the slot in force and its fallback.
+std::string lookupAnsi(const TranslationTable& t, std::string_view key);
+
 // lookup(Common, "IDS_<n>") and lookup(Acquisition, "IDS_<n>").
 std::u16string common(int n);
 std::u16string acq(int n);
@@ -64,7 +68,12 @@ void setActiveLanguage(int slot);
 void applyLanguage(TableId id, qorv::tk::Form& form);
 
 // A window that holds this registration gets its texts re-applied whenever the
-// dispatcher's language changes; the texts are applied once on registration.
+// dispatcher's language changes. Registering is the creation of the window's
+// table: its texts are applied, then the language in force is applied again
+// (texts/LanguageInForce.h), which reads a selected language file into the new
+// table; a failure there is reported and leaves the texts as they are. When the
+// last window of a table goes, the table returns to its built-in content, as the
+// next window of that class starts from it.
 class WindowRegistration {
 public:
     WindowRegistration(TableId id, qorv::tk::Form& form);
