@@ -3,6 +3,7 @@
 #include "acquisition/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
+#include "platform/unicode/Unicode.h"
 #include "session/SessionSettings.h"
 
 namespace qorv {
@@ -31,7 +32,7 @@ void TfrmAcquisition::showCompositeReport() {
 }
 
 void TfrmAcquisition::showArtefactArea(uint32_t area) {
-    lblArtefactSize.setCaption(tk::fromUtf8(std::to_string(area)));
+    lblArtefactSize.setCaption(unicode::decimal(area));
     const tk::Color c = artefactBandColor(area, settings.artefactsThreshold1, settings.artefactsThreshold2);
     lblArtefactSize.setColor(c);
     if (hasLcdPanel) {

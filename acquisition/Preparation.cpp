@@ -6,24 +6,19 @@
 #include "acquisition/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
+#include "platform/unicode/Unicode.h"
 #include "session/DataModuleMain.h"
 #include "session/ObjectCatalogue.h"
 
 namespace qorv {
 
 namespace {
-std::u16string decimal(long v) {
-    std::u16string out;
-    for (char c : std::to_string(v)) out += static_cast<char16_t>(c);
-    return out;
-}
-
 // A legend of three bands: "<= t1", "<= t2", "> t2".
 void captionLegend(tk::Label& good, tk::Label& goodSign, tk::Label& medium, tk::Label& mediumSign, tk::Label& bad,
                    tk::Label& badSign, long t1, long t2) {
-    good.setCaption(decimal(t1));
-    medium.setCaption(decimal(t2));
-    bad.setCaption(decimal(t2));
+    good.setCaption(unicode::decimal(t1));
+    medium.setCaption(unicode::decimal(t2));
+    bad.setCaption(unicode::decimal(t2));
     goodSign.setCaption(u"\u2264");
     mediumSign.setCaption(u"\u2264");
     badSign.setCaption(u">");

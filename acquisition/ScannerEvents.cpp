@@ -6,6 +6,7 @@
 #include "acquisition/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
+#include "platform/unicode/Unicode.h"
 #include "session/DataModuleMain.h"
 #include "session/ObjectCatalogue.h"
 
@@ -14,12 +15,6 @@ namespace qorv {
 namespace {
 // Larger frames than any scanner delivers are taken as damaged events.
 constexpr int32_t kMaxFrameSide = 16384;
-
-std::u16string decimal(long v) {
-    std::u16string out;
-    for (char c : std::to_string(v)) out += static_cast<char16_t>(c);
-    return out;
-}
 
 char16_t decimalSeparator() {
     static const char16_t sep = userDecimalSeparator();
@@ -190,7 +185,7 @@ void TfrmAcquisition::updateContrastBar(int value) {
     const tk::Color c = barColor(value, contrastThreshold1, contrastThreshold2);
     if (!(pbContrast.barColor() == c)) pbContrast.setBarColor(c);
     pbContrast.setPosition(value);
-    pbContrast.setCaption(decimal(value));
+    pbContrast.setCaption(unicode::decimal(value));
     shpLimit1.bringToFront();
     shpLimit2.bringToFront();
     shp0.bringToFront();
@@ -202,7 +197,7 @@ void TfrmAcquisition::updatePalmCompletenessBar(int value) {
         barColor(value, settings.lowerPalmCompletenessThreshold1, settings.lowerPalmCompletenessThreshold2);
     if (!(pbPalmCompleteness.barColor() == c)) pbPalmCompleteness.setBarColor(c);
     pbPalmCompleteness.setPosition(value);
-    pbPalmCompleteness.setCaption(decimal(value));
+    pbPalmCompleteness.setCaption(unicode::decimal(value));
     shpPalmCompletenessTh1.bringToFront();
     shpPalmCompletenessTh2.bringToFront();
     shpCompl0.bringToFront();
@@ -219,8 +214,8 @@ void placeLimits(tk::ProgressBar& bar, tk::Shape& mark1, tk::Shape& mark2, tk::L
     if (!shown) return;
     mark1.setLeft(limitMarkLeft(bar.left(), bar.width(), t1, divisor));
     mark2.setLeft(limitMarkLeft(bar.left(), bar.width(), t2, divisor));
-    label1.setCaption(decimal(t1));
-    label2.setCaption(decimal(t2));
+    label1.setCaption(unicode::decimal(t1));
+    label2.setCaption(unicode::decimal(t2));
     label1.setLeft(limitLabelLeft(mark1.left(), label1.width()));
     label2.setLeft(limitLabelLeft(mark2.left(), label2.width()));
 }

@@ -7,6 +7,7 @@
 #include "evaluation/QualityRules.h"
 #include "platform/ports/QualityPort.h"
 #include "platform/ports/ScannerPort.h"
+#include "platform/unicode/Unicode.h"
 #include "session/DataModuleMain.h"
 
 namespace qorv {
@@ -68,7 +69,7 @@ bool showBand(TfrmAcquisition& w, int32_t value, tk::Label& label, int objectId,
         label.setColor(tk::colors::red);
         return true;
     }
-    label.setCaption(tk::fromUtf8(std::to_string(value)));
+    label.setCaption(unicode::decimal(value));
     label.setColor(bandColour(band));
     if (band == QualityBand::Unrated) return false;
     if (w.hasLcdPanel) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode/Unicode.h"
+
 namespace qorv::texts {
 
 // Windows code page of a character-set name as the tables store it
@@ -22,9 +24,13 @@ std::u16string decodeCodePage(std::string_view bytes, int codePage);
 // that value; any other backslash stays as it is (with the character after it).
 std::string interpretEscapes(std::string_view text);
 
-// UTF-16 to UTF-8 and back, for tests, tools and the 8-bit side of the library.
-// Unpaired surrogates become U+FFFD.
-std::string toUtf8(std::u16string_view text);
-std::u16string fromUtf8(std::string_view text);
+// UTF-16 to UTF-8 and back, for tests and tools; what cannot be converted
+// becomes U+FFFD.
+inline std::string toUtf8(std::u16string_view text) {
+    return unicode::utf8FromUtf16(text, unicode::kReplacementCharacter);
+}
+inline std::u16string fromUtf8(std::string_view text) {
+    return unicode::utf16FromUtf8(text, unicode::kReplacementCharacter);
+}
 
 }  // namespace qorv::texts

@@ -154,6 +154,9 @@ private:
             if (isSectionName(line.text)) {
                 const int index = sectionIndex(line.text);
                 if (index < static_cast<int>(kSectionCount)) {
+                    if (next >= kSectionCount)
+                        return error(line, "section " + std::string(line.text) + " after the last section " +
+                                               std::string(kSectionNames[kSectionCount - 1]));
                     if (index != static_cast<int>(next))
                         return error(line, "section " + std::string(line.text) + " out of order, expected " +
                                                std::string(kSectionNames[next]));
@@ -207,6 +210,14 @@ private:
             return error(line, "'" + key + "' in " + sectionName + " is neither a section name nor an entry");
         if (!keys.insert(key).second) return error(line, "duplicate key '" + key + "' in " + sectionName);
         const std::size_t languages = table_.languageCount();
+        // Every entry holds a text per language, given or not; a long Languages
+        // line over many short entries must not turn a small file into a huge
+        // table. A written text costs at least its delimiter, so a sound file
+        // never comes near twice its size in texts.
+        textSlots_ += languages;
+        if (textSlots_ > 2 * bytes_.size())
+            return error(line, "the entries would hold more texts for " + std::to_string(languages) +
+                                   " languages than a file of " + std::to_string(bytes_.size()) + " bytes carries");
         if (section == static_cast<int>(kSectionCount) + 1) {  // qvExtended
             if (fields.size() < 3 || fields[1].empty())
                 return error(line, "extended entry '" + key + "' has no value type");
@@ -228,6 +239,7 @@ private:
     }
 
     std::string_view bytes_;
+    std::size_t textSlots_ = 0;
     std::vector<Line> lines_;
     TranslationTable table_;
     std::string error_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode/Unicode.h"
+
 namespace qorv::tk {
 
 struct Point {
@@ -136,7 +138,7 @@ inline constexpr int Default = 0, Arrow = -2, Cross = -3, HourGlass = -11, HandP
 }  // namespace cursors
 
 // UTF-8 <-> UTF-16 for layouts, descriptions and messages.
-std::u16string fromUtf8(std::string_view s);
-std::string toUtf8(std::u16string_view s);
+inline std::u16string fromUtf8(std::string_view s) { return unicode::utf16FromUtf8(s, unicode::kQuestionMark); }
+inline std::string toUtf8(std::u16string_view s) { return unicode::utf8FromUtf16(s, unicode::kQuestionMark); }
 
 }  // namespace qorv::tk

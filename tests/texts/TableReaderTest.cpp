@@ -101,6 +101,29 @@ std::string swapped() {
     return t;
 }
 
+// `languages` names on the Languages line and `entries` one-text entries.
+std::string manyLanguages(int languages, int entries) {
+    std::string strings, names = "qvTable\r\nLanguages\x01";
+    for (int i = 0; i < entries; ++i) strings += "IDS_" + std::to_string(i) + "\x01x\r\n";
+    for (int i = 0; i < languages; ++i) names += "L" + std::to_string(i) + "\x01";
+    return makeTable(strings, names + "\r\n");
+}
+
+TEST(TableReader, ManyLanguagesFitWhenTheEntriesCarryTheirTexts) {
+    // A sound file with many languages writes a delimiter per text.
+    std::string strings, names = "qvTable\r\nLanguages\x01";
+    for (int i = 0; i < 40; ++i) names += "L" + std::to_string(i) + "\x01";
+    for (int e = 0; e < 20; ++e) {
+        strings += "IDS_" + std::to_string(e);
+        for (int i = 0; i < 40; ++i) strings += "\x01t";
+        strings += "\x01\r\n";
+    }
+    const auto r = parseTable(makeTable(strings, names + "\r\n"));
+    ASSERT_TRUE(r.table) << r.error;
+    EXPECT_EQ(r.table->languageCount(), 40u);
+    EXPECT_EQ(r.table->text(Section::stStrings, "IDS_19", 40), "t");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Damaged,
     ::testing::Values(
@@ -141,6 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 14: extended entry 'X.Font.Size' has 3 values for 2 languages"},
         DamageCase{"excludedWithTexts", makeTable("", "qvExcluded\r\nA.B\x01x\x01\r\n"),
                    "line 14: an excluded property is a key without texts"},
+        // The message must not look past the last section name.
+        DamageCase{"standardSectionAfterTheLast", makeTable("", "stHints\r\n"),
+                   "line 13: section stHints after the last section stCharSets"},
+        DamageCase{"standardSectionAfterOwnSections", makeTable("", "qvTable\r\nstCharSets\r\n"),
+                   "line 14: section stCharSets after the last section stCharSets"},
+        // 600 language names over 50 short entries would pad to 30000 texts.
+        DamageCase{"languagesOutgrowTheFile", manyLanguages(600, 50),
+                   "line 19: the entries would hold more texts for 600 languages than a file of 3560 bytes carries"},
         DamageCase{"excludedWithoutProperty", makeTable("", "qvExcluded\r\nPanel1\r\n"),
                    "line 14: excluded property 'Panel1' is not element.property"}),
     [](const auto& info) { return info.param.name; });
