@@ -119,6 +119,28 @@ int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor) {
 
 int limitLabelLeft(int markLeft, int labelWidth) { return markLeft - labelWidth / 2; }
 
+LimitLabelLefts limitLabelLefts(int mark1Left, int width1, int mark2Left, int width2, int minLeft, int maxRight,
+                                int gap) {
+    // Work on the label that stands left as a and the other as b.
+    const bool swapped = mark2Left < mark1Left;
+    const int wa = swapped ? width2 : width1, wb = swapped ? width1 : width2;
+    int a = limitLabelLeft(swapped ? mark2Left : mark1Left, wa);
+    int b = limitLabelLeft(swapped ? mark1Left : mark2Left, wb);
+    if (const int overlap = a + wa + gap - b; overlap > 0) {
+        a -= overlap / 2;
+        b += overlap - overlap / 2;
+    }
+    if (a < minLeft) {
+        a = minLeft;
+        b = std::max(b, a + wa + gap);
+    }
+    if (b + wb > maxRight) {
+        b = maxRight - wb;
+        a = std::min(a, b - gap - wa);
+    }
+    return swapped ? LimitLabelLefts{b, a} : LimitLabelLefts{a, b};
+}
+
 tk::Color artefactBandColor(uint32_t area, int32_t threshold1, int32_t threshold2) {
     if (threshold1 < 0 || threshold2 < 0) return tk::colors::window;
     const auto a1 = static_cast<uint32_t>(threshold1), a2 = static_cast<uint32_t>(threshold2);

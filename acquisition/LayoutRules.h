@@ -85,6 +85,14 @@ tk::Color barColor(int v, int threshold1, int threshold2);
 int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor);
 // Left of a value label centred over its mark.
 int limitLabelLeft(int markLeft, int labelWidth);
+// Lefts of the two limit labels: each centred over its mark, pushed apart
+// evenly where they would come closer than gap pixels (close or equal
+// thresholds), and held inside minLeft..maxRight so that both stay readable.
+struct LimitLabelLefts {
+    int first, second;
+};
+LimitLabelLefts limitLabelLefts(int mark1Left, int width1, int mark2Left, int width2, int minLeft, int maxRight,
+                                int gap = 4);
 
 // Band colour of a rolled image's artefact area: unrated (window) when a
 // threshold is negative, else good up to A1, medium up to A2, bad above A2,

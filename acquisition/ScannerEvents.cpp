@@ -216,8 +216,10 @@ void placeLimits(tk::ProgressBar& bar, tk::Shape& mark1, tk::Shape& mark2, tk::L
     mark2.setLeft(limitMarkLeft(bar.left(), bar.width(), t2, divisor));
     label1.setCaption(unicode::decimal(t1));
     label2.setCaption(unicode::decimal(t2));
-    label1.setLeft(limitLabelLeft(mark1.left(), label1.width()));
-    label2.setLeft(limitLabelLeft(mark2.left(), label2.width()));
+    const auto lefts = limitLabelLefts(mark1.left(), label1.width(), mark2.left(), label2.width(), 0,
+                                       bar.parent() ? bar.parent()->clientWidth() : bar.bounds().right());
+    label1.setLeft(lefts.first);
+    label2.setLeft(lefts.second);
 }
 }  // namespace
 

@@ -347,6 +347,12 @@ void Element::setParentColor(bool inherit) {
     if (color() != before) colorChanged();
 }
 
+void Element::setCue(Cue c) {
+    if (c == cue_) return;
+    cue_ = c;
+    notify(ChangeContent);
+}
+
 void Element::setCursor(int c) {
     if (c == cursor_) return;
     cursor_ = c;
@@ -452,7 +458,11 @@ bool Element::assign(std::string_view p, const PropertyValue& v) {
     } else if (p == "ParentFont") setParentFont(toBool(p, v));
     else if (p == "Color") setColor(toColor(p, v));
     else if (p == "ParentColor") setParentColor(toBool(p, v));
-    else if (p == "Tag") setTag(toInt(p, v));
+    else if (p == "Cue") {
+        const auto c = cueFromName(toUtf8(v.text));
+        if (!c) throw std::invalid_argument("Cue: '" + toUtf8(v.text) + "' is no cue");
+        setCue(*c);
+    } else if (p == "Tag") setTag(toInt(p, v));
     else if (p == "Cursor") setCursor(toInt(p, v));
     else if (p == "PopupMenu") setOtherText("PopupMenu", v.text);  // resolved once all elements exist
     else return false;
@@ -538,6 +548,7 @@ std::string Element::describe() const {
     if (!hint_.empty()) appendQuoted(out, "hint", hint_);
     if (tag_ != 0) out += " tag=" + std::to_string(tag_);
     if (cursor_ != cursors::Default) out += " cursor=" + std::to_string(cursor_);
+    if (cue_ != Cue::None) out += " cue=" + std::string(cueName(cue_));
     describeState(out);
     return out;
 }

@@ -157,6 +157,10 @@ public:
     void setColor(Color c);
     bool parentColor() const { return parentColor_; }
     void setParentColor(bool inherit);
+    // The symbol painted beside the element's colour (labels, shapes and bars
+    // draw it; other kinds keep it only).
+    Cue cue() const { return cue_; }
+    void setCue(Cue c);
     long tag() const { return tag_; }
     void setTag(long t) { tag_ = t; }
     int cursor() const { return cursor_; }
@@ -250,6 +254,7 @@ private:
     bool parentFont_ = true;
     bool parentColor_ = false;
     bool parentShowHint_ = true;
+    Cue cue_ = Cue::None;
     long tag_ = 0;
     int cursor_ = cursors::Default;
     PopupMenu* popupMenu_ = nullptr;

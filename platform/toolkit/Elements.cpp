@@ -1,6 +1,7 @@
 #include "platform/toolkit/Elements.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/toolkit/Form.h"
@@ -444,6 +445,33 @@ void ComboBox::describeState(std::string& out) const {
 }
 
 // --- ProgressBar ---
+
+int ProgressBar::captionLeft(int barWidth, int textWidth, const std::vector<std::pair<int, int>>& marks, int gap) {
+    const int centred = (barWidth - textWidth) / 2;
+    const int lo = std::min(gap, centred), hi = std::max(barWidth - textWidth - gap, centred);
+    const auto clear = [&](int x) {
+        for (const auto& [a, b] : marks)
+            if (x - gap < b && a < x + textWidth + gap) return false;
+        return true;
+    };
+    if (clear(centred)) return centred;
+    std::vector<int> candidates{lo, hi};
+    for (const auto& [a, b] : marks) {
+        candidates.push_back(b + gap);
+        candidates.push_back(a - gap - textWidth);
+    }
+    int best = centred;
+    int bestDistance = -1;
+    for (int x : candidates) {
+        if (x < lo || x > hi || !clear(x)) continue;
+        const int d = std::abs(x - centred);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = x;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 ProgressBar::ProgressBar(std::string name) : Element(Kind::ProgressBar, std::move(name)) {}
 

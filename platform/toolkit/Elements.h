@@ -295,6 +295,12 @@ public:
     Color barColor() const { return barColor_; }
     void setBarColor(Color c);
     Color backgroundColor() const { return color(); }
+    // Elements drawn in front of a bar (limit marks) must not strike through its
+    // text: the text goes centred when that covers none of the spans (x ranges
+    // relative to the bar, [first, second)), otherwise to the nearest place
+    // inside the bar, keeping gap pixels clear on each side, that covers none.
+    // Returns the left of the text.
+    static int captionLeft(int barWidth, int textWidth, const std::vector<std::pair<int, int>>& marks, int gap = 3);
     bool assign(std::string_view property, const PropertyValue& value) override;
 
 protected:

@@ -141,6 +141,7 @@ void Form::setBorderStyle(BorderStyle b) {
 }
 
 Form::Frame Form::frame() const {
+    if (!platform().decoratesWindows()) return {0, 0, 0, 0};
     switch (borderStyle_) {
     case BorderStyle::Sizeable: return {8, 31, 8, 8};
     case BorderStyle::Single:

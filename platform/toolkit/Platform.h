@@ -78,6 +78,10 @@ public:
 
     // The screen area not covered by panels and task bars.
     virtual Rect workArea() = 0;
+    // Whether forms get a frame and caption bar around their client area. Where
+    // they do not (an offscreen screen), a form's outer size is its client size,
+    // so a window is never shown smaller than its minimum.
+    virtual bool decoratesWindows() const { return true; }
     // The hourglass over the whole screen.
     virtual void setBusyCursor(bool on) = 0;
     virtual bool busyCursor() const = 0;

@@ -51,4 +51,20 @@ std::string Color::name() const {
     return buf;
 }
 
+std::string_view cueName(Cue c) {
+    switch (c) {
+    case Cue::Tick: return "tick";
+    case Cue::Exclamation: return "exclamation";
+    case Cue::Cross: return "cross";
+    case Cue::None: break;
+    }
+    return "none";
+}
+
+std::optional<Cue> cueFromName(std::string_view name) {
+    for (Cue c : {Cue::None, Cue::Tick, Cue::Exclamation, Cue::Cross})
+        if (cueName(c) == name) return c;
+    return std::nullopt;
+}
+
 }  // namespace qorv::tk

@@ -104,6 +104,14 @@ struct Font {
 };
 
 enum class Align { None, Top, Bottom, Left, Right, Client };
+
+// A symbol drawn on an element whose colour carries a meaning, so that the
+// meaning does not rest on telling colours apart: a tick, an exclamation mark or
+// a cross, each a different outline even in grey.
+enum class Cue { None, Tick, Exclamation, Cross };
+std::string_view cueName(Cue c);
+// "tick", "exclamation", "cross", "none"; nothing for other names.
+std::optional<Cue> cueFromName(std::string_view name);
 enum class TextAlign { Left, Right, Center };
 enum class MouseButton { Left, Right, Middle };
 

@@ -146,6 +146,37 @@ TEST(Bars, LimitMarksAndLabels) {
     EXPECT_EQ(limitLabelLeft(153, 23), 142);
 }
 
+TEST(Bars, LimitLabelsNeverOverlap) {
+    // Marks on the contrast bar (left 66, width 186) of panel 260 wide; labels 22 wide.
+    struct Case {
+        const char* name;
+        int mark1, mark2;
+        LimitLabelLefts expected;
+    };
+    const Case cases[] = {
+        {"far apart: centred", 66 + 72, 66 + 102, {127, 157}},
+        {"just clear", 66 + 70, 66 + 96, {125, 151}},
+        {"120 and 150 touch: spread evenly", 153, 175, {140, 166}},
+        {"equal thresholds", 140, 140, {116, 142}},
+        {"both at 0", 66, 66, {42, 68}},
+        {"near the panel's left edge: held inside", 5, 5, {0, 26}},
+        {"both at the end", 252, 252, {212, 238}},
+        {"swapped marks keep each label by its mark", 175, 153, {166, 140}},
+    };
+    for (const Case& c : cases) {
+        const LimitLabelLefts got = limitLabelLefts(c.mark1, 22, c.mark2, 22, 0, 260);
+        EXPECT_EQ(got.first, c.expected.first) << c.name;
+        EXPECT_EQ(got.second, c.expected.second) << c.name;
+        const int a = std::min(got.first, got.second), b = std::max(got.first, got.second);
+        EXPECT_GE(b - (a + 22), 4) << c.name;
+        EXPECT_GE(a, 0) << c.name;
+        EXPECT_LE(b + 22, 260) << c.name;
+    }
+    // Labels of different widths.
+    const LimitLabelLefts wide = limitLabelLefts(100, 30, 104, 14, 0, 260);
+    EXPECT_GE(wide.second - (wide.first + 30), 4);
+}
+
 TEST(FrameRate, Text) {
     struct Case {
         double rate;

@@ -220,7 +220,13 @@ TEST_F(Events, ContrastBarAndItsMarks) {
     EXPECT_TRUE(w->shpLimit1.visible());
     EXPECT_EQ(w->shpLimit1.left(), w->pbContrast.width() * 120 / 255 + w->pbContrast.left());
     EXPECT_EQ(w->lblLimit2.caption(), u"150");
-    EXPECT_EQ(w->lblLimit2.left(), w->shpLimit2.left() - w->lblLimit2.width() / 2);
+    // 120 and 150 lie 22 pixels apart on the bar: the labels move apart to stay
+    // readable, each still over its own mark.
+    EXPECT_GE(w->lblLimit2.left() - w->lblLimit1.bounds().right(), 4);
+    for (const auto& [label, mark] : {std::pair{&w->lblLimit1, &w->shpLimit1}, std::pair{&w->lblLimit2, &w->shpLimit2}}) {
+        EXPECT_LE(label->left(), mark->left());
+        EXPECT_GE(label->bounds().right(), mark->bounds().right());
+    }
     scanner.deliverPreviewStarted();
     scanner.contrasts = {130};
     scanner.deliverFrame(kFlatW, kFlatH);

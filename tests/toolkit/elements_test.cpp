@@ -182,6 +182,51 @@ TEST_F(ElementsTest, ProgressBarClampsCheckBoxToggles) {
     EXPECT_TRUE(seen);  // code does not click
 }
 
+TEST(BarCaption, TheValueKeepsClearOfTheMarksInFrontOfTheBar) {
+    // A bar 186 wide with a caption 30 wide; gap 3 on each side of the text.
+    using Spans = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        Spans marks;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no marks: centred", {}, 78},
+        {"marks away from the middle", {{20, 22}, {160, 162}}, 78},
+        {"a mark through the middle: just right of it", {{90, 92}}, 95},
+        {"a mark left of the middle: just right of it", {{80, 82}}, 85},
+        {"a mark right of the middle: just left of it", {{105, 107}}, 72},
+        {"two close marks around the middle", {{72, 74}, {103, 105}}, 108},
+        {"marks fencing the middle: the nearer gap outside", {{70, 72}, {100, 102}, {140, 142}}, 105},
+        {"a mark at the left end", {{0, 2}}, 78},
+    };
+    for (const Case& c : cases) {
+        const int x = ProgressBar::captionLeft(186, 30, c.marks);
+        EXPECT_EQ(x, c.expected) << c.name;
+        for (const auto& [a, b] : c.marks) EXPECT_TRUE(x + 30 + 3 <= a || b + 3 <= x) << c.name;
+        EXPECT_GE(x, 0) << c.name;
+        EXPECT_LE(x + 30, 186) << c.name;
+    }
+    // Marks everywhere: nowhere is clear, the caption stays centred.
+    Spans dense;
+    for (int a = 0; a < 186; a += 20) dense.push_back({a, a + 2});
+    EXPECT_EQ(ProgressBar::captionLeft(186, 30, dense), 78);
+}
+
+TEST_F(ElementsTest, CueIsSetByCodeAndByLayoutAndShownInTheDescription) {
+    auto& lbl = form.add<Label>("lblQuality");
+    EXPECT_EQ(lbl.cue(), Cue::None);
+    lbl.setCue(Cue::Cross);
+    EXPECT_NE(lbl.describe().find("cue=cross"), std::string::npos) << lbl.describe();
+    auto& shp = form.add<Shape>("shpGood");
+    EXPECT_TRUE(shp.assign("Cue", PropertyValue{u"tick", {}, false}));
+    EXPECT_EQ(shp.cue(), Cue::Tick);
+    EXPECT_TRUE(shp.assign("Cue", PropertyValue{u"exclamation", {}, false}));
+    EXPECT_EQ(shp.cue(), Cue::Exclamation);
+    EXPECT_THROW(shp.assign("Cue", PropertyValue{u"star", {}, false}), std::invalid_argument);
+    EXPECT_EQ(shp.cue(), Cue::Exclamation);
+}
+
 TEST_F(ElementsTest, AutoSizedLabelTakesTheMeasuredTextSize) {
     auto& lbl = form.add<Label>("lblAuto");
     lbl.setBounds({10, 10, 5, 5});

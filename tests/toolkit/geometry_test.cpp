@@ -283,6 +283,35 @@ TEST_F(GeometryTest, UserResizeHoldsTheDraggedEdgeAtTheMinimum) {
     }
 }
 
+// A platform whose windows have no frame around them (an offscreen screen).
+struct Undecorated : HeadlessPlatform {
+    bool decoratesWindows() const override { return false; }
+};
+
+TEST(UndecoratedGeometry, AFormIsAsLargeAsItsOuterBoundsWhereThePlatformDrawsNoFrame) {
+    Undecorated bare;
+    setPlatform(&bare);
+    {
+        Form f("TfrmSize");
+        f.setMinSize(896, 600);
+        f.setBounds({0, 0, 896, 600});
+        // The window on the screen is the client area: at the minimum it must
+        // still be the minimum, not the minimum less a frame nobody draws.
+        EXPECT_EQ(f.clientWidth(), 896);
+        EXPECT_EQ(f.clientHeight(), 600);
+        EXPECT_EQ(f.clientToScreen({0, 0}), (Point{0, 0}));
+        f.setClientSize(933, 760);
+        EXPECT_EQ(f.bounds(), (Rect{0, 0, 933, 760}));
+    }
+    setPlatform(nullptr);
+    HeadlessPlatform framed;
+    setPlatform(&framed);
+    Form g("TfrmSize");
+    g.setBounds({0, 0, 896, 600});
+    EXPECT_LT(g.clientWidth(), 896);
+    setPlatform(nullptr);
+}
+
 TEST_F(GeometryTest, SizingHookRunsBeforeTheMinimum) {
     Form f("TfrmSize");
     f.setMinSize(200, 100);

@@ -217,6 +217,7 @@ MsgButton QtPlatform::messageBox(MsgKind kind, const std::u16string& title, cons
         made.push_back({box.addButton(toQString(b.label), role), b.button});
     }
     if (made.empty()) made.push_back({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), MsgButton::OK});
+    for (const auto& m : made) m.first->setStyle(d->backend.focusMarkStyle());
     box.setDefaultButton(qobject_cast<QPushButton*>(made.front().first));
     // Closing the box without a button counts as its last button.
     box.setEscapeButton(made.back().first);
@@ -230,6 +231,7 @@ void QtPlatform::plainErrorBox(const std::u16string& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), toQString(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    for (QAbstractButton* b : box.buttons()) b->setStyle(d->backend.focusMarkStyle());
     box.exec();
 }
 
@@ -260,6 +262,12 @@ Rect QtPlatform::workArea() {
     if (!s) return {0, 0, 1024, 768};
     const QRect r = s->availableGeometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+bool QtPlatform::decoratesWindows() const {
+    // These platforms draw no window manager frame: the widget is the whole window.
+    const QString name = QGuiApplication::platformName();
+    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
 }
 
 void QtPlatform::setBusyCursor(bool on) {

@@ -43,6 +43,7 @@ public:
     void plainErrorBox(const std::u16string& text) override;
     MenuItem* showPopup(PopupMenu& menu, Point screen) override;
     Rect workArea() override;
+    bool decoratesWindows() const override;
     void setBusyCursor(bool on) override;
     bool busyCursor() const override;
     void registerCursor(int id, const CursorImage& image) override;

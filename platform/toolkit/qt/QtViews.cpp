@@ -11,10 +11,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace qorv::tk::qt {
 
@@ -104,6 +107,91 @@ void renderScaled(const Bitmap& b, const Rect& d, QImage& target, bool transpare
             }
         }
     }
+}
+
+
+QColor inkOn(const QColor& bg) {
+    // Relative luminance as the contrast rule for text defines it.
+    const auto lin = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * lin(bg.red()) + 0.7152 * lin(bg.green()) + 0.0722 * lin(bg.blue());
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void drawCue(QPainter& p, const QRectF& box, Cue cue, const QColor& background) {
+    if (cue == Cue::None || box.width() < 4 || box.height() < 4) return;
+    const qreal s = std::min(box.width(), box.height());
+    const QRectF b(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const auto at = [&](qreal x, qreal y) { return QPointF(b.left() + x * s, b.top() + y * s); };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(inkOn(background), std::max(1.5, s * 0.17), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (cue) {
+    case Cue::Tick: {
+        const QPointF pts[] = {at(0.14, 0.54), at(0.40, 0.80), at(0.88, 0.22)};
+        p.drawPolyline(pts, 3);
+        break;
+    }
+    case Cue::Exclamation:
+        p.drawLine(at(0.5, 0.12), at(0.5, 0.60));
+        p.setPen(Qt::NoPen);
+        p.setBrush(inkOn(background));
+        p.drawEllipse(at(0.5, 0.86), s * 0.11, s * 0.11);
+        break;
+    case Cue::Cross:
+        p.drawLine(at(0.18, 0.18), at(0.82, 0.82));
+        p.drawLine(at(0.82, 0.18), at(0.18, 0.82));
+        break;
+    case Cue::None: break;
+    }
+    p.restore();
+}
+
+namespace {
+// The square a label's cue takes at its left: as high as the label allows, up to 18 px.
+QRect labelCueRect(const Label& l) {
+    const int side = std::clamp(l.height() - 6, 0, 18);
+    return QRect(3, (l.height() - side) / 2, side, side);
+}
+}  // namespace
+
+QRect labelTextRect(const Label& l) {
+    const QRect all(0, 0, l.width(), l.height());
+    if (l.cue() == Cue::None || labelCueRect(l).width() < 6) return all;
+    return all.adjusted(labelCueRect(l).right() + 3, 0, 0, 0);
+}
+
+int labelTextFlags(const Label& lbl) {
+    int flags = lbl.alignment() == TextAlign::Left ? Qt::AlignLeft
+                : lbl.alignment() == TextAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
+    flags |= lbl.layout() == Label::Layout::Top ? Qt::AlignTop
+             : lbl.layout() == Label::Layout::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    if (lbl.wordWrap()) flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+QFont fittedLabelFont(const Label& lbl) {
+    QFont f = toQFont(lbl.font());
+    const QString text = withoutAccelerators(lbl.caption());
+    // A label that sizes itself to its text has room by definition.
+    if (text.isEmpty() || lbl.autoSize()) return f;
+    const QRect area = labelTextRect(lbl);
+    const int flags = labelTextFlags(lbl);
+    const auto fits = [&](const QFont& font) {
+        const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, area.width(), 1 << 20), flags & ~Qt::AlignVertical_Mask, text);
+        return need.width() <= area.width() && need.height() <= area.height();
+    };
+    if (fits(f)) return f;
+    int px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (px > 6) {
+        f.setPixelSize(--px);
+        if (fits(f)) break;
+    }
+    return f;
 }
 
 namespace {
@@ -332,14 +420,10 @@ void PaintedWidget::paintGroupBox(QPainter& p) {
 void PaintedWidget::paintLabel(QPainter& p) {
     auto& lbl = static_cast<Label&>(element_);
     if (!lbl.transparent()) p.fillRect(rect(), toQColor(lbl.color()));
-    p.setFont(toQFont(lbl.font()));
+    if (lbl.cue() != Cue::None) drawCue(p, labelCueRect(lbl), lbl.cue(), toQColor(lbl.color()));
+    p.setFont(fittedLabelFont(lbl));
     p.setPen(toQColor(lbl.font().color));
-    int flags = lbl.alignment() == TextAlign::Left ? Qt::AlignLeft
-                : lbl.alignment() == TextAlign::Right ? Qt::AlignRight : Qt::AlignHCenter;
-    flags |= lbl.layout() == Label::Layout::Top ? Qt::AlignTop
-             : lbl.layout() == Label::Layout::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
-    if (lbl.wordWrap()) flags |= Qt::TextWordWrap;
-    p.drawText(rect(), flags, withoutAccelerators(lbl.caption()));
+    p.drawText(labelTextRect(lbl), labelTextFlags(lbl), withoutAccelerators(lbl.caption()));
 }
 
 void PaintedWidget::paintImage(QPainter& p) {
@@ -378,20 +462,60 @@ void PaintedWidget::paintShape(QPainter& p) {
     } else {
         p.drawRect(r);
     }
+    if (s.cue() != Cue::None) {
+        const QColor under = s.brushStyle() == Shape::BrushStyle::Clear && s.parent() ? toQColor(s.parent()->color())
+                                                                                      : toQColor(s.brushColor());
+        drawCue(p, r.adjusted(w + 1, w + 1, -w - 1, -w - 1), s.cue(), under);
+    }
 }
 
 void PaintedWidget::paintProgress(QPainter& p) {
     auto& pb = static_cast<ProgressBar&>(element_);
-    p.fillRect(rect(), toQColor(pb.color()));
+    const QColor back = toQColor(pb.color()), fill = toQColor(pb.barColor());
+    p.fillRect(rect(), back);
     const int span = pb.max() - pb.min();
     const int filled = span > 0 ? int((long long)(pb.position() - pb.min()) * width() / span) : 0;
-    p.fillRect(QRect(0, 0, filled, height()), toQColor(pb.barColor()));
+    const QRect fillRect(0, 0, filled, height());
+    p.fillRect(fillRect, fill);
     p.setPen(QColor(128, 128, 128));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (!pb.caption().empty()) {
-        p.setFont(toQFont(pb.font()));
-        p.setPen(toQColor(pb.font().color));
-        p.drawText(rect(), Qt::AlignCenter, withoutAccelerators(pb.caption()));
+    const QString text = withoutAccelerators(pb.caption());
+    if (text.isEmpty() && pb.cue() == Cue::None) return;
+    // The value is read at a glance: bold, nearly the bar's height, and kept
+    // clear of the marks drawn in front of the bar.
+    QFont f = toQFont(pb.font());
+    f.setBold(true);
+    f.setPixelSize(std::max(f.pixelSize() > 0 ? f.pixelSize() : 11, height() - 5));
+    const QFontMetrics fm(f);
+    const int cueSide = pb.cue() == Cue::None ? 0 : std::max(height() - 6, 0);
+    const int textWidth = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
+    const int plate = cueSide + (cueSide && textWidth ? 3 : 0) + textWidth;
+    std::vector<std::pair<int, int>> marks;
+    if (Element* parent = pb.parent()) {
+        const auto& siblings = parent->children();
+        auto self = std::find(siblings.begin(), siblings.end(), &element_);
+        const Rect me = pb.bounds();
+        for (auto it = self == siblings.end() ? self : self + 1; it != siblings.end(); ++it) {
+            const Element& o = **it;
+            const Rect b = o.bounds();
+            if (!o.visible() || b.right() <= me.left || b.left >= me.right() || b.bottom() <= me.top ||
+                b.top >= me.bottom())
+                continue;
+            marks.push_back({b.left - me.left, b.right() - me.left});
+        }
+    }
+    const int x = ProgressBar::captionLeft(width(), plate, marks);
+    // Drawn once over the fill and once over the rest, each in the ink that
+    // stands out there.
+    for (const auto& [clip, under] : {std::pair{fillRect, fill}, std::pair{QRect(filled, 0, width() - filled, height()), back}}) {
+        if (clip.isEmpty()) continue;
+        p.save();
+        p.setClipRect(clip);
+        if (cueSide) drawCue(p, QRectF(x, (height() - cueSide) / 2.0, cueSide, cueSide), pb.cue(), under);
+        p.setFont(f);
+        p.setPen(inkOn(under));
+        p.drawText(QRect(x + plate - textWidth, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.restore();
     }
 }
 
@@ -498,6 +622,38 @@ private:
     ImageButton& button_;
 };
 
+// A two-pixel frame inside the button that has the keyboard focus, plainly
+// visible on the button face: the operator sees which command Enter fires.
+void paintFocusMark(QPainter& p, const QRect& r) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(QColor(0, 0, 160), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(r).adjusted(3, 3, -3, -3));
+    p.restore();
+}
+
+class FocusMarkStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement el, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        QProxyStyle::drawControl(el, opt, p, w);
+        if ((el == CE_PushButton || el == CE_CheckBox) && (opt->state & State_HasFocus) &&
+            (opt->state & State_Enabled))
+            paintFocusMark(*p, opt->rect);
+    }
+};
+
+}  // namespace
+
+QStyle* Backend::focusMarkStyle() {
+    if (!focusStyle) focusStyle = std::make_unique<FocusMarkStyle>();
+    return focusStyle.get();
+}
+
+namespace {
+
 QWidget* createWidget(Backend& backend, Element& e, QWidget* parent) {
     switch (e.kind()) {
     case Kind::Panel:
@@ -508,12 +664,14 @@ QWidget* createWidget(Backend& backend, Element& e, QWidget* parent) {
     case Kind::ProgressBar: return new PaintedWidget(backend, e, parent);
     case Kind::Button: {
         auto* w = new QPushButton(parent);
+        w->setStyle(backend.focusMarkStyle());
         QObject::connect(w, &QPushButton::clicked, w, [&e] { e.click(); });
         return w;
     }
     case Kind::ImageButton: {
         auto& ib = static_cast<ImageButton&>(e);
         auto* w = new GlyphButton(ib, parent);
+        w->setStyle(backend.focusMarkStyle());
         QObject::connect(w, &QPushButton::clicked, w, [&ib, w] {
             ib.click();
             const QSignalBlocker block(w);
@@ -524,6 +682,7 @@ QWidget* createWidget(Backend& backend, Element& e, QWidget* parent) {
     case Kind::CheckBox: {
         auto& cb = static_cast<CheckBox&>(e);
         auto* w = new QCheckBox(parent);
+        w->setStyle(backend.focusMarkStyle());
         QObject::connect(w, &QCheckBox::clicked, w, [&cb, w] {
             // Qt toggled already; the model toggles on its click and wins.
             cb.setChecked(!w->isChecked());
@@ -616,6 +775,12 @@ void View::changed(Element& e, unsigned what) {
         for (BoxEditor* ed : backend_.editorsOf(*e.parent()))
             if (ed->selected() == &e)
                 if (View* v = backend_.viewOf(*ed)) v->applyHandles();
+    }
+    if (what & (ChangeGeometry | ChangeVisible | ChangeZOrder) && e.parent()) {
+        // A bar keeps its text clear of the marks in front of it.
+        for (Element* sibling : e.parent()->children())
+            if (sibling != &e && sibling->kind() == Kind::ProgressBar)
+                if (View* v = backend_.viewOf(*sibling); v && v->widget()) v->widget()->update();
     }
     if (what & ChangeChildren) backend_.buildChildren(e, widget_);
     widget_->update();

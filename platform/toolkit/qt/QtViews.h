@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <QPainter>
+#include <QStyle>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +27,19 @@ int toVirtualKey(int qtKey);
 // Paints an 8-bit or 24-bit bitmap at display size straight from its rows:
 // only the displayed pixels are read, nothing is converted at full size.
 void renderScaled(const Bitmap& b, const Rect& display, QImage& target, bool transparent, Color transparentColor);
+
+// Draws a cue symbol into box in the colour that stands out most from the
+// background it is drawn on (black or white).
+void drawCue(QPainter& p, const QRectF& box, Cue cue, const QColor& background);
+// Black or white, whichever contrasts more with the background.
+QColor inkOn(const QColor& background);
+// The font a label is painted in: its own, made smaller where needed until the
+// whole caption fits the label (a long translation, a three-line verdict).
+QFont fittedLabelFont(const Label& label);
+// The text flags a label is painted with (alignment, layout, word wrap).
+int labelTextFlags(const Label& label);
+// Where a label's text goes: the label less the room its cue takes.
+QRect labelTextRect(const Label& label);
 
 class Backend;
 
@@ -61,6 +76,10 @@ public:
     std::map<const Element*, std::unique_ptr<View>> views;
     std::map<int, QCursor> cursors;
     bool applyingGeometry = false;
+    // Draws a visible mark on the button or check box that has the focus; set
+    // on every push button of our windows and message boxes.
+    std::unique_ptr<QStyle> focusStyle;
+    QStyle* focusMarkStyle();
 
     View* viewOf(const Element& e) const {
         auto it = views.find(&e);
