@@ -192,6 +192,25 @@ void Element::bringToFront() {
     notify(ChangeZOrder);
 }
 
+void Element::bringToFront(std::initializer_list<Element*> elements) {
+    // Siblings already at the front in this order stay as they are: no change
+    // is reported, so a window may restate the order on every frame.
+    Element* parent = nullptr;
+    for (Element* e : elements) {
+        if (!e || !e->parent_ || (parent && e->parent_ != parent)) {
+            for (Element* each : elements)
+                if (each) each->bringToFront();
+            return;
+        }
+        parent = e->parent_;
+    }
+    if (!parent) return;
+    const auto& v = parent->children_;
+    if (v.size() >= elements.size() && std::equal(elements.begin(), elements.end(), v.end() - std::ptrdiff_t(elements.size())))
+        return;
+    for (Element* e : elements) e->bringToFront();
+}
+
 void Element::sendToBack() {
     if (!parent_) return;
     auto& v = parent_->children_;
@@ -307,13 +326,17 @@ void Element::setParentFont(bool inherit) {
     if (font() != before) fontChanged();
 }
 
+// Each part compares before it copies the font, so setting what is shown
+// costs nothing.
 void Element::setFontName(const std::u16string& n) {
+    if (font().name == n) return;
     Font f = font();
     f.name = n;
     setFont(f);
 }
 
 void Element::setFontSize(int points) {
+    if (font().size == points && font().pixelHeight == 0) return;
     Font f = font();
     f.size = points;
     f.pixelHeight = 0;
@@ -321,12 +344,14 @@ void Element::setFontSize(int points) {
 }
 
 void Element::setFontBold(bool b) {
+    if (font().bold == b) return;
     Font f = font();
     f.bold = b;
     setFont(f);
 }
 
 void Element::setFontColor(Color c) {
+    if (font().color == c) return;
     Font f = font();
     f.color = c;
     setFont(f);

@@ -8,6 +8,7 @@
 // numbers. A backend attaches one ElementView per element and is told of every
 // change; it never polls.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +116,9 @@ public:
 
     // --- z-order ---
     void bringToFront();
+    // Brings siblings to the front, the last one topmost; nothing happens when
+    // they are already the frontmost in this order.
+    static void bringToFront(std::initializer_list<Element*> elements);
     void sendToBack();
 
     // --- state ---

@@ -43,11 +43,35 @@ std::vector<std::u16string> linesOf(const PropertyValue& v) {
 
 Panel::Panel(std::string name, Kind k) : Element(k, std::move(name)) {}
 
-void Panel::setBevelOuter(Bevel b) { bevelOuter_ = b; realign(); notify(ChangeContent); }
-void Panel::setBevelInner(Bevel b) { bevelInner_ = b; realign(); notify(ChangeContent); }
-void Panel::setBevelWidth(int w) { bevelWidth_ = std::max(w, 0); realign(); notify(ChangeContent); }
-void Panel::setBorderWidth(int w) { borderWidth_ = std::max(w, 0); realign(); notify(ChangeContent); }
-void Panel::setAlignment(TextAlign a) { alignment_ = a; notify(ChangeText); }
+// Every setter below changes nothing, not even the backend's widget, when the
+// value is the one already held: windows set their displays on every frame.
+void Panel::setBevelOuter(Bevel b) {
+    if (b == bevelOuter_) return;
+    bevelOuter_ = b;
+    realign();
+    notify(ChangeContent);
+}
+void Panel::setBevelInner(Bevel b) {
+    if (b == bevelInner_) return;
+    bevelInner_ = b;
+    realign();
+    notify(ChangeContent);
+}
+void Panel::setBevelWidth(int w) {
+    w = std::max(w, 0);
+    if (w == bevelWidth_) return;
+    bevelWidth_ = w;
+    realign();
+    notify(ChangeContent);
+}
+void Panel::setBorderWidth(int w) {
+    w = std::max(w, 0);
+    if (w == borderWidth_) return;
+    borderWidth_ = w;
+    realign();
+    notify(ChangeContent);
+}
+void Panel::setAlignment(TextAlign a) { if (a != alignment_) { alignment_ = a; notify(ChangeText); } }
 
 Rect Panel::clientRect() const {
     int inset = borderWidth_;
@@ -91,11 +115,20 @@ bool GroupBox::assign(std::string_view p, const PropertyValue& v) { return Eleme
 
 Label::Label(std::string name) : Element(Kind::Label, std::move(name)) {}
 
-void Label::setTransparent(bool t) { transparent_ = t; notify(ChangeColor); }
-void Label::setAlignment(TextAlign a) { alignment_ = a; notify(ChangeText); }
-void Label::setLayout(Layout l) { layout_ = l; notify(ChangeText); }
-void Label::setWordWrap(bool w) { wordWrap_ = w; notify(ChangeText); adjustSize(); }
-void Label::setAutoSize(bool a) { autoSize_ = a; adjustSize(); }
+void Label::setTransparent(bool t) { if (t != transparent_) { transparent_ = t; notify(ChangeColor); } }
+void Label::setAlignment(TextAlign a) { if (a != alignment_) { alignment_ = a; notify(ChangeText); } }
+void Label::setLayout(Layout l) { if (l != layout_) { layout_ = l; notify(ChangeText); } }
+void Label::setWordWrap(bool w) {
+    if (w == wordWrap_) return;
+    wordWrap_ = w;
+    notify(ChangeText);
+    adjustSize();
+}
+void Label::setAutoSize(bool a) {
+    if (a == autoSize_) return;
+    autoSize_ = a;
+    adjustSize();
+}
 
 void Label::adjustSize() {
     if (!autoSize_ || (form() && form()->loading())) return;
@@ -187,7 +220,7 @@ void ImageButton::setDown(bool d) {
     notify(ChangeState);
 }
 
-void ImageButton::setFlat(bool f) { flat_ = f; notify(ChangeContent); }
+void ImageButton::setFlat(bool f) { if (f != flat_) { flat_ = f; notify(ChangeContent); } }
 
 bool ImageButton::click() {
     if (!reachable()) return false;
@@ -223,6 +256,7 @@ void ImageButton::describeState(std::string& out) const {
 Image::Image(std::string name) : Element(Kind::Image, std::move(name)) {}
 
 void Image::setBitmap(std::shared_ptr<Bitmap> b) {
+    // Even the same bitmap counts as new content: its pixels may have changed.
     bitmap_ = std::move(b);
     ++frames_;
     notify(ChangeContent);
@@ -233,11 +267,15 @@ void Image::bitmapChanged() {
     notify(ChangeContent);
 }
 
-void Image::setStretch(bool s) { stretch_ = s; notify(ChangeContent); }
-void Image::setProportional(bool p) { proportional_ = p; notify(ChangeContent); }
-void Image::setCenter(bool c) { center_ = c; notify(ChangeContent); }
-void Image::setTransparent(bool t) { transparent_ = t; notify(ChangeContent); }
-void Image::setTransparentColor(Color c) { transparentColor_ = c; notify(ChangeContent); }
+void Image::setStretch(bool s) { if (s != stretch_) { stretch_ = s; notify(ChangeContent); } }
+void Image::setProportional(bool p) { if (p != proportional_) { proportional_ = p; notify(ChangeContent); } }
+void Image::setCenter(bool c) { if (c != center_) { center_ = c; notify(ChangeContent); } }
+void Image::setTransparent(bool t) { if (t != transparent_) { transparent_ = t; notify(ChangeContent); } }
+void Image::setTransparentColor(Color c) {
+    if (c == transparentColor_) return;
+    transparentColor_ = c;
+    notify(ChangeContent);
+}
 
 Rect Image::displayRect() const {
     if (!bitmap_ || bitmap_->empty()) return {0, 0, 0, 0};
@@ -287,12 +325,21 @@ void Image::describeState(std::string& out) const {
 
 Shape::Shape(std::string name) : Element(Kind::Shape, std::move(name)) {}
 
-void Shape::setShape(Form_ s) { shape_ = s; notify(ChangeContent); }
-void Shape::setPenColor(Color c) { penColor_ = c; notify(ChangeContent); }
-void Shape::setPenStyle(PenStyle s) { penStyle_ = s; notify(ChangeContent); }
-void Shape::setPenWidth(int w) { penWidth_ = std::max(w, 0); notify(ChangeContent); }
-void Shape::setBrushStyle(BrushStyle s) { brushStyle_ = s; notify(ChangeContent); }
-void Shape::setBrushColor(Color c) { brushColor_ = c; notify(ChangeContent); }
+namespace {
+template <class T>
+bool change(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void Shape::setShape(Form_ s) { if (change(shape_, s)) notify(ChangeContent); }
+void Shape::setPenColor(Color c) { if (change(penColor_, c)) notify(ChangeContent); }
+void Shape::setPenStyle(PenStyle s) { if (change(penStyle_, s)) notify(ChangeContent); }
+void Shape::setPenWidth(int w) { if (change(penWidth_, std::max(w, 0))) notify(ChangeContent); }
+void Shape::setBrushStyle(BrushStyle s) { if (change(brushStyle_, s)) notify(ChangeContent); }
+void Shape::setBrushColor(Color c) { if (change(brushColor_, c)) notify(ChangeContent); }
 
 bool Shape::assign(std::string_view p, const PropertyValue& v) {
     if (p == "Shape") {
@@ -340,13 +387,26 @@ int ListBox::addLine(const std::u16string& text, std::intptr_t object) {
 }
 
 void ListBox::setLines(const std::vector<std::u16string>& texts) {
+    const bool same = std::equal(lines_.begin(), lines_.end(), texts.begin(), texts.end(),
+                                 [](const Line& l, const std::u16string& t) { return l.text == t && l.object == 0; });
+    if (same) return;
     lines_.clear();
     for (const auto& t : texts) lines_.push_back({t, 0});
     if (itemIndex_ >= count()) itemIndex_ = -1;
     notify(ChangeText | ChangeState);
 }
 
+void ListBox::setLines(std::span<const Line> lines) {
+    const bool same = std::equal(lines_.begin(), lines_.end(), lines.begin(), lines.end(),
+                                 [](const Line& a, const Line& b) { return a.text == b.text && a.object == b.object; });
+    if (same) return;
+    lines_.assign(lines.begin(), lines.end());
+    if (itemIndex_ >= count()) itemIndex_ = -1;
+    notify(ChangeText | ChangeState);
+}
+
 void ListBox::clear() {
+    if (lines_.empty() && itemIndex_ == -1) return;
     lines_.clear();
     itemIndex_ = -1;
     notify(ChangeText | ChangeState);
@@ -388,6 +448,10 @@ int ComboBox::addItem(const std::u16string& text, int value, std::shared_ptr<con
 }
 
 void ComboBox::setItems(std::vector<Item> items) {
+    const bool same = std::equal(items_.begin(), items_.end(), items.begin(), items.end(), [](const Item& x, const Item& y) {
+        return x.text == y.text && x.value == y.value && x.icon == y.icon;
+    });
+    if (same) return;
     items_ = std::move(items);
     if (itemIndex_ >= count()) itemIndex_ = -1;
     notify(ChangeText | ChangeState);
@@ -477,6 +541,7 @@ ProgressBar::ProgressBar(std::string name) : Element(Kind::ProgressBar, std::mov
 
 void ProgressBar::setRange(int min, int max) {
     if (max < min) throw std::invalid_argument("progress bar " + name() + ": max below min");
+    if (min == min_ && max == max_) return;
     min_ = min;
     max_ = max;
     position_ = std::clamp(position_, min_, max_);
@@ -540,6 +605,7 @@ void CheckBox::describeState(std::string& out) const { out += " checked=" + std:
 Memo::Memo(std::string name) : Element(Kind::Memo, std::move(name)) { setColor(colors::window); }
 
 void Memo::setLines(std::vector<std::u16string> l) {
+    if (l == lines_) return;
     lines_ = std::move(l);
     notify(ChangeText);
 }
@@ -577,6 +643,7 @@ MenuItem* PopupMenu::popup(Point screen, Element* component) {
 MenuItem::MenuItem(std::string name) : Element(Kind::MenuItem, std::move(name)) {}
 
 void MenuItem::setChecked(bool c) {
+    if (c == checked_) return;
     checked_ = c;
     notify(ChangeState);
 }

@@ -4,6 +4,7 @@
 // the box editor (BoxEditor.h) have their own headers.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -233,7 +234,10 @@ public:
     const std::vector<Line>& lines() const { return lines_; }
     int count() const { return int(lines_.size()); }
     int addLine(const std::u16string& text, std::intptr_t object = 0);
+    // Both replace all lines and change nothing when the lines are those shown
+    // (a list refreshed on every frame costs nothing while it stays the same).
     void setLines(const std::vector<std::u16string>& texts);
+    void setLines(std::span<const Line> lines);
     void clear();
     // -1 when nothing is selected.
     int itemIndex() const { return itemIndex_; }

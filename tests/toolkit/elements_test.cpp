@@ -1,6 +1,8 @@
 // State and operator input of the element kinds.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Headless.h"
 
@@ -127,6 +129,118 @@ TEST_F(ElementsTest, ImageCountsFramesAndNotifiesItsView) {
     EXPECT_EQ(view.calls, 2);
     EXPECT_TRUE(view.seen & ChangeContent);
     img.setView(nullptr);
+}
+
+// Records every change notification an element sends its backend.
+struct RecordingView : ElementView {
+    std::vector<unsigned> changes;
+    void changed(Element&, unsigned what) override { changes.push_back(what); }
+};
+
+// A window restates its displays on every frame; a value that is already shown
+// must not reach the backend at all, while a different one must.
+TEST_F(ElementsTest, SettingTheShownValueReportsNoChange) {
+    auto& pan = form.add<Panel>("panBox");
+    auto& lbl = form.add<Label>("lblText");
+    auto& shp = form.add<Shape>("shpMark");
+    auto& img = form.add<Image>("imgPicture");
+    auto& bar = form.add<ProgressBar>("pbValue");
+    auto& lst = form.add<ListBox>("lstLines");
+    auto& memo = form.add<Memo>("memText");
+    auto& cmb = form.add<ComboBox>("cmbItems");
+    struct Row {
+        const char* name;
+        Element* element;
+        std::function<void()> set;  // sets a value different from the default
+    };
+    const std::vector<ListBox::Line> twoLines = {{u"one", 1}, {u"two", 2}};
+    const Row rows[] = {
+        {"panel bevel", &pan, [&] { pan.setBevelOuter(Panel::Bevel::Lowered); }},
+        {"panel border", &pan, [&] { pan.setBorderWidth(3); }},
+        {"panel alignment", &pan, [&] { pan.setAlignment(TextAlign::Left); }},
+        {"label caption", &lbl, [&] { lbl.setCaption(u"30/30"); }},
+        {"label colour", &lbl, [&] { lbl.setColor(colors::red); }},
+        {"label font colour", &lbl, [&] { lbl.setFontColor(colors::red); }},
+        {"label font size", &lbl, [&] { lbl.setFontSize(14); }},
+        {"label font bold", &lbl, [&] { lbl.setFontBold(true); }},
+        {"label transparent", &lbl, [&] { lbl.setTransparent(true); }},
+        {"label layout", &lbl, [&] { lbl.setLayout(Label::Layout::Center); }},
+        {"shape pen", &shp, [&] { shp.setPenColor(colors::lime); }},
+        {"shape pen width", &shp, [&] { shp.setPenWidth(3); }},
+        {"shape brush", &shp, [&] { shp.setBrushStyle(Shape::BrushStyle::Clear); }},
+        {"shape bounds", &shp, [&] { shp.setLeft(17); }},
+        {"shape visible", &shp, [&] { shp.setVisible(false); }},
+        {"image stretch", &img, [&] { img.setStretch(true); }},
+        {"image transparent colour", &img, [&] { img.setTransparentColor(colors::red); }},
+        {"bar position", &bar, [&] { bar.setPosition(40); }},
+        {"bar colour", &bar, [&] { bar.setBarColor(colors::yellow); }},
+        {"bar range", &bar, [&] { bar.setRange(0, 255); }},
+        {"list lines", &lst, [&] { lst.setLines(twoLines); }},
+        {"memo lines", &memo, [&] { memo.setLines({u"a", u"b"}); }},
+        {"combo items", &cmb, [&] { cmb.setItems({{u"x", 1, nullptr}}); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingView view;
+        row.element->setView(&view);
+        row.set();
+        EXPECT_EQ(view.changes.size(), 1u) << "a new value is shown";
+        view.changes.clear();
+        row.set();
+        row.set();
+        EXPECT_TRUE(view.changes.empty()) << "the same value again changed the widget";
+        row.element->setView(nullptr);
+    }
+}
+
+TEST_F(ElementsTest, ListBoxLinesReplaceOnlyWhenTheyDiffer) {
+    auto& lst = form.add<ListBox>("lstDiag");
+    RecordingView view;
+    lst.setView(&view);
+    lst.clear();  // already empty
+    EXPECT_TRUE(view.changes.empty());
+    const std::vector<ListBox::Line> first = {{u"Dry finger", 0x4}, {u"Moved", 0x8}};
+    lst.setLines(first);
+    lst.setItemIndex(1);
+    ASSERT_EQ(lst.count(), 2);
+    EXPECT_EQ(lst.lines()[1].object, 0x8);
+    view.changes.clear();
+    // Same texts, another object: a different line, and the selection survives
+    // only while its line exists.
+    const std::vector<ListBox::Line> otherObject = {{u"Dry finger", 0x4}, {u"Moved", 0x10}};
+    lst.setLines(otherObject);
+    EXPECT_EQ(view.changes.size(), 1u);
+    EXPECT_EQ(lst.lines()[1].object, 0x10);
+    EXPECT_EQ(lst.itemIndex(), 1);
+    const std::vector<ListBox::Line> shorter = {{u"Dry finger", 0x4}};
+    lst.setLines(shorter);
+    EXPECT_EQ(lst.itemIndex(), -1);
+    lst.setView(nullptr);
+}
+
+TEST_F(ElementsTest, BringingSiblingsToTheFrontInTheirOrderIsNoChangeTheSecondTime) {
+    auto& bar = form.add<ProgressBar>("pbContrast");
+    auto& a = form.add<Shape>("shpLimit1");
+    auto& b = form.add<Shape>("shpLimit2");
+    auto& c = form.add<Shape>("shp0");
+    b.bringToFront();
+    bar.bringToFront();  // the bar now covers the marks
+    RecordingView views[3];
+    a.setView(&views[0]);
+    b.setView(&views[1]);
+    c.setView(&views[2]);
+    Element::bringToFront({&a, &b, &c});
+    const auto& order = form.children();
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(std::vector<Element*>(order.end() - 4, order.end()), (std::vector<Element*>{&bar, &a, &b, &c}));
+    for (auto& v : views) v.changes.clear();
+    Element::bringToFront({&a, &b, &c});
+    for (auto& v : views) EXPECT_TRUE(v.changes.empty());
+    // Another order is a change again.
+    Element::bringToFront({&b, &a, &c});
+    EXPECT_EQ(std::vector<Element*>(order.end() - 3, order.end()), (std::vector<Element*>{&b, &a, &c}));
+    for (Element* e : {static_cast<Element*>(&a), static_cast<Element*>(&b), static_cast<Element*>(&c)})
+        e->setView(nullptr);
 }
 
 TEST_F(ElementsTest, ListBoxKeepsObjectsAndSelection) {

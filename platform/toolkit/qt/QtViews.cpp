@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/toolkit/Resample.h"
+
 namespace qorv::tk::qt {
 
 // --- conversions ---
@@ -76,39 +78,6 @@ int toVirtualKey(int k) {
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;  // same codes
     return 0;
 }
-
-void renderScaled(const Bitmap& b, const Rect& d, QImage& target, bool transparent, Color transparentColor) {
-    if (d.width <= 0 || d.height <= 0 || b.empty()) {
-        target = QImage();
-        return;
-    }
-    const QImage::Format fmt = transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    if (target.width() != d.width || target.height() != d.height || target.format() != fmt)
-        target = QImage(d.width, d.height, fmt);
-    // Source column of every target column, computed once per frame.
-    std::vector<int> cols(std::size_t(d.width));
-    for (int x = 0; x < d.width; ++x) cols[std::size_t(x)] = int((long long)x * b.width() / d.width);
-    std::array<std::uint32_t, 256> lut{};
-    const std::uint32_t key = transparentColor.rgbValue();
-    for (int i = 0; i < 256; ++i) {
-        const std::uint32_t rgb = b.palette()[std::size_t(i)] & 0xFFFFFF;
-        lut[std::size_t(i)] = (transparent && rgb == key) ? 0u : (0xFF000000u | rgb);
-    }
-    for (int y = 0; y < d.height; ++y) {
-        const std::uint8_t* src = b.scanLine(int((long long)y * b.height() / d.height));
-        auto* dst = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
-        if (b.format() == Bitmap::Format::Indexed8) {
-            for (int x = 0; x < d.width; ++x) dst[x] = lut[src[cols[std::size_t(x)]]];
-        } else {
-            for (int x = 0; x < d.width; ++x) {
-                const std::uint8_t* p = src + std::size_t(cols[std::size_t(x)]) * 3;
-                const std::uint32_t rgb = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-                dst[x] = (transparent && rgb == key) ? 0u : (0xFF000000u | rgb);
-            }
-        }
-    }
-}
-
 
 QColor inkOn(const QColor& bg) {
     // Relative luminance as the contrast rule for text defines it.
@@ -426,17 +395,65 @@ void PaintedWidget::paintLabel(QPainter& p) {
     p.drawText(labelTextRect(lbl), labelTextFlags(lbl), withoutAccelerators(lbl.caption()));
 }
 
-void PaintedWidget::paintImage(QPainter& p) {
-    auto& img = static_cast<Image&>(element_);
-    View* v = backend_.viewOf(element_);
-    if (!v || !img.bitmap() || img.bitmap()->empty()) return;
-    const Rect d = img.displayRect();
-    if (v->frameStale) {
-        renderScaled(*img.bitmap(), d, v->frame, img.transparent(), img.transparentColor());
-        v->frameStale = false;
+// An image element's widget paints nothing itself: its picture is drawn by this
+// child, which covers exactly the display rectangle. Opaque (unless the image is
+// transparent), it lets Qt skip every widget under it, so a new frame paints each
+// displayed pixel once. The picture is made at the device pixel ratio once per
+// new frame, not per paint.
+class ImageSurface : public QWidget {
+public:
+    ImageSurface(Backend& b, Image& img, QWidget* parent) : QWidget(parent), backend_(b), image_(img) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
     }
-    if (!v->frame.isNull()) p.drawImage(QPoint(d.left, d.top), v->frame);
-}
+    // Follows the element: display rectangle, opacity, and a new picture.
+    void follow(bool newContent) {
+        const Rect d = image_.displayRect();
+        const bool has = image_.bitmap() && !image_.bitmap()->empty() && d.width > 0 && d.height > 0;
+        setAttribute(Qt::WA_OpaquePaintEvent, has && !image_.transparent());
+        const QRect g(d.left, d.top, d.width, d.height);
+        if (geometry() != g) setGeometry(g);
+        if (isVisible() != has) setVisible(has);
+        if (newContent) {
+            stale_ = true;
+            if (has) update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& bitmap = image_.bitmap();
+        if (!bitmap || bitmap->empty()) return;
+        const qreal dpr = devicePixelRatioF();
+        const int w = std::max(1, int(std::lround(width() * dpr)));
+        const int h = std::max(1, int(std::lround(height() * dpr)));
+        const QImage::Format fmt = image_.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        if (picture_.width() != w || picture_.height() != h || picture_.format() != fmt) {
+            picture_ = QImage(w, h, fmt);
+            stale_ = true;
+        }
+        if (stale_ || dpr != pictureDpr_) {
+            resampler_.render(*bitmap, w, h, reinterpret_cast<std::uint32_t*>(picture_.bits()),
+                              std::size_t(picture_.bytesPerLine()), image_.transparent(), image_.transparentColor());
+            picture_.setDevicePixelRatio(dpr);
+            pictureDpr_ = dpr;
+            stale_ = false;
+        }
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), picture_);
+    }
+
+private:
+    Backend& backend_;
+    Image& image_;
+    Resampler resampler_;
+    QImage picture_;
+    qreal pictureDpr_ = 0;
+    bool stale_ = true;
+};
+
+void PaintedWidget::paintImage(QPainter&) {}
 
 void PaintedWidget::paintShape(QPainter& p) {
     auto& s = static_cast<Shape&>(element_);
@@ -656,10 +673,14 @@ namespace {
 
 QWidget* createWidget(Backend& backend, Element& e, QWidget* parent) {
     switch (e.kind()) {
+    case Kind::Image: {
+        auto* w = new PaintedWidget(backend, e, parent);
+        new ImageSurface(backend, static_cast<Image&>(e), w);
+        return w;
+    }
     case Kind::Panel:
     case Kind::GroupBox:
     case Kind::Label:
-    case Kind::Image:
     case Kind::Shape:
     case Kind::ProgressBar: return new PaintedWidget(backend, e, parent);
     case Kind::Button: {
@@ -725,6 +746,8 @@ QWidget* createWidget(Backend& backend, Element& e, QWidget* parent) {
 
 View::View(Backend& backend, Element& e, QWidget* widget) : backend_(backend), element_(e), widget_(widget) {
     e.setView(this);
+    if (widget && e.kind() == Kind::Image)
+        imageSurface = widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 View::~View() {
@@ -763,11 +786,8 @@ void View::changed(Element& e, unsigned what) {
     if (what & ChangeCursor) widget_->setCursor(backend_.cursorFor(e.cursor()));
     if (what & (ChangeText | ChangeFont)) applyText();
     if (what & (ChangeState | ChangeText | ChangeContent | ChangeColor)) applyState();
-    if (what & ChangeContent) frameStale = true;
-    if (what & ChangeGeometry && e.kind() == Kind::Image) frameStale = true;
     if (what & ChangeZOrder && e.parent()) {
-        for (Element* sibling : e.parent()->children())
-            if (View* v = backend_.viewOf(*sibling); v && v->widget()) v->widget()->raise();
+        restack();
         for (BoxEditor* ed : backend_.editorsOf(*e.parent()))
             if (View* v = backend_.viewOf(*ed)) v->applyHandles();
     } else if (what & (ChangeGeometry | ChangeVisible) && e.parent()) {
@@ -783,7 +803,26 @@ void View::changed(Element& e, unsigned what) {
                 if (View* v = backend_.viewOf(*sibling); v && v->widget()) v->widget()->update();
     }
     if (what & ChangeChildren) backend_.buildChildren(e, widget_);
+    if (e.kind() == Kind::Image) {
+        // Only the picture repaints; the element's own widget draws nothing.
+        if (imageSurface) static_cast<ImageSurface*>(imageSurface)->follow((what & (ChangeContent | ChangeGeometry)) != 0);
+        return;
+    }
     widget_->update();
+}
+
+// Only this element's widget moves in its siblings' stack: raising every
+// sibling would repaint them all.
+void View::restack() {
+    const auto& siblings = element_.parent()->children();
+    auto self = std::find(siblings.begin(), siblings.end(), &element_);
+    if (self == siblings.end()) return;
+    for (auto it = self + 1; it != siblings.end(); ++it)
+        if (View* v = backend_.viewOf(**it); v && v->widget()) {
+            widget_->stackUnder(v->widget());
+            return;
+        }
+    widget_->raise();
 }
 
 void View::applyGeometry() {
@@ -860,7 +899,12 @@ void View::applyState() {
         auto* w = static_cast<QListWidget*>(widget_);
         const QSignalBlocker block(w);
         w->setCurrentRow(static_cast<ListBox&>(element_).itemIndex());
-        w->setStyleSheet(QString("QListWidget { background-color: %1; }").arg(toQColor(element_.color()).name()));
+        // A style sheet re-polishes the whole list; set one only for a new colour.
+        const QRgb colour = toQColor(element_.color()).rgb();
+        if (!listColour_ || *listColour_ != colour) {
+            listColour_ = colour;
+            w->setStyleSheet(QString("QListWidget { background-color: %1; }").arg(QColor(colour).name()));
+        }
         break;
     }
     case Kind::ComboBox: {

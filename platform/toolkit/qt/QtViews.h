@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/toolkit/BoxEditor.h"
@@ -23,10 +24,6 @@ QString toQString(const std::u16string& s);
 // A caption without its & accelerator marks ("&&" stays one "&").
 QString withoutAccelerators(const std::u16string& s);
 int toVirtualKey(int qtKey);
-
-// Paints an 8-bit or 24-bit bitmap at display size straight from its rows:
-// only the displayed pixels are read, nothing is converted at full size.
-void renderScaled(const Bitmap& b, const Rect& display, QImage& target, bool transparent, Color transparentColor);
 
 // Draws a cue symbol into box in the colour that stands out most from the
 // background it is drawn on (black or white).
@@ -53,16 +50,16 @@ public:
     Element& element() { return element_; }
     QWidget* widget() const { return widget_; }
     Backend& backend() { return backend_; }
-    // Cached display image of an Image element.
-    QImage frame;
-    bool frameStale = true;
     std::vector<QWidget*> handles;  // box editor handles
+    QWidget* imageSurface = nullptr;  // what paints an image's picture
 
 private:
     void applyGeometry();
     void applyText();
     void applyState();
     void applyHandles();
+    void restack();
+    std::optional<QRgb> listColour_;  // the colour the list's style sheet gives
     Backend& backend_;
     Element& element_;
     QWidget* widget_;

@@ -1,0 +1,52 @@
+#pragma once
+// Pictures of bitmaps at the size they are shown. A shown pixel averages the
+// bitmap pixels it covers when the bitmap is shrunk (ridges stay ridges instead
+// of turning into moire), and interpolates linearly between the two nearest
+// bitmap pixels in each direction when it is enlarged. Every bitmap pixel
+// belongs to exactly one shown pixel of a shrinking axis, so a frame is read
+// once, row by row, and nothing is converted at full size.
+//
+// A Resampler keeps its tables and row buffers between calls: showing frames
+// of one size at one display size allocates nothing after the first frame.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/Types.h"
+
+namespace qorv::tk {
+
+class Resampler {
+public:
+    // Writes width x height pixels 0xAARRGGBB into target, rows strideBytes apart.
+    // Opaque pictures have alpha 255. With transparent, bitmap pixels of the key
+    // colour are transparent and the result is premultiplied by its alpha, so an
+    // edge against transparency blends instead of fringing.
+    void render(const Bitmap& source, int width, int height, std::uint32_t* target, std::size_t strideBytes,
+                bool transparent = false, Color key = colors::white);
+
+private:
+    // How one axis maps shown pixels to bitmap pixels: shown pixel i sums
+    // count[i] bitmap pixels from first[i] on, weighted, and divides by total[i].
+    struct Axis {
+        int source = -1, shown = -1;
+        std::vector<int> first, count, weightAt;
+        std::vector<std::uint16_t> weights;
+        std::vector<std::uint32_t> total;
+        std::uint32_t maxTotal = 0;
+        void build(int sourceSize, int shownSize);
+    };
+    template <class Acc>
+    void renderGrey(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes);
+    void renderColour(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes, bool transparent,
+                      std::uint32_t key);
+
+    Axis x_, y_;
+    std::vector<double> inverseX_;
+    std::vector<std::uint16_t> acc16_;
+    std::vector<std::uint32_t> acc32_;
+    std::vector<std::uint8_t> expanded_;  // one bitmap row as premultiplied A, R, G, B
+};
+
+}  // namespace qorv::tk

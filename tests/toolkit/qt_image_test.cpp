@@ -1,0 +1,236 @@
+// Images under the Qt backend: averaged when shrunk, interpolated when
+// enlarged, sharp at the screen's device pixel ratio, painted once per shown
+// pixel when a frame arrives, and see-through where transparent. The same tests
+// run at device pixel ratios 1, 1.5 and 2 (QT_SCALE_FACTOR).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QWidget>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/qt/QtPlatform.h"
+
+using namespace qorv::tk;
+
+namespace {
+
+constexpr const char* kLayout = R"(
+object TfrmPicture: Form
+  BorderStyle = none
+  ClientWidth = 240
+  ClientHeight = 140
+  object panOuter: Panel
+    Align = client
+    BevelOuter = none
+    Color = gray
+    object panInner: Panel
+      Align = client
+      BevelOuter = none
+      Color = red
+      object imgImage: Image
+        Left = 0
+        Top = 0
+        Width = 200
+        Height = 100
+        Stretch = true
+        Proportional = true
+      end
+      object imgOverlay: Image
+        Left = 0
+        Top = 0
+        Width = 200
+        Height = 100
+        Stretch = true
+        Transparent = true
+        TransparentColor = white
+        Visible = false
+      end
+      object shpMark: Shape
+        Left = 150
+        Top = 20
+        Width = 60
+        Height = 20
+        Brush.Style = clear
+      end
+    end
+  end
+end
+)";
+
+// Paint events of every widget, by widget, with the area each was asked to paint.
+struct PaintCounter : QObject {
+    std::map<QObject*, long long> area;
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::Paint) {
+            long long a = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(ev)->region()) a += (long long)r.width() * r.height();
+            area[obj] += a;
+            ++paints[obj];
+        }
+        return false;
+    }
+};
+
+class QtImageDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ASSERT_TRUE(QtPlatform::ensureApplication());
+    }
+    void SetUp() override {
+        qt = std::make_unique<QtPlatform>();
+        setPlatform(qt.get());
+        form = std::make_unique<Form>("TfrmPicture");
+        form->loadLayout(kLayout);
+        form->setBounds({0, 0, 240, 140});
+        form->show();
+        pump();
+        dpr = qt->widgetOf(*form)->devicePixelRatioF();
+    }
+    void TearDown() override {
+        form.reset();
+        setPlatform(nullptr);
+        qt.reset();
+    }
+    void pump(int ms = 30) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            qt->pumpMessages();
+        } while (t.elapsed() < ms);
+    }
+    Image& image() { return form->get<Image>("imgImage"); }
+    // The image's display rectangle in device pixels of a grab of the form.
+    QRect deviceRect() {
+        const Rect d = image().displayRect();
+        return QRect(int(std::lround(d.left * dpr)), int(std::lround(d.top * dpr)), int(std::lround(d.width * dpr)),
+                     int(std::lround(d.height * dpr)));
+    }
+    // Columns alternating 0 and 200, every row the same.
+    static std::shared_ptr<Bitmap> stripes(int w, int h) {
+        auto b = std::make_shared<Bitmap>(w, h);
+        b->setGreyPalette();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) b->scanLine(y)[x] = x % 2 ? 200 : 0;
+        return b;
+    }
+    QImage grab() { return qt->grab(*form); }
+    void save(const QImage& shot, const char* what) {
+        QDir().mkpath(QORV_SCREENSHOT_DIR);
+        shot.save(QString("%1/%2_dpr%3.png").arg(QORV_SCREENSHOT_DIR, what).arg(dpr));
+    }
+
+    std::unique_ptr<QtPlatform> qt;
+    std::unique_ptr<Form> form;
+    qreal dpr = 1;
+};
+
+TEST_F(QtImageDisplay, FineRidgesShrinkToTheirAverage) {
+    const int deviceWidth = int(std::lround(200 * dpr)), deviceHeight = int(std::lround(100 * dpr));
+    image().setBitmap(stripes(deviceWidth * 2, deviceHeight * 2));
+    pump();
+    const QImage shot = grab();
+    save(shot, "image_shrunk");
+    const QRect r = deviceRect();
+    ASSERT_EQ(r.width(), deviceWidth);
+    int off = 0;
+    // Below the mark that covers part of the image's top.
+    for (int y = int(std::lround(45 * dpr)); y < r.bottom(); y += 7)
+        for (int x = r.left() + 1; x < r.right(); ++x)
+            if (std::abs(shot.pixelColor(x, y).red() - 100) > 2) ++off;
+    // Picked pixels would be 0 or 200 everywhere.
+    EXPECT_EQ(off, 0);
+}
+
+TEST_F(QtImageDisplay, ABitmapOfTheDeviceSizeShowsEveryPixelSharp) {
+    const int deviceWidth = int(std::lround(200 * dpr)), deviceHeight = int(std::lround(100 * dpr));
+    image().setBitmap(stripes(deviceWidth, deviceHeight));
+    pump();
+    const QImage shot = grab();
+    save(shot, "image_sharp");
+    const QRect r = deviceRect();
+    const int y = r.top() + r.height() / 2;
+    int wrong = 0;
+    for (int x = r.left(); x < r.left() + deviceWidth; ++x)
+        if (shot.pixelColor(x, y).red() != ((x - r.left()) % 2 ? 200 : 0)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "the picture was not drawn one bitmap pixel per device pixel";
+}
+
+TEST_F(QtImageDisplay, EnlargedPicturesInterpolate) {
+    auto b = std::make_shared<Bitmap>(2, 1);
+    b->setGreyPalette();
+    b->scanLine(0)[0] = 0;
+    b->scanLine(0)[1] = 200;
+    image().setBitmap(b);
+    pump();
+    const QImage shot = grab();
+    const QRect r = deviceRect();
+    const int y = r.top() + r.height() / 2;
+    std::set<int> levels;
+    int previous = -1;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        const int v = shot.pixelColor(x, y).red();
+        EXPECT_GE(v, previous) << "x " << x;
+        previous = v;
+        levels.insert(v);
+    }
+    // Two picked pixels would show two levels; a ramp shows many.
+    EXPECT_GT(levels.size(), 50u);
+    EXPECT_EQ(*levels.begin(), 0);
+    EXPECT_EQ(*levels.rbegin(), 200);
+}
+
+TEST_F(QtImageDisplay, ANewFramePaintsTheImageOnceAndNothingUnderIt) {
+    auto frame = stripes(800, 400);
+    image().setBitmap(frame);
+    pump();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    frame->scanLine(0)[0] = 99;
+    image().bitmapChanged();
+    pump();
+    qApp->removeEventFilter(&counter);
+
+    QWidget* img = qt->widgetOf(image());
+    QWidget* surface = img->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(surface, nullptr);
+    const Rect d = image().displayRect();
+    EXPECT_EQ(counter.paints[surface], 1);
+    EXPECT_EQ(counter.area[surface], (long long)d.width * d.height);
+    for (const char* under : {"panInner", "panOuter"})
+        EXPECT_EQ(counter.paints[qt->widgetOf(form->get<Element>(under))], 0) << under << " painted under the image";
+    EXPECT_EQ(counter.paints[qt->widgetOf(*form)], 0);
+    EXPECT_EQ(counter.paints[img], 0);
+    // The mark above the image repaints where it overlaps, and only there.
+    const Rect m = form->get<Shape>("shpMark").bounds();
+    const int overlapW = std::min(m.right(), d.width) - m.left;
+    EXPECT_EQ(counter.area[qt->widgetOf(form->get<Element>("shpMark"))], (long long)overlapW * m.height);
+}
+
+TEST_F(QtImageDisplay, TransparentPixelsShowWhatLiesUnder) {
+    auto& overlay = form->get<Image>("imgOverlay");
+    auto b = std::make_shared<Bitmap>(20, 10);
+    b->setGreyPalette();
+    b->fill(255);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 8; x < 12; ++x) b->scanLine(y)[x] = 0;
+    overlay.setBitmap(b);
+    overlay.show();
+    pump();
+    const QImage shot = grab();
+    save(shot, "image_transparent");
+    // The panel's red through the white key, the black square opaque.
+    const QColor corner = shot.pixelColor(int(5 * dpr), int(5 * dpr));
+    EXPECT_EQ(corner, QColor(255, 0, 0));
+    const QColor centre = shot.pixelColor(int(100 * dpr), int(50 * dpr));
+    EXPECT_EQ(centre, QColor(0, 0, 0));
+}
+
+}  // namespace
