@@ -13,19 +13,28 @@ import time
 
 
 def start_xvfb():
-    for display in range(91, 120):
-        if os.path.exists("/tmp/.X11-unix/X%d" % display) or os.path.exists("/tmp/.X%d-lock" % display):
-            continue
-        proc = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % display):
-                return proc, ":%d" % display
-            if proc.poll() is not None:
-                break
-            time.sleep(0.05)
+    # Xvfb picks a free display itself and writes its number to the pipe once it
+    # accepts connections; stale sockets of killed servers do not get in the way.
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number.isdigit():
         proc.kill()
-    raise SystemExit("could not start Xvfb")
+        raise SystemExit("could not start Xvfb")
+    return proc, ":" + number
+
+
+def stop_xvfb(proc):
+    # A terminated server removes its socket and lock file; a killed one leaves them.
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
 
 
 def root_window(display):
@@ -66,7 +75,7 @@ def main():
             raise SystemExit("a handle of no window gave %d, code %d, %r" % (rc, lib.QORVGUI_GetLastErrorCode(), text))
         print("foreign owner windows: accepted when they exist, refused otherwise")
     finally:
-        xvfb.kill()
+        stop_xvfb(xvfb)
 
 
 if __name__ == "__main__":
