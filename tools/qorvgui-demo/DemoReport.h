@@ -24,6 +24,7 @@ struct ObjectResult {
     double seconds = 0;
     std::string image;                // file written for an accepted image
     std::vector<std::string> screenshots;
+    std::string verdict;              // the message line once the evaluation had ended
     std::vector<SegmentResult> segments;
     int errorCode = 0;
     std::string errorText;            // last error, for result 1
@@ -38,5 +39,14 @@ std::string objectName(int objectId);
 // Writes report.json into outDir; returns false with a message on failure.
 bool writeReport(const std::string& outDir, const std::string& version,
                  const std::vector<ObjectResult>& results, std::string& error);
+
+// Writes index.html beside report.json: every object with its screenshots,
+// accepted image (segment boxes drawn over it), segments, quality and verdict;
+// a page with relative links only, so a browser opens it from the folder.
+bool writeIndexPage(const std::string& outDir, const std::string& version,
+                    const std::vector<ObjectResult>& results, std::string& error);
+
+// Text made safe for HTML.
+std::string htmlEscape(const std::string& text);
 
 }  // namespace demo

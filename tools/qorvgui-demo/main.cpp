@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -120,36 +121,69 @@ bool loadScenario(const std::string& json, std::string& error) {
 }
 
 // Screenshots of the acquisition window: the library's windows are top-level
-// widgets of this process, so the host can grab them while the call runs.
+// widgets of this process, so the host can grab them while the call runs. The
+// widgets carry the element names, and painted texts their text as the
+// accessible name, which is how the camera tells what the window shows.
 class WindowCamera {
 public:
     explicit WindowCamera(QWidget* own) : own_(own) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { grab(); });
     }
     void start() {
-        preview_ = QPixmap();
-        last_ = QPixmap();
+        preview_ = last_ = QPixmap();
+        verdict_ = previous_ = Shot{};
         started_ = std::chrono::steady_clock::now();
-        timer_.start(250);
+        timer_.start(150);
     }
-    void stop() { timer_.stop(); }
+    // After the call: the verdict is what the window showed once the
+    // evaluation had ended, before accepting replaced it ("Saving image...").
+    void stop() {
+        timer_.stop();
+        const QString final = window_ ? message(window_) : QString();
+        if (!verdict_.shot.isNull() && verdict_.message == final && !previous_.shot.isNull()) verdict_ = previous_;
+        window_ = nullptr;
+    }
     const QPixmap& preview() const { return preview_; }
-    const QPixmap& last() const { return last_; }
+    // The window with the verdict, or the last picture when there never was one.
+    const QPixmap& evaluated() const { return verdict_.shot.isNull() ? last_ : verdict_.shot; }
+    std::string verdict() const { return verdict_.message.toStdString(); }
 
 private:
+    struct Shot {
+        QPixmap shot;
+        QString message;
+    };
+    static QString message(QWidget* w) {
+        auto* m = w->findChild<QWidget*>("lblMessage");
+        return m ? m->accessibleName() : QString();
+    }
+    // The evaluation has ended: Stop is off, Repeat is on.
+    static bool evaluationShown(QWidget* w) {
+        auto* stop = w->findChild<QWidget*>("cmdStop");
+        auto* repeat = w->findChild<QWidget*>("cmdRepeat");
+        return stop && repeat && !stop->isEnabled() && repeat->isEnabled();
+    }
     void grab() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == own_ || !w->isVisible() || w->width() < 400) continue;
             QPixmap shot = w->grab();
+            window_ = w;
             auto age = std::chrono::steady_clock::now() - started_;
             if (preview_.isNull() && age > std::chrono::milliseconds(700)) preview_ = shot;
+            if (evaluationShown(w)) {
+                const QString text = message(w);
+                if (!verdict_.shot.isNull() && verdict_.message != text) previous_ = verdict_;
+                verdict_ = {shot, text};
+            }
             last_ = shot;
             return;
         }
     }
     QWidget* own_;
+    QPointer<QWidget> window_;
     QTimer timer_;
     QPixmap preview_, last_;
+    Shot verdict_, previous_;
     std::chrono::steady_clock::time_point started_;
 };
 
@@ -286,8 +320,9 @@ int main(int argc, char** argv) {
             }
             if (!camera.preview().isNull() && camera.preview().save(QString::fromStdString(base + "-preview.png")))
                 r.screenshots.push_back(std::to_string(id) + "-preview.png");
-            if (!camera.last().isNull() && camera.last().save(QString::fromStdString(base + "-evaluated.png")))
+            if (!camera.evaluated().isNull() && camera.evaluated().save(QString::fromStdString(base + "-evaluated.png")))
                 r.screenshots.push_back(std::to_string(id) + "-evaluated.png");
+            r.verdict = camera.verdict();
         }
         std::printf("%-22s %-9s quality %-4s %5.1f s%s%s\n", r.name.c_str(), demo::resultText(r.result),
                     r.nfiq >= 254 ? "--" : std::to_string(r.nfiq).c_str(), r.seconds,
@@ -301,7 +336,8 @@ int main(int argc, char** argv) {
     QORVGUI_StopAcquisitionSession();
 
     std::string error;
-    if (!demo::writeReport(opt.outDir, QORVGUI_GetVersion(), results, error)) {
+    if (!demo::writeReport(opt.outDir, QORVGUI_GetVersion(), results, error) ||
+        !demo::writeIndexPage(opt.outDir, QORVGUI_GetVersion(), results, error)) {
         std::cerr << "qorvgui-demo: " << error << "\n";
         return 1;
     }

@@ -748,6 +748,8 @@ View::View(Backend& backend, Element& e, QWidget* widget) : backend_(backend), e
     e.setView(this);
     if (widget && e.kind() == Kind::Image)
         imageSurface = widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // Accessibility tools and a host's screenshots find the element by its name.
+    if (widget_) widget_->setObjectName(QString::fromStdString(e.name()));
 }
 
 View::~View() {
@@ -840,6 +842,10 @@ void View::applyGeometry() {
 
 void View::applyText() {
     widget_->setToolTip(element_.showHint() ? toQString(element_.hint()) : QString());
+    // Painted texts are no widget text: a screen reader reads them from here.
+    if (element_.kind() == Kind::Label || element_.kind() == Kind::Panel || element_.kind() == Kind::GroupBox ||
+        element_.kind() == Kind::ProgressBar)
+        widget_->setAccessibleName(withoutAccelerators(element_.caption()));
     switch (element_.kind()) {
     case Kind::Button:
     case Kind::ImageButton: static_cast<QPushButton*>(widget_)->setText(toQString(element_.caption())); break;
