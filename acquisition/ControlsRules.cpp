@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "session/ObjectCatalogue.h"
+#include "objects/ObjectCatalogue.h"
 
 namespace qorv {
 
@@ -49,7 +49,7 @@ int32_t slapFingerOfSegment(int32_t objectId, int32_t index) {
     return fingerOfSegment(objectId, index);
 }
 
-LedMasks segmentLedMasks(int32_t objectId, std::span<const LabelTone> qualityTones) {
+LedMasks segmentLedMasks(int32_t objectId, std::span<const Band> qualityTones) {
     LedMasks m;
     const auto slots = std::min<std::size_t>(static_cast<std::size_t>(fingerIndexCount(objectId)),
                                              qualityTones.size());
@@ -58,11 +58,12 @@ LedMasks segmentLedMasks(int32_t objectId, std::span<const LabelTone> qualityTon
         if (finger == 0) continue;
         const uint32_t bit = 1u << (finger - 1);
         switch (qualityTones[i]) {
-        case LabelTone::Red:
-        case LabelTone::Yellow: m.red |= bit; break;
-        case LabelTone::Lime:
-        case LabelTone::Window: m.green |= bit; break;
-        case LabelTone::Other: break;
+        case Band::Bad:
+        case Band::Medium: m.red |= bit; break;
+        case Band::Good:
+        case Band::Unrated:
+        case Band::Blank: m.green |= bit; break;
+        case Band::Start: break;
         }
     }
     return m;
@@ -76,9 +77,9 @@ std::array<uint8_t, 4> segmentPanelStatus(int32_t objectId,
     for (std::size_t i = 0; i < count; ++i) {
         const auto& s = slots[i];
         if (s.found) {
-            const bool goodQuality = !s.qualityLabelVisible || s.qualityTone == LabelTone::Lime ||
-                                     s.qualityTone == LabelTone::Window;
-            if (goodQuality && !s.patternMarkVisible && !s.angleMarkVisible) status[i] = 1;
+            const bool goodQuality = !s.qualityShown || s.quality == Band::Good || s.quality == Band::Unrated ||
+                                     s.quality == Band::Blank;
+            if (goodQuality && !s.patternError && !s.angleError) status[i] = 1;
         } else if (s.reasonChosen) {
             status[i] = 3;
         }

@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <span>
 
-namespace qorv {
+#include "evaluation/Bands.h"
+#include "objects/Codes.h"
 
-// Optional equipment bits of the scanner.
-inline constexpr uint32_t equipPedal = 0x01;
-inline constexpr uint32_t equipScannerSound = 0x02;
-inline constexpr uint32_t equipFingerLeds = 0x04;
-inline constexpr uint32_t equipLcdPanel = 0x08;
+namespace qorv {
 
 // Panel buttons that act.
 inline constexpr uint8_t panelButtonAccept = 24;
@@ -61,24 +58,21 @@ enum class LedState : int32_t { Off = 0, Green = 1, Red = 2 };
 // and for objects that are not slaps.
 int32_t slapFingerOfSegment(int32_t objectId, int32_t index);
 
-// The tone of a quality label's colour as the lights and the panel read it.
-enum class LabelTone { Lime, Yellow, Red, Window, Other };
-
 struct LedMasks {
     uint32_t green = 0;
     uint32_t red = 0;
 };
 
-// Lights per segment from its quality label: red and yellow red, lime and the
-// window colour green, any other colour (an unrated slot) unlit.
-LedMasks segmentLedMasks(int32_t objectId, std::span<const LabelTone> qualityTones);
+// Lights per segment from its quality band: medium and bad red; good, unrated
+// and blank green; a slot still at the start of the acquisition unlit.
+LedMasks segmentLedMasks(int32_t objectId, std::span<const Band> qualityBands);
 
 struct SegmentPanelInput {
     bool found = false;
-    bool qualityLabelVisible = false;
-    LabelTone qualityTone = LabelTone::Other;
-    bool patternMarkVisible = false;
-    bool angleMarkVisible = false;
+    bool qualityShown = false;  // a quality algorithm is selected
+    Band quality = Band::Start;
+    bool patternError = false;
+    bool angleError = false;
     bool reasonChosen = false;
 };
 

@@ -4,10 +4,9 @@
 // two per-object thresholds T1 <= T2.
 #include <cstdint>
 
-namespace qorv {
+#include "objects/Codes.h"
 
-inline constexpr int32_t kQualityNotEvaluated = 254;
-inline constexpr int32_t kQualityFailed = 255;
+namespace qorv {
 
 // Good is lime, Medium yellow, Bad red, Unrated the window colour; Missing is a
 // value that was not computed or failed, shown as "--" in red.

@@ -5,37 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "objects/Codes.h"
+
 namespace qorv {
 
 inline constexpr uint32_t verdictHandMixUp = 0x1;
 inline constexpr uint32_t verdictIncompleteSlap = 0x2;
 inline constexpr uint32_t verdictAmbiguousSlap = 0x4;
-
-// Panel screens and failure details of the evaluation.
-namespace lcd {
-inline constexpr int screenSuccess = 19;
-inline constexpr int screenAutoAcceptRefused = 20;
-inline constexpr int screenEvaluationBegins = 21;
-inline constexpr int screenInclination = 23;
-inline constexpr int screenIncompletePattern = 24;
-inline constexpr int screenInvalidPattern = 25;
-inline constexpr int screenNoFingerprint = 26;
-inline constexpr int screenReleasePedal = 27;
-inline constexpr int screenRollNotCompleted = 28;
-inline constexpr int screenSlapRefused = 29;
-inline constexpr int screenBoxes = 30;
-inline constexpr int screenSequence = 31;
-inline constexpr int screenProcessing = 65;
-inline constexpr int screenEvaluate = 68;
-inline constexpr int screenRepeating = 69;
-inline constexpr int screenAccepting = 70;
-
-inline constexpr int detailHandMixUp = 66;
-inline constexpr int detailPossibleHandMixUp = 67;
-inline constexpr int detailAmbiguousSlap = 71;
-inline constexpr int detailIncompleteSlap = 72;
-inline constexpr int detailPossibleIncompleteSlap = 73;
-}  // namespace lcd
 
 struct VerdictLines {
     std::vector<int> messages;  // shown one after the other; the last one stays

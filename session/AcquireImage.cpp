@@ -2,7 +2,7 @@
 // unavailable fingers.
 #include "qorvgui.h"
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/toolkit/Platform.h"
 #include "session/DataModuleMain.h"
 #include "session/ExportGuard.h"
@@ -38,8 +38,8 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
         dm.report(7, texts::common(32));
         return 1;
     }
-    wnd->acquisitionOptions = static_cast<uint32_t>(options);
-    if (wnd->sessionOptions & soSequenceCheck) {
+    wnd->request().acquisitionOptions = static_cast<uint32_t>(options);
+    if (wnd->request().sessionOptions & soSequenceCheck) {
         if (isMultiFinger(objectId) && !(options & aoSegmentation)) {
             dm.report(10, texts::common(67));
             return 1;
@@ -52,12 +52,12 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
 
     auto& platform = tk::platform();
     dm.acquisitionInProgress = true;
-    wnd->acquisitionResult = -1;
+    wnd->request().acquisitionResult = -1;
     if (callback)
-        wnd->afterStartCallback = [callback](int32_t value) { return callback(value); };
+        wnd->request().afterStartCallback = [callback](int32_t value) { return callback(value); };
     else
-        wnd->afterStartCallback = nullptr;
-    wnd->callbackUserData = userData;
+        wnd->request().afterStartCallback = nullptr;
+    wnd->request().callbackUserData = userData;
     wnd->setEnabled(true);
     if (!wnd->visible()) wnd->show();
     // A refused session start from a handler inside the wait still stores its
@@ -81,7 +81,7 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
                 platform.activateWindow(owner);
             }
             platform.pumpMessages();
-            if (wnd.singleAcquisition)
+            if (wnd.request().singleAcquisition)
                 wnd.hide();
             else
                 wnd.setEnabled(false);
@@ -98,14 +98,14 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
     } requestEnd{dm, *wnd, platform, owner};
 
     wnd->prepareObject(objectId);
-    while (wnd->acquisitionResult == -1 || wnd->scannerBusy) {
+    while (wnd->request().acquisitionResult == -1 || wnd->request().scannerBusy) {
         platform.pumpMessages();
         platform.sleep(1);
     }
     requestEnd.finish();
 
-    const int32_t result = wnd->acquisitionResult;
-    if (result == 0 && imageBuffer && wnd->resultBitmap) BitmapToRaw(*wnd->resultBitmap, imageBuffer);
+    const int32_t result = wnd->request().acquisitionResult;
+    if (result == 0 && imageBuffer && wnd->request().resultBitmap) BitmapToRaw(*wnd->request().resultBitmap, imageBuffer);
     return result;
 }
 
@@ -125,8 +125,8 @@ int32_t QORVGUI_GetFingerprintQuality(int32_t algorithm) {
     return guardedValue<int32_t>("QORVGUI_GetFingerprintQuality", kNotEvaluated, [&] {
         const TfrmAcquisition* wnd = openWindow(dataModule());
         if (!wnd) return kNotEvaluated;
-        if (algorithm == 1) return wnd->imageNfiq;
-        if (algorithm == 2) return wnd->imageScore;
+        if (algorithm == 1) return wnd->request().imageNfiq;
+        if (algorithm == 2) return wnd->request().imageScore;
         return kNotEvaluated;
     });
 }
@@ -134,7 +134,7 @@ int32_t QORVGUI_GetFingerprintQuality(int32_t algorithm) {
 int32_t QORVGUI_GetFingerUnavailabilityReason(void) {
     return guardedValue<int32_t>("QORVGUI_GetFingerUnavailabilityReason", -1, [] {
         const TfrmAcquisition* wnd = openWindow(dataModule());
-        return wnd ? wnd->itemReason : -1;
+        return wnd ? wnd->request().itemReason : -1;
     });
 }
 
@@ -144,7 +144,7 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
     return guarded("QORVGUI_GetSegmentationResult", [&] {
         auto& dm = dataModule();
         TfrmAcquisition* wnd = openWindow(dm);
-        const int objectId = wnd ? wnd->currentObjectId : 0;
+        const int objectId = wnd ? wnd->request().currentObjectId : 0;
         if (!validFingerIndex(objectId, index)) {
             dm.reportParam("Index");
             return 1;
@@ -167,15 +167,15 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
             absent(-1);
             return 0;
         }
-        const SegmentSlot& slot = wnd->segmentSlots[segmentOf(objectId, index)];
-        if (!slot.findButton || !slot.findButton->down()) {
+        const SegmentState& slot = wnd->request().segments[segmentOf(objectId, index)];
+        if (!slot.present) {
             absent(slot.reason);
             return 0;
         }
         // Boxes are handed out relative to the returned image.
-        const bool clipped = wnd->shpClip.visible();
-        const int ox = clipped ? wnd->clipRect.left : 0;
-        const int oy = clipped ? wnd->clipRect.top : 0;
+        const bool clipped = wnd->request().clipShown;
+        const int ox = clipped ? wnd->request().clipRect.left : 0;
+        const int oy = clipped ? wnd->request().clipRect.top : 0;
         *present = 1;
         if (slot.box.left == -1 && slot.box.top == -1 && slot.box.right == -1 && slot.box.bottom == -1) {
             *left = *top = *right = *bottom = -1;
@@ -208,7 +208,7 @@ int32_t QORVGUI_SetFingerUnavailability(int32_t objectId, int32_t index, int32_t
             dm.reportParam("Reason");
             return 1;
         }
-        if (TfrmAcquisition* wnd = openWindow(dm)) wnd->segmentSlots[segmentOf(objectId, index)].presetReason = lowByte;
+        if (TfrmAcquisition* wnd = openWindow(dm)) wnd->request().segments[segmentOf(objectId, index)].presetReason = lowByte;
         return 0;
     });
 }

@@ -185,4 +185,41 @@ TDataModuleMain& dataModule() {
     return *module;
 }
 
+namespace {
+
+class SessionLink final : public TRequestSession {
+public:
+    explicit SessionLink(TDataModuleMain& dm) : dm_(dm) {}
+    void report(int code, std::u16string text) override { dm_.report(code, std::move(text)); }
+    void reportScannerError(std::string_view operation, int status) override {
+        dm_.reportScannerError(operation, status);
+    }
+    ScannerPort& scanner() override { return dm_.scanner(); }
+    SegmenterPort& segmenter() override { return dm_.segmenter(); }
+    QualityPort& quality() override { return dm_.quality(); }
+    BeeperPort& beeper() override { return dm_.beeper(); }
+    uint32_t deviceFeatures() const override { return dm_.deviceFeatures; }
+    std::u16string windowCaption() const override {
+        return !dm_.productName.empty() ? dm_.productName : dm_.deviceModelName;
+    }
+    int minWindowHeight() override { return dm_.minWindowHeight(); }
+    bool compactLayout() override { return dm_.compactLayout(); }
+    SlapMarks& slapMarks() override { return dm_.slapMarks; }
+
+private:
+    TDataModuleMain& dm_;
+};
+
+}  // namespace
+
+TRequestSession& TDataModuleMain::requestSession() {
+    if (!link_) link_ = std::make_unique<SessionLink>(*this);
+    return *link_;
+}
+
+bool isPalmArea(int id) { return isPalmArea(dataModule().scanner(), id); }
+bool isArea32(int id) { return isArea32(dataModule().scanner(), id); }
+bool isArea64(int id) { return isArea64(dataModule().scanner(), id); }
+bool isArea128(int id) { return isArea128(dataModule().scanner(), id); }
+
 }  // namespace qorv

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/ObjectCatalogue.h"
+#include "acquisition/RequestSession.h"
+#include "objects/ObjectCatalogue.h"
 #include "session/SessionSettings.h"
 
 namespace qorv {
@@ -107,6 +108,8 @@ public:
     BeeperPort& beeper();
     // Null members fall back to the production adapters.
     void setPortsForTesting(const Ports& ports);
+    // What the request and its windows see of this module.
+    TRequestSession& requestSession();
 
     // Library unload: stops an open session and destroys the module.
     static void unload();
@@ -124,9 +127,16 @@ private:
     // The production adapters, created on first use of each.
     std::unique_ptr<Production, void (*)(Production*)> production_;
     int minWindowHeight_ = 0;
+    std::unique_ptr<TRequestSession> link_;
 };
 
 // The one module, created on first use.
 TDataModuleMain& dataModule();
+
+// Scan-area tests of the object catalogue through the session's scanner port.
+bool isPalmArea(int objectId);
+bool isArea32(int objectId);
+bool isArea64(int objectId);
+bool isArea128(int objectId);
 
 }  // namespace qorv

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <vector>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/ports/BeeperPort.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/FormLoader.h"
@@ -151,7 +151,7 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
     // loading the library never opens the display.
     tk::registerBuiltinCursors();
 
-    auto window = std::make_unique<TfrmAcquisition>(dm, dm.settings, std::move(personId), sessionOptions,
+    auto window = std::make_unique<TfrmAcquisition>(dm.requestSession(), dm.settings, std::move(personId), sessionOptions,
                                                     sequenceMode == 0);
     if (ownerWindow != 0) window->setOwnerHandle(ownerWindow);
     if (!window->initWindow()) {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/toolkit/Headless.h"
 #include "qorvgui.h"
 #include "session/DataModuleMain.h"
@@ -61,8 +61,8 @@ struct Session {
         w = dataModule().acquisitionWindow.get();
         dataModule().settings.imageWidth[23] = 1200;
         dataModule().settings.imageHeight[23] = 1000;
-        w->acquisitionOptions = 0;
-        w->acquisitionResult = -1;
+        w->request().acquisitionOptions = 0;
+        w->request().acquisitionResult = -1;
         w->setEnabled(true);
         w->show();
         w->prepareObject(23);

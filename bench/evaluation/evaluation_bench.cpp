@@ -2,7 +2,7 @@
 // of 500 x 500 pixels, rated by the real quality library.
 #include <benchmark/benchmark.h>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/fingerprints/Fingerprints.h"
 #include "platform/toolkit/Headless.h"
 #include "qorvgui.h"
@@ -34,8 +34,8 @@ void BM_RunEvaluationFlatFinger(benchmark::State& state) {
     settings.qualityThreshold1[2] = 2;
     settings.qualityThreshold2[2] = 3;
     TfrmAcquisition& w = *dataModule().acquisitionWindow;
-    w.acquisitionOptions = 0;
-    w.acquisitionResult = -1;
+    w.request().acquisitionOptions = 0;
+    w.request().acquisitionResult = -1;
     w.prepareObject(2);
 
     qorv::fp::ImpressionParams params;
@@ -47,9 +47,9 @@ void BM_RunEvaluationFlatFinger(benchmark::State& state) {
     scanner.deliverAcquisitionEnded(scanner::kFrameFullPixels, kSize, kSize, 128);
     for (auto _ : state) {
         w.runEvaluation();
-        benchmark::DoNotOptimize(w.imageNfiq);
+        benchmark::DoNotOptimize(w.request().imageNfiq);
     }
-    state.counters["nfiq"] = w.imageNfiq;
+    state.counters["nfiq"] = w.request().imageNfiq;
     TDataModuleMain::resetForTesting();
     tk::setPlatform(nullptr);
 }

@@ -35,6 +35,9 @@ inline constexpr uint32_t kFrameFullPixels = 0x1;
 inline constexpr uint32_t kFrameRollComplete = 0x2;
 inline constexpr uint32_t kFrameNoFinal = 0x8;
 
+// Scan-area capability: the scanner measures palm completeness.
+inline constexpr uint32_t kAreaPalmCompleteness = 0x4;
+
 inline constexpr int32_t kSizeFull = 0;
 inline constexpr int32_t kSizePreview = 1;
 // StartAcquisition's mode argument: events through the handler.

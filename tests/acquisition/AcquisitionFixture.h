@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/toolkit/Headless.h"
 #include "qorvgui.h"
 #include "session/DataModuleMain.h"
@@ -59,8 +59,8 @@ protected:
 
     // The request as the acquisition call sets it up, then the preparation.
     void prepare(int objectId, uint32_t options = 0) {
-        w->acquisitionOptions = options;
-        w->acquisitionResult = -1;
+        w->request().acquisitionOptions = options;
+        w->request().acquisitionResult = -1;
         w->setEnabled(true);
         if (!w->visible()) w->show();
         w->prepareObject(objectId);

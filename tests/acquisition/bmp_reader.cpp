@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "acquisition/BmpReader.h"
+#include "windows/BmpReader.h"
 #include "resources/Resources.h"
 
 namespace qorv {

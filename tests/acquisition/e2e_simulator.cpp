@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/qt/QtPlatform.h"
 #include "qorvgui.h"
@@ -48,7 +48,7 @@ TEST(AcquisitionOnTheSimulator, FlatRolledAndSlapThroughPreviewWithScreenshots) 
         // Looks at the window while the blocking call waits; gives up after 30 s
         // without any box an offscreen run could not answer.
         const int timer = qt.startTimer(50, [&] {
-            if (w->previewActive || w->scannerBusy) {
+            if (w->request().previewActive || w->request().scannerBusy) {
                 if (firstFrames == 0) firstFrames = w->imgImage.frameCount();
                 if (!grabbed && w->imgImage.frameCount() >= firstFrames + 2) {
                     const QImage img = qt.grab(*w);
@@ -57,12 +57,12 @@ TEST(AcquisitionOnTheSimulator, FlatRolledAndSlapThroughPreviewWithScreenshots) 
             }
             // The operator accepts what automatic acceptance left for review (the
             // rolled finger's artefact report), two seconds after the end.
-            if (w->acquisitionResult == -1 && !w->scannerBusy && w->cmdNext.enabled() && grabbed) {
+            if (w->request().acquisitionResult == -1 && !w->request().scannerBusy && w->cmdNext.enabled() && grabbed) {
                 if (endedAt == 0) endedAt = qt.tickMs();
                 if (qt.tickMs() - endedAt > 2000) w->cmdNext.click();
             }
-            if (w->acquisitionResult == -1 && qt.tickMs() - started > 30000) {
-                w->acquisitionResult = 3;
+            if (w->request().acquisitionResult == -1 && qt.tickMs() - started > 30000) {
+                w->request().acquisitionResult = 3;
                 dataModule().scanner().stopAcquisition();
             }
         });

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "acquisition/LayoutRules.h"
+#include "windows/LayoutRules.h"
 #include "texts/Commonstringsform.h"
 
 namespace qorv {
@@ -135,7 +135,7 @@ TEST(Bars, ColourByThresholds) {
         {120, 120, 150, tk::colors::yellow}, {149, 120, 150, tk::colors::yellow}, {150, 120, 150, tk::colors::lime},
         {0, 0, 10, tk::colors::yellow},  {10, 0, 10, tk::colors::lime},   {5, 10, 0, tk::colors::red},
     };
-    for (const Case& c : cases) EXPECT_EQ(barColor(c.v, c.t1, c.t2), c.colour) << c.v << " " << c.t1 << " " << c.t2;
+    for (const Case& c : cases) EXPECT_EQ(barColor(barBand(c.v, c.t1, c.t2)), c.colour) << c.v << " " << c.t1 << " " << c.t2;
 }
 
 TEST(Bars, LimitMarksAndLabels) {
@@ -326,7 +326,7 @@ TEST(ArtefactBand, ColourByTheTwoThresholds) {
         // Thresholds the wrong way round: above A2 is red even when at most A1.
         {8, 10, 5, tk::colors::red},    {3, 10, 5, tk::colors::lime},
     };
-    for (const Case& c : cases) EXPECT_EQ(artefactBandColor(c.area, c.a1, c.a2), c.colour) << c.area;
+    for (const Case& c : cases) EXPECT_EQ(labelColor(artefactBand(c.area, c.a1, c.a2)), c.colour) << c.area;
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ TEST_F(Composite, AreaBandContrastAndOverlay) {
     scanner.artefactMap[10 * kRollW + 20] = 0x20;
     scanner.artefactMap[30 * kRollW + 40] = 0x30;
     scanner.artefactMap[50 * kRollW + 60] = 0x10;  // not an artefact bit
-    w->reviewRequired = false;
+    w->request().reviewRequired = false;
     w->showCompositeReport();
     EXPECT_EQ(w->lblArtefactSize.caption(), u"9");
     EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::yellow);
-    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(w->pbContrast.position(), 170);
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactScale");
     ASSERT_EQ(scale.size(), 1u);
@@ -50,10 +50,10 @@ TEST_F(Composite, GoodAreaNeedsNoReview) {
     openSession();
     prepare(11);
     scanner.compositeArea = 7;
-    w->reviewRequired = false;
+    w->request().reviewRequired = false;
     w->showCompositeReport();
     EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::lime);
-    EXPECT_FALSE(w->reviewRequired);
+    EXPECT_FALSE(w->request().reviewRequired);
     EXPECT_FALSE(w->imgMarker.visible());  // no map, no overlay
 }
 
@@ -77,7 +77,7 @@ TEST_F(Composite, AFailedQueryIsShownAndLeavesTheLabel) {
     EXPECT_EQ(platform.plainErrors()[0], u"QORVAPI_ROLL_GetCompositeImageInfo error");
     EXPECT_EQ(w->lblArtefactSize.caption(), u"0");
     EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::white);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
 }
 
 }  // namespace

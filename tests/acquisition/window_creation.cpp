@@ -32,17 +32,17 @@ TEST_F(Creation, OptionalEquipmentFromTheScanner) {
                           {0x8, false, false, false, true}};
     for (const Case& c : cases) {
         openSession(0, 0, c.bits);
-        EXPECT_EQ(w->hasPedal, c.pedal) << c.bits;
-        EXPECT_EQ(w->hasScannerSound, c.sound) << c.bits;
-        EXPECT_EQ(w->hasFingerLeds, c.leds) << c.bits;
-        EXPECT_EQ(w->hasLcdPanel, c.panel) << c.bits;
+        EXPECT_EQ(w->request().hasPedal, c.pedal) << c.bits;
+        EXPECT_EQ(w->request().hasScannerSound, c.sound) << c.bits;
+        EXPECT_EQ(w->request().hasFingerLeds, c.leds) << c.bits;
+        EXPECT_EQ(w->request().hasLcdPanel, c.panel) << c.bits;
         ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     }
 }
 
 TEST_F(Creation, FailedEquipmentQueryFailsTheWindowAndTheStart) {
     scanner.failAlways("QORVAPI_GetOptionalExternalEquipment", scanner::kUsbDriverError);
-    TfrmAcquisition wnd(dm(), settings(), u"x", 0, true);
+    TfrmAcquisition wnd(dm().requestSession(), settings(), u"x", 0, true);
     EXPECT_FALSE(wnd.initWindow());
     EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_GetOptionalExternalEquipment)"), std::u16string::npos);
     EXPECT_EQ(QORVGUI_StartAcquisitionSessionW(0, 0, u"x", 0), 1);
@@ -141,7 +141,7 @@ TEST_F(Creation, ImageElementsLieInTheirOrderBackToFront) {
         "shpSegmBox4", "shpClip", "lblFindSegmShadow4", "lblFindSegmShadow3", "lblFindSegmShadow2",
         "lblFindSegmShadow1", "lblFindSegm4", "lblFindSegm3", "lblFindSegm2", "lblFindSegm1"};
     EXPECT_EQ(order, expected);
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(w->segmentSlots[i].boxShape->visible());
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(w->get<tk::Shape>("shpSegmBox" + std::to_string(i)).visible());
 }
 
 TEST_F(Creation, StopSequenceHintFollowsTheModeAtEveryShow) {

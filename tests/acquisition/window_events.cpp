@@ -11,20 +11,20 @@ TEST_F(Events, DispatchByKind) {
     openSession();
     prepare(1);
     EXPECT_EQ(scanner.deliverPreviewStarted(), 1);
-    EXPECT_TRUE(w->scannerBusy);
-    EXPECT_TRUE(w->previewActive);
+    EXPECT_TRUE(w->request().scannerBusy);
+    EXPECT_TRUE(w->request().previewActive);
     EXPECT_TRUE(w->cmdStop.enabled());
     EXPECT_FALSE(w->cmdNext.enabled());
     EXPECT_FALSE(w->lblStartMessage.visible());
     EXPECT_EQ(w->imgItemPicture.bitmap(), w->itemPictures[1]);
     EXPECT_EQ(scanner.deliver(3), 0);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_EQ(scanner.deliverAcquisitionStarted(), 1);
-    EXPECT_FALSE(w->previewActive);
+    EXPECT_FALSE(w->request().previewActive);
     EXPECT_EQ(message(), acq(8));
     EXPECT_EQ(scanner.deliverError(7), 0);
-    EXPECT_FALSE(w->scannerBusy);
-    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_FALSE(w->request().scannerBusy);
+    EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_NE(dm().lastErrorText.find(u"(GetFrame)"), std::u16string::npos);
 }
 
@@ -37,12 +37,12 @@ TEST_F(Events, PreviewStartSetsTheClipSizeAndStopsTheScannerWhenItFails) {
     const auto size = scanner.callsOf("QORVAPI_SetClippingRegionSize");
     ASSERT_EQ(size.size(), 1u);
     EXPECT_EQ(size[0].args, (std::vector<int64_t>{100, 90}));
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
     prepare(1);
     scanner.failOnce("QORVAPI_SetClippingRegionSize", scanner::kNotConfigured);
     EXPECT_EQ(scanner.deliverPreviewStarted(), 0);
-    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_EQ(count("QORVAPI_StopAcquisition"), 1);
     EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_SetClippingRegionSize)"), std::u16string::npos);
 }
@@ -66,10 +66,10 @@ TEST_F(Events, TheFinalFrameIsSkippedWithFlag8OrWithoutData) {
         else
             scanner.deliverAcquisitionEnded(c.flags);
         EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0) << c.name;
-        EXPECT_FALSE(w->scannerBusy) << c.name;
+        EXPECT_FALSE(w->request().scannerBusy) << c.name;
         EXPECT_TRUE(w->cmdRepeat.enabled()) << c.name;  // the evaluation ran
-        EXPECT_EQ(w->frameData, live) << c.name;
-        w->acquisitionResult = 0;
+        EXPECT_EQ(w->request().frameData, live) << c.name;
+        w->request().acquisitionResult = 0;
     }
 }
 
@@ -88,8 +88,8 @@ TEST_F(Events, RolledFingersMeasureNothingDuringThePreviewButReadTheFinalPositio
     scanner.clipY = 20;
     scanner.deliverAcquisitionEnded(0x1 | 0x2, kRollW, kRollH);
     EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 1);
-    EXPECT_EQ(w->clipRect, (ClipRect{15, 20, 115, 120}));
-    EXPECT_TRUE(w->rollCompleted);
+    EXPECT_EQ(w->request().clipRect, (ClipRect{15, 20, 115, 120}));
+    EXPECT_TRUE(w->request().rollCompleted);
 }
 
 TEST_F(Events, ClipPositionScaledFromPreviewPixelsAndShownOnScreen) {
@@ -101,16 +101,16 @@ TEST_F(Events, ClipPositionScaledFromPreviewPixelsAndShownOnScreen) {
     scanner.clipX = 7;
     scanner.clipY = 9;
     scanner.deliverFrame(kFlatW / 2, kFlatH / 2, 100, 0, 25, 25, 0);
-    EXPECT_EQ(w->clipRect, (ClipRect{14, 18, 114, 98}));
+    EXPECT_EQ(w->request().clipRect, (ClipRect{14, 18, 114, 98}));
     EXPECT_TRUE(w->shpClip.visible());
-    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->clipRect));
+    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->request().clipRect));
     // Full-image pixels are taken as they are.
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25, 0x1);
-    EXPECT_EQ(w->clipRect.left, 7);
+    EXPECT_EQ(w->request().clipRect.left, 7);
     // An invalid position on a live frame is skipped silently.
     scanner.clipX = -1;
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25, 0x1);
-    EXPECT_EQ(w->clipRect.left, 7);
+    EXPECT_EQ(w->request().clipRect.left, 7);
     EXPECT_TRUE(platform.plainErrors().empty());
 }
 
@@ -123,12 +123,12 @@ TEST_F(Events, AClipPositionNearTheEdgeKeepsTheRectangleInsideTheScanArea) {
     scanner.clipX = kFlatW - 30;
     scanner.clipY = kFlatH - 10;
     scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
-    EXPECT_EQ(w->clipRect, (ClipRect{kFlatW - 100, kFlatH - 80, kFlatW, kFlatH}));
+    EXPECT_EQ(w->request().clipRect, (ClipRect{kFlatW - 100, kFlatH - 80, kFlatW, kFlatH}));
     w->cmdNextClick();
-    ASSERT_EQ(w->acquisitionResult, 0);
+    ASSERT_EQ(w->request().acquisitionResult, 0);
     // The host allocated the clipping size: the accepted image has exactly it.
-    EXPECT_EQ(w->resultBitmap->width(), 100);
-    EXPECT_EQ(w->resultBitmap->height(), 80);
+    EXPECT_EQ(w->request().resultBitmap->width(), 100);
+    EXPECT_EQ(w->request().resultBitmap->height(), 80);
 }
 
 TEST_F(Events, ClipSizeEqualToTheScanSizeShowsNoRectangle) {
@@ -155,7 +155,7 @@ TEST_F(Events, InvalidPositionOnTheFinalFrameIsReportedAndCentred) {
     scanner.deliverAcquisitionEnded(0x1, 800, 750);
     ASSERT_EQ(platform.plainErrors().size(), 1u);
     EXPECT_EQ(platform.plainErrors()[0], u"Invalid clipping position!");
-    EXPECT_EQ(w->clipRect, (ClipRect{150, 125, 650, 625}));
+    EXPECT_EQ(w->request().clipRect, (ClipRect{150, 125, 650, 625}));
 }
 
 TEST_F(Events, FramesAreShownRowByRowAndResizeTheBitmap) {
@@ -164,22 +164,22 @@ TEST_F(Events, FramesAreShownRowByRowAndResizeTheBitmap) {
     scanner.deliverPreviewStarted();
     const uint64_t shown = w->imgImage.frameCount();
     scanner.deliverFrame(kFlatW / 2, kFlatH / 2, 77);
-    EXPECT_EQ(w->frameBitmap->width(), kFlatW / 2);
-    EXPECT_EQ(w->frameBitmap->height(), kFlatH / 2);
-    EXPECT_EQ(w->frameBitmap->scanLine(kFlatH / 2 - 1)[kFlatW / 2 - 1], 77);
+    EXPECT_EQ(w->request().frameBitmap->width(), kFlatW / 2);
+    EXPECT_EQ(w->request().frameBitmap->height(), kFlatH / 2);
+    EXPECT_EQ(w->request().frameBitmap->scanLine(kFlatH / 2 - 1)[kFlatW / 2 - 1], 77);
     EXPECT_GT(w->imgImage.frameCount(), shown);
-    EXPECT_EQ(w->imgImage.bitmap(), w->frameBitmap);
-    EXPECT_EQ(w->frameData, scanner.lastFrame());
+    EXPECT_EQ(w->imgImage.bitmap(), w->request().frameBitmap);
+    EXPECT_EQ(w->request().frameData, scanner.lastFrame());
     // A frame of no size changes nothing.
     EXPECT_EQ(scanner.deliver(2, 0, 0, scanner.lastFrame(), 0, -5, 25, 25, 0), 1);
-    EXPECT_EQ(w->frameBitmap->width(), kFlatW / 2);
+    EXPECT_EQ(w->request().frameBitmap->width(), kFlatW / 2);
 }
 
 TEST_F(Events, FramesAfterTheDecisionAreIgnored) {
     openSession();
     prepare(1);
     scanner.deliverPreviewStarted();
-    w->acquisitionResult = 2;
+    w->request().acquisitionResult = 2;
     const uint64_t shown = w->imgImage.frameCount();
     EXPECT_EQ(scanner.deliverFrame(kFlatW, kFlatH), 0);
     EXPECT_EQ(w->imgImage.frameCount(), shown);
@@ -214,7 +214,7 @@ TEST_F(Events, ContrastBarAndItsMarks) {
     EXPECT_EQ(w->pbContrast.barColor(), tk::colors::silver);
     EXPECT_EQ(w->pbContrast.position(), 90);
     EXPECT_EQ(w->pbContrast.caption(), u"90");
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     // The next object has thresholds: marks shown again and placed on the bar.
     prepare(2);
     EXPECT_TRUE(w->shpLimit1.visible());
@@ -251,13 +251,13 @@ TEST_F(Events, PalmCompletenessBarFollowsTheFramesWithItsThresholds) {
     for (const Case& c : cases) {
         scanner.palmCompleteness = {c.percent};
         scanner.deliverFrame(300, 300);
-        EXPECT_EQ(w->palmCompleteness, c.percent);
+        EXPECT_EQ(w->request().palmCompleteness, c.percent);
         EXPECT_EQ(w->pbPalmCompleteness.position(), c.percent);
         EXPECT_EQ(w->pbPalmCompleteness.caption(), tk::fromUtf8(std::to_string(c.percent)));
         EXPECT_EQ(w->pbPalmCompleteness.barColor(), c.colour) << int(c.percent);
     }
     // Without the scanner's completeness capability nothing is read.
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     scanner.deliverAcquisitionEnded(0x1, 300, 300);
     scanner.areaCapabilities[32] = 0;
     prepare(28);
@@ -275,9 +275,9 @@ TEST_F(Events, TheEndOfTheAcquisitionHandsOverToTheOperatorsControls) {
     ASSERT_FALSE(w->shpClip.draggable());
     beeper.clear();
     EXPECT_EQ(scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH), 1);
-    EXPECT_FALSE(w->scannerBusy);
+    EXPECT_FALSE(w->request().scannerBusy);
     EXPECT_TRUE(w->shpClip.draggable());
-    EXPECT_EQ(w->pedal.pedalMode, pedalDecision);
+    EXPECT_EQ(w->request().pedal.pedalMode, pedalDecision);
     EXPECT_TRUE(w->ListenerTimer.enabled());
     EXPECT_TRUE(w->cmdRepeat.enabled());
     EXPECT_FALSE(w->cmdStop.enabled());
@@ -301,7 +301,7 @@ TEST_F(Events, ImageParameterDiagnosticStopsTheMeasuring) {
     // Ignored bits do not count.
     settings().ignoreDiagnosticMask = 0x4;
     EXPECT_EQ(scanner.deliverFrame(kFlatW, kFlatH, 100, 0x4), 1);
-    EXPECT_EQ(w->diagnosticFlags, 0u);
+    EXPECT_EQ(w->request().diagnosticFlags, 0u);
 }
 
 TEST_F(Events, RollPrompts) {
@@ -347,7 +347,7 @@ TEST_F(Events, AutomaticCaptureBlocking) {
         scanner.clearCalls();
         scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH, 100, c.diagnostics);
         EXPECT_EQ(count("QORVAPI_BlockAutoCapture"), 0) << c.name;
-        w->acquisitionResult = 0;
+        w->request().acquisitionResult = 0;
         ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     }
 }
@@ -378,13 +378,16 @@ TEST_F(Events, TheClipCanBeDraggedAfterTheAcquisitionInsideTheImage) {
     w->shpClipDragOver({5, 5});  // grab point
     w->shpClipDragOver({-995, 8});
     EXPECT_EQ(w->shpClip.left(), 0);
-    EXPECT_EQ(w->clipRect, (ClipRect{0, 33, 100, 113}));
+    EXPECT_EQ(w->request().clipRect, (ClipRect{0, 33, 100, 113}));
     w->shpClipDragOver({5000, 5000});
     EXPECT_EQ(w->shpClip.left() + w->shpClip.width(), w->panImage.width());
     EXPECT_EQ(w->shpClip.top() + w->shpClip.height(), w->panImage.height());
-    EXPECT_EQ(w->clipRect.width(), 100);
+    EXPECT_EQ(w->request().clipRect.width(), 100);
     w->shpClipEndDrag();
-    EXPECT_EQ(w->clipDragOrigin, (tk::Point{0, 0}));
+    // The next drag starts from a new grab point.
+    const ClipRect before = w->request().clipRect;
+    w->shpClipDragOver({5, 5});
+    EXPECT_EQ(w->request().clipRect, before);
 }
 
 TEST_F(Events, ADragToTheFarCornerAtAReducedScaleKeepsTheWholeClipInTheImage) {
@@ -405,12 +408,12 @@ TEST_F(Events, ADragToTheFarCornerAtAReducedScaleKeepsTheWholeClipInTheImage) {
         w->shpClipDragOver({1, 1});
         w->shpClipDragOver({5000, 5000});
         w->shpClipEndDrag();
-        EXPECT_LE(w->clipRect.right, 1600) << size;
-        EXPECT_LE(w->clipRect.bottom, 1500) << size;
+        EXPECT_LE(w->request().clipRect.right, 1600) << size;
+        EXPECT_LE(w->request().clipRect.bottom, 1500) << size;
         w->cmdNextClick();
-        ASSERT_EQ(w->acquisitionResult, 0);
-        EXPECT_EQ(w->resultBitmap->width(), size);
-        EXPECT_EQ(w->resultBitmap->height(), size);
+        ASSERT_EQ(w->request().acquisitionResult, 0);
+        EXPECT_EQ(w->request().resultBitmap->width(), size);
+        EXPECT_EQ(w->request().resultBitmap->height(), size);
     }
 }
 
@@ -422,14 +425,14 @@ TEST_F(Events, FitClipToSegmentsUsesTheVisibleBoxes) {
     scanner.deliverPreviewStarted();
     scanner.deliverFrame(kSlapW, kSlapH);
     ASSERT_TRUE(w->shpClip.visible());
-    w->segmentSlots[0].box = {40, 120, 100, 260};
-    w->segmentSlots[0].boxShape->show();
-    w->segmentSlots[2].box = {200, 90, 260, 240};
-    w->segmentSlots[2].boxShape->show();
+    w->request().segments[0].box = {40, 120, 100, 260};
+    w->request().segments[0].present = true;
+    w->request().segments[2].box = {200, 90, 260, 240};
+    w->request().segments[2].present = true;
     w->fitClipToSegments();
     // (40 + 260) / 2 - 150 = 0; top 90, bottom 290.
-    EXPECT_EQ(w->clipRect, (ClipRect{0, 90, 300, 290}));
-    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->clipRect));
+    EXPECT_EQ(w->request().clipRect, (ClipRect{0, 90, 300, 290}));
+    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->request().clipRect));
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ TEST_F(Preparation, SizesComeFromTheScannerAndTheClipIsCappedToThem) {
     settings().imageWidth[1] = 5000;  // larger than the scanner's image
     settings().imageHeight[1] = 100;
     prepare(1);
-    EXPECT_EQ(w->scanWidth, uint32_t(kFlatW));
-    EXPECT_EQ(w->scanHeight, uint32_t(kFlatH));
-    EXPECT_EQ(w->previewWidth, uint32_t(kFlatW / 2));
-    EXPECT_DOUBLE_EQ(w->previewScale, 2.0);
-    EXPECT_EQ(w->clipWidth, uint32_t(kFlatW));
-    EXPECT_EQ(w->clipHeight, 100u);
+    EXPECT_EQ(w->request().scanWidth, uint32_t(kFlatW));
+    EXPECT_EQ(w->request().scanHeight, uint32_t(kFlatH));
+    EXPECT_EQ(w->request().previewWidth, uint32_t(kFlatW / 2));
+    EXPECT_DOUBLE_EQ(w->request().previewScale, 2.0);
+    EXPECT_EQ(w->request().clipWidth, uint32_t(kFlatW));
+    EXPECT_EQ(w->request().clipHeight, 100u);
     EXPECT_EQ(settings().imageWidth[1], 5000);  // the setting is not changed
     const auto sizes = scanner.callsOf("QORVAPI_GetImageSize");
     ASSERT_GE(sizes.size(), 2u);
@@ -51,13 +51,13 @@ TEST_F(Preparation, AreaFlagAndPreviewSize) {
         scanner.scanOptions = c.supported;
         settings().flatFingerOnRollArea = c.flatOnRoll;
         scanner.clearCalls();
-        w->acquisitionResult = 3;  // keeps the start from running twice in the table
+        w->request().acquisitionResult = 3;  // keeps the start from running twice in the table
         prepare(c.objectId, c.options);
         const auto sizes = scanner.callsOf("QORVAPI_GetImageSize");
         ASSERT_EQ(sizes.size(), 2u) << c.name;
         EXPECT_EQ(sizes[0].args[1], c.flag) << c.name;
-        EXPECT_DOUBLE_EQ(w->previewScale, c.previewScale) << c.name;
-        w->acquisitionResult = 0;
+        EXPECT_DOUBLE_EQ(w->request().previewScale, c.previewScale) << c.name;
+        w->request().acquisitionResult = 0;
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(Preparation, ScannerQueryFailuresEndTheRequestBeforeTheStart) {
         scanner.clearCalls();
         scanner.failOnce(op, scanner::kNotConfigured);
         prepare(1);
-        EXPECT_EQ(w->acquisitionResult, 1) << op;
+        EXPECT_EQ(w->request().acquisitionResult, 1) << op;
         EXPECT_NE(dm().lastErrorText.find(u"(" + tk::fromUtf8(op) + u")"), std::u16string::npos) << op;
         EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0) << op;
         scanner.clearFailures();
@@ -79,7 +79,7 @@ TEST_F(Preparation, ImageSizeOfZeroIsAScannerError) {
     openSession();
     scanner.setAreaSizes(2, 0, 0, 0, 0);
     prepare(1);
-    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_GetImageSize)"), std::u16string::npos);
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
 }
@@ -139,8 +139,8 @@ TEST_F(Preparation, QualityPanelAndSchemeVisibility) {
         }
         EXPECT_EQ(w->lblIAFISQualityGood.caption(), tk::fromUtf8(std::to_string(c.t1))) << c.name;
         EXPECT_EQ(w->lblIAFISQualityBad.caption(), tk::fromUtf8(std::to_string(c.t2))) << c.name;
-        EXPECT_EQ(w->segmentSlots[0].qualityLabel->visible(), c.algorithm != 0) << c.name;
-        w->acquisitionResult = 0;
+        EXPECT_EQ(w->get<tk::Label>("lblQualitySegm1").visible(), c.algorithm != 0) << c.name;
+        w->request().acquisitionResult = 0;
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(Preparation, EvaluationGroupsByObject) {
             EXPECT_EQ(w->panArtefactsScheme.visible(), c.scheme) << c.name;
         }
         EXPECT_EQ(w->panEvaluation.visible(), c.evaluationPanel) << c.name;
-        w->acquisitionResult = 0;
+        w->request().acquisitionResult = 0;
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(Preparation, ArtefactSchemeNeedsBothThresholds) {
     prepare(11);
     EXPECT_TRUE(w->panCompositeImageInfo.visible());
     EXPECT_FALSE(w->panArtefactsScheme.visible());
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     settings().artefactsThreshold1 = 5;
     settings().artefactsThreshold2 = 5;
     prepare(11);
@@ -197,15 +197,15 @@ TEST_F(Preparation, PalmCompletenessOnTheHalfPalmAreaWhenOffered) {
     scanner.areaCapabilities[32] = 0x4;
     settings().lowerPalmCompletenessThreshold2 = 0x15A;
     prepare(28);
-    EXPECT_TRUE(w->palmCompletenessShown);
+    EXPECT_TRUE(w->request().palmCompletenessShown);
     EXPECT_TRUE(w->panPalmCompleteness.visible());
     ASSERT_EQ(count("QORVAPI_SetPalmThreshold"), 1);
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetPalmThreshold")[0].args[0], 0x5A);
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     scanner.areaCapabilities[32] = 0;
     prepare(28);
     EXPECT_FALSE(w->panPalmCompleteness.visible());
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     prepare(30);  // writer's palm: another area
     EXPECT_FALSE(w->panPalmCompleteness.visible());
 }
@@ -224,7 +224,7 @@ TEST_F(Preparation, ImageAreaOneToOneOrFittedAndCentred) {
     EXPECT_EQ(w->panImage.left(), (W + 2) / 2 - kFlatW / 2);
     EXPECT_EQ(w->panImage.top(), (H + 2) / 2 - kFlatH / 2);
     EXPECT_DOUBLE_EQ(w->displayScale, 1.0);
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     // Twice as wide as high and larger than the space: fitted by width.
     scanner.setAreaSizes(2, 4 * W, 2 * W, 2 * W, W);
     prepare(1);
@@ -243,15 +243,15 @@ TEST_F(Preparation, SegmentImagesFromTheFlatFingerSizes) {
         settings().imageHeight[f] = 200 - f;
     }
     prepare(23, aoSegmentation);
-    EXPECT_EQ(w->segmentMaxWidth, 105);
-    EXPECT_EQ(w->segmentMaxHeight, 198);
+    EXPECT_EQ(w->request().segmentMaxWidth, 105);
+    EXPECT_EQ(w->request().segmentMaxHeight, 198);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(w->segmentImages[i].size(), 105u * 198u);
-        EXPECT_EQ(w->segmentRecords[i].image, w->segmentImages[i].data());
+        EXPECT_EQ(w->request().segmentImages[i].size(), 105u * 198u);
+        EXPECT_EQ(w->request().segmentRecords[i].image, w->request().segmentImages[i].data());
     }
-    w->acquisitionResult = 0;
+    w->request().acquisitionResult = 0;
     w->endRequest();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(w->segmentRecords[i].image, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w->request().segmentRecords[i].image, nullptr);
 }
 
 TEST_F(Preparation, ResizeFollowsTheWindow) {
@@ -279,8 +279,8 @@ TEST_F(Preparation, ResizePlacesTheClippingFrameAgainAtTheNewScale) {
     w->setGeometry({0, 0, 1400, 1150});
     EXPECT_LT(w->displayScale, before);  // more room: fewer image pixels per screen pixel
     EXPECT_DOUBLE_EQ(w->displayScale, 1600.0 / w->panImage.width());
-    EXPECT_EQ(w->clipRect, (ClipRect{400, 300, 1200, 1050}));
-    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->clipRect));
+    EXPECT_EQ(w->request().clipRect, (ClipRect{400, 300, 1200, 1050}));
+    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->request().clipRect));
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ TEST_F(Workflow, AcceptTakesOnlyTheClippingRectangleWhenItIsShown) {
     endedAt(30, kFlatW, kFlatH, 0x2);
     at(60, [this] { w->cmdNext.click(); });
     EXPECT_EQ(acquire(1, 0, nullptr), 0);  // a null buffer: nothing copied, still 0
-    EXPECT_EQ(w->clipRect, (ClipRect{20, 10, 120, 90}));
-    EXPECT_EQ(w->resultBitmap->width(), 100);
-    EXPECT_EQ(w->resultBitmap->height(), 80);
-    EXPECT_TRUE(w->resultBitmap->hasGreyPalette());
+    EXPECT_EQ(w->request().clipRect, (ClipRect{20, 10, 120, 90}));
+    EXPECT_EQ(w->request().resultBitmap->width(), 100);
+    EXPECT_EQ(w->request().resultBitmap->height(), 80);
+    EXPECT_TRUE(w->request().resultBitmap->hasGreyPalette());
 }
 
 TEST_F(Workflow, SkipDuringThePreviewReturnsOnlyAfterTheAcquisitionEnded) {
@@ -50,14 +50,14 @@ TEST_F(Workflow, SkipDuringThePreviewReturnsOnlyAfterTheAcquisitionEnded) {
     frameAt(20, kFlatW, kFlatH);
     at(30, [this] { w->cmdSkip.click(); });
     int resultAt40 = 99;
-    at(40, [&] { resultAt40 = w->acquisitionResult; });
+    at(40, [&] { resultAt40 = w->request().acquisitionResult; });
     at(45, [this] { scanner.deliverFrame(kFlatW, kFlatH); });  // ignored now
     endedAt(500, kFlatW, kFlatH);
     const uint64_t start = platform.tickMs();
     EXPECT_EQ(acquire(1), 2);
     EXPECT_EQ(resultAt40, 2);
     EXPECT_GE(platform.tickMs() - start, 500u);
-    EXPECT_FALSE(w->scannerBusy);
+    EXPECT_FALSE(w->request().scannerBusy);
 }
 
 TEST_F(Workflow, AnswerNoKeepsTheRequestAnyOtherAnswerConfirms) {
@@ -80,10 +80,10 @@ TEST_F(Workflow, AnswerNoKeepsTheRequestAnyOtherAnswerConfirms) {
             w->cmdSkipClick();
         else
             w->cmdStopSeqClick();
-        EXPECT_EQ(w->acquisitionResult, c.result) << c.name;
+        EXPECT_EQ(w->request().acquisitionResult, c.result) << c.name;
         EXPECT_EQ(platform.messageBoxes().back().text, c.skip ? acq(16) : acq(69)) << c.name;
         EXPECT_EQ(platform.messageBoxes().back().buttons.size(), 2u) << c.name;
-        w->acquisitionResult = 0;
+        w->request().acquisitionResult = 0;
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(Workflow, EscapeBreaksTheSequenceOrSkipsInSingleMode) {
         prepare(1);
         EXPECT_TRUE(w->keyDown(tk::keys::Escape));
         EXPECT_EQ(platform.messageBoxes().back().text, c.question) << c.name;
-        EXPECT_EQ(w->acquisitionResult, c.result) << c.name;
+        EXPECT_EQ(w->request().acquisitionResult, c.result) << c.name;
         EXPECT_TRUE(w->visible()) << c.name;
         ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     }
@@ -142,14 +142,14 @@ TEST_F(Workflow, StopOnARolledFingerDuringThePreview) {
         w->cmdStopClick();
         EXPECT_EQ(count("QORVAPI_ROLL_StopPreview"), c.rollStops) << c.name;
         EXPECT_EQ(count("QORVAPI_StopAcquisition"), c.stops) << c.name;
-        EXPECT_EQ(w->acquisitionResult, c.result) << c.name;
+        EXPECT_EQ(w->request().acquisitionResult, c.result) << c.name;
         const bool beeped = !beeper.beeps().empty() && beeper.beeps().back().a == 500;
         EXPECT_EQ(beeped, c.beep) << c.name;
         if (c.result == 1) {
             EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_ROLL_StopPreview)"), std::u16string::npos);
         }
         scanner.deliverAcquisitionEnded(0x1 | 0x2, kRollW, kRollH);
-        w->acquisitionResult = 0;
+        w->request().acquisitionResult = 0;
     }
 }
 
@@ -167,8 +167,8 @@ TEST_F(Workflow, RepeatStartsAgainWithTheSamePreparation) {
     w->cmdRepeatClick();
     EXPECT_EQ(count("QORVAPI_GetImageSize"), sizeQueries);
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 2);
-    EXPECT_EQ(w->clipWidth, 100u);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().clipWidth, 100u);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_EQ(message(), u"");  // the start sequence clears "Repeating..."
     ASSERT_FALSE(beeper.beeps().empty());
     EXPECT_EQ(beeper.beeps().front().a, 650);
@@ -185,21 +185,21 @@ TEST_F(Workflow, TheStartSequenceClearsTheLastAttemptsResultsAndDisplays) {
     scanner.deliverAcquisitionEnded(0x1 | 0x2, kFlatW, kFlatH);
     ASSERT_TRUE(w->shpClip.visible());
     // What the evaluation of the first attempt left behind.
-    w->imageNfiq = 3;
-    w->imageScore = 70;
-    w->itemReason = 2;
-    w->rollCompleted = true;
-    w->reviewRequired = true;
+    w->request().imageNfiq = 3;
+    w->request().imageScore = 70;
+    w->request().itemReason = 2;
+    w->request().rollCompleted = true;
+    w->request().reviewRequired = true;
     w->lblIAFISQuality.setCaption(u"3");
     w->lblIAFISQuality.setColor(tk::colors::red);
     w->cmdHelpDiagnostic.setEnabled(true);
     w->cmdRepeatClick();
-    EXPECT_EQ(w->imageNfiq, 254);
-    EXPECT_EQ(w->imageScore, 254);
-    EXPECT_EQ(w->itemReason, -1);
-    EXPECT_FALSE(w->rollCompleted);
-    EXPECT_EQ(w->frameData, nullptr);
-    EXPECT_FALSE(w->reviewRequired);
+    EXPECT_EQ(w->request().imageNfiq, 254);
+    EXPECT_EQ(w->request().imageScore, 254);
+    EXPECT_EQ(w->request().itemReason, -1);
+    EXPECT_FALSE(w->request().rollCompleted);
+    EXPECT_EQ(w->request().frameData, nullptr);
+    EXPECT_FALSE(w->request().reviewRequired);
     EXPECT_EQ(w->lblIAFISQuality.caption(), u"0");
     EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::white);
     EXPECT_EQ(w->pbContrast.position(), 0);
@@ -219,11 +219,11 @@ TEST_F(Workflow, AFailedStartFailsTheRequestAndKeepsTheReviewMark) {
         openSession();
         scanner.clearCalls();
         scanner.failAfter(c.op, c.callsBeforeFailure, scanner::kUsbDriverError);
-        w->reviewRequired = true;
+        w->request().reviewRequired = true;
         prepare(1);
-        EXPECT_EQ(w->acquisitionResult, 1) << c.op;
+        EXPECT_EQ(w->request().acquisitionResult, 1) << c.op;
         EXPECT_NE(dm().lastErrorText.find(u"(" + tk::fromUtf8(c.op) + u")"), std::u16string::npos) << c.op;
-        EXPECT_TRUE(w->reviewRequired) << c.op;
+        EXPECT_TRUE(w->request().reviewRequired) << c.op;
         EXPECT_EQ(count("QORVAPI_StartAcquisition"), c.callsBeforeFailure == 0 ? 1 : 0) << c.op;
         scanner.clearFailures();
         ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
@@ -238,7 +238,7 @@ TEST_F(Workflow, CallbackRefusalFailsTheRequestWithCode11) {
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 11);
     EXPECT_EQ(dm().lastErrorText, acq(61));
     EXPECT_EQ(count("QORVAPI_StopAcquisition"), 1);
-    EXPECT_FALSE(w->previewActive);
+    EXPECT_FALSE(w->request().previewActive);
 }
 
 TEST_F(Workflow, SkipAndBreakLeaveTheLastErrorAlone) {
@@ -269,19 +269,19 @@ TEST_F(Workflow, AcceptOfASlapWithAnUnexplainedMissingFingerWarns) {
     ASSERT_FALSE(platform.messageBoxes().empty());
     EXPECT_EQ(platform.messageBoxes().back().text, acq(51));
     EXPECT_EQ(platform.messageBoxes().back().kind, MsgKind::Warning);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     // With a reason for every finger the slap is accepted.
-    for (auto& s : w->segmentSlots) s.reason = 1;
+    for (auto& s : w->request().segments) s.reason = 1;
     w->cmdNextClick();
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
 }
 
 TEST_F(Workflow, AcceptUnderSequenceCheckMarksTheSlap) {
     openSession(soSequenceCheck);
     prepare(25, aoSegmentation);
-    for (auto& s : w->segmentSlots) s.reason = 2;
+    for (auto& s : w->request().segments) s.reason = 2;
     w->cmdNextClick();
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_TRUE(dm().slapMarks.rightTwoAcquired);
     EXPECT_FALSE(dm().slapMarks.rightFourAcquired);
 }
@@ -289,7 +289,7 @@ TEST_F(Workflow, AcceptUnderSequenceCheckMarksTheSlap) {
 TEST_F(Workflow, ReviewedAcceptLightsTheFingersAndWaits) {
     openSession(0, 0, 0x4 | 0x8);
     prepare(3);
-    w->reviewRequired = true;
+    w->request().reviewRequired = true;
     scanner.clearCalls();
     const uint64_t before = platform.tickMs();
     w->cmdNextClick();
@@ -307,31 +307,31 @@ TEST_F(Workflow, MessageLineKinds) {
     openSession();
     prepare(1, aoSound);
     beeper.clear();
-    w->showMessage(u"bad", 1);
+    w->showMessage(u"bad", MessageKind::Error);
     EXPECT_EQ(w->lblMessage.font().color, tk::colors::red);
     ASSERT_EQ(beeper.beeps().size(), 1u);
     EXPECT_EQ(beeper.beeps()[0].a, 250);
     EXPECT_EQ(beeper.beeps()[0].b, 1000);
-    w->showMessage(u"plain", 0);
+    w->showMessage(u"plain", MessageKind::TextOnly);
     EXPECT_EQ(w->lblMessage.font().color, tk::colors::red);
     EXPECT_EQ(message(), u"plain");
-    w->showMessage(u"normal", 2);
+    w->showMessage(u"normal", MessageKind::Normal);
     EXPECT_EQ(w->lblMessage.font().color, tk::colors::windowText);
-    w->acquisitionOptions = 0;
+    w->request().acquisitionOptions = 0;
     beeper.clear();
-    w->showMessage(u"quiet", 1);
+    w->showMessage(u"quiet", MessageKind::Error);
     EXPECT_TRUE(beeper.beeps().empty());
 }
 
 TEST_F(Workflow, EndOfRequestClearsPresetsLightsAndTimer) {
     openSession(0, 0, 0x4);
-    for (auto& s : w->segmentSlots) s.presetReason = 1;
+    for (auto& s : w->request().segments) s.presetReason = 1;
     prepare(22, aoSegmentation);
-    EXPECT_EQ(w->segmentSlots[0].reason, 1);  // the preset applies to this request
+    EXPECT_EQ(w->request().segments[0].reason, 1);  // the preset applies to this request
     w->ListenerTimer.setEnabled(true);
     scanner.clearCalls();
     w->endRequest();
-    for (const auto& s : w->segmentSlots) EXPECT_EQ(s.presetReason, -1);
+    for (const auto& s : w->request().segments) EXPECT_EQ(s.presetReason, -1);
     const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
     ASSERT_EQ(leds.size(), 1u);
     EXPECT_EQ(leds[0].args[0], 0x7FF);
@@ -355,10 +355,10 @@ TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
     platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
     at(20, [this] { w->cmdSkipClick(); });
     prepare(1);
-    EXPECT_EQ(w->acquisitionResult, 2);
+    EXPECT_EQ(w->request().acquisitionResult, 2);
     // A started scanner would hold the call until someone stopped it.
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
-    EXPECT_FALSE(w->scannerBusy);
+    EXPECT_FALSE(w->request().scannerBusy);
 }
 
 TEST_F(Workflow, AFailedPedalReadEndsTheWaitWithoutAStart) {
@@ -366,7 +366,7 @@ TEST_F(Workflow, AFailedPedalReadEndsTheWaitWithoutAStart) {
     scanner.pedalStates = {1};
     scanner.failAfter("QORVAPI_CheckPedalState", 3, scanner::kUsbDriverError);
     prepare(1);
-    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
     EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_CheckPedalState)"), std::u16string::npos);
 }

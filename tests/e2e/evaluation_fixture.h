@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/toolkit/Headless.h"
 #include "qorvapi.h"
 #include "qorvgui.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/toolkit/Headless.h"
 #include "qorvgui.h"
 #include "session/DataModuleMain.h"
@@ -58,12 +58,12 @@ public:
 
     // The request as the acquisition call sets it up, up to the scanner start.
     void prepare(int objectId, uint32_t options) {
-        w->acquisitionOptions = options;
-        w->acquisitionResult = -1;
+        w->request().acquisitionOptions = options;
+        w->request().acquisitionResult = -1;
         w->setEnabled(true);
         w->show();
         w->prepareObject(objectId);
-        ASSERT_EQ(w->acquisitionResult, -1) << QORVGUI_GetLastError();
+        ASSERT_EQ(w->request().acquisitionResult, -1) << QORVGUI_GetLastError();
     }
 
     static std::pair<int, int> sizeOf(int objectId) {
@@ -85,7 +85,7 @@ public:
 
     // Preview, one live frame, the capture and its end, which runs the evaluation.
     void capture(const Capture& c) {
-        const auto [width, height] = sizeOf(w->currentObjectId);
+        const auto [width, height] = sizeOf(w->request().currentObjectId);
         scanner.deliverPreviewStarted();
         if (c.liveFrame)
             scanner.deliverFrame(width, height, c.liveFill, c.diagnostics, 25, 25, scanner::kFrameFullPixels);

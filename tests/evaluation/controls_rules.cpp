@@ -126,8 +126,8 @@ TEST(SlapFingerOfSegment, OnlySlapsHaveSegments) {
 }
 
 TEST(SegmentLeds, ColoursSplitIntoGreenAndRedMasks) {
-    using enum LabelTone;
-    const std::vector<LabelTone> tones{Lime, Yellow, Window, Red};
+    using enum Band;
+    const std::vector<Band> tones{Good, Medium, Unrated, Bad};
     const auto right = segmentLedMasks(23, tones);
     EXPECT_EQ(right.green, (1u << 1) | (1u << 3));  // index, ring
     EXPECT_EQ(right.red, (1u << 2) | (1u << 4));    // middle, little
@@ -136,22 +136,22 @@ TEST(SegmentLeds, ColoursSplitIntoGreenAndRedMasks) {
     EXPECT_EQ(left.green, (1u << 9) | (1u << 7));
     EXPECT_EQ(left.red, (1u << 8) | (1u << 6));
 
-    const std::vector<LabelTone> unrated{Other, Lime, Red, Red};
+    const std::vector<Band> unrated{Start, Good, Bad, Bad};
     const auto twoFingers = segmentLedMasks(24, unrated);  // left middle, left index
     EXPECT_EQ(twoFingers.green, 1u << 6);
     EXPECT_EQ(twoFingers.red, 0u) << "slots past the second are not used by two-finger slaps";
 }
 
 TEST(SegmentPanelStatus, StatusBytesPerSegment) {
-    SegmentPanelInput good{.found = true, .qualityLabelVisible = true,
-                           .qualityTone = LabelTone::Lime};
-    SegmentPanelInput hiddenQuality{.found = true, .qualityLabelVisible = false,
-                                    .qualityTone = LabelTone::Red};
-    SegmentPanelInput badQuality{.found = true, .qualityLabelVisible = true,
-                                 .qualityTone = LabelTone::Yellow};
-    SegmentPanelInput patternMark{.found = true, .qualityLabelVisible = true,
-                                  .qualityTone = LabelTone::Window, .patternMarkVisible = true};
-    SegmentPanelInput angleMark{.found = true, .angleMarkVisible = true};
+    SegmentPanelInput good{.found = true, .qualityShown = true,
+                           .quality = Band::Good};
+    SegmentPanelInput hiddenQuality{.found = true, .qualityShown = false,
+                                    .quality = Band::Bad};
+    SegmentPanelInput badQuality{.found = true, .qualityShown = true,
+                                 .quality = Band::Medium};
+    SegmentPanelInput patternMark{.found = true, .qualityShown = true,
+                                  .quality = Band::Blank, .patternError = true};
+    SegmentPanelInput angleMark{.found = true, .angleError = true};
     SegmentPanelInput unavailable{.found = false, .reasonChosen = true};
     SegmentPanelInput missing{};
 

@@ -15,7 +15,7 @@ protected:
     void evaluating(bool acceptEnabled) {
         prepare(2, aoSound);
         capture();
-        w->cmdNext.setEnabled(acceptEnabled);
+        w->setAcceptEnabled(acceptEnabled);
         scanner.clearCalls();
         beeper.clear();
     }
@@ -28,10 +28,10 @@ protected:
 
 TEST_F(Controls, EquipmentFlagsComeFromTheScanner) {
     openSession(equipPedal | equipLcdPanel);
-    EXPECT_TRUE(w->hasPedal);
-    EXPECT_FALSE(w->hasScannerSound);
-    EXPECT_FALSE(w->hasFingerLeds);
-    EXPECT_TRUE(w->hasLcdPanel);
+    EXPECT_TRUE(w->request().hasPedal);
+    EXPECT_FALSE(w->request().hasScannerSound);
+    EXPECT_FALSE(w->request().hasFingerLeds);
+    EXPECT_TRUE(w->request().hasLcdPanel);
 }
 
 TEST_F(Controls, PressAndReleaseAcceptsWhenAcceptIsEnabled) {
@@ -40,8 +40,8 @@ TEST_F(Controls, PressAndReleaseAcceptsWhenAcceptIsEnabled) {
     const uint64_t t = platform.tickMs();
     pedalAt(t + 200, 1);
     pedalAt(t + 400, 0);
-    platform.runUntil([this] { return w->acquisitionResult != -1; }, 1000);
-    EXPECT_EQ(w->acquisitionResult, 0);
+    platform.runUntil([this] { return w->request().acquisitionResult != -1; }, 1000);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_GE(platform.tickMs(), t + 400);
 }
 
@@ -53,7 +53,7 @@ TEST_F(Controls, TapShorterThanAPollDoesNothing) {
     pedalAt(t + 230, 1);
     pedalAt(t + 270, 0);
     waitLoop(1000);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_TRUE(w->ListenerTimer.enabled());
 }
 
@@ -71,7 +71,7 @@ TEST_F(Controls, ReleaseWhileAcceptIsDisabledOnlyRestartsTheTiming) {
     waitLoop(7000);
     EXPECT_EQ(at3500, acq(53)) << "the first hold's time must not count";
     EXPECT_NE(at3700, acq(53)) << "the second hold repeats after 2 s";
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_EQ(starts(), 1);
 }
 
@@ -97,7 +97,7 @@ TEST_F(Controls, TwoSecondHoldRepeatsAndTheNextStartWaitsForTheRelease) {
     EXPECT_EQ(colourAt4500, tk::colors::red);
     EXPECT_EQ(startsAt4900, 0);
     EXPECT_EQ(starts(), 1);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_TRUE(message().empty()) << "the release clears the line";
 }
 
@@ -126,7 +126,7 @@ TEST_F(Controls, PanelAcceptWorksWithAcceptDisabled) {
     evaluating(false);
     scanner.pressedButtons = {0, 0, 24};
     waitLoop(200);
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{70, 0}));
     EXPECT_FALSE(w->ListenerTimer.enabled());
 }
@@ -137,7 +137,7 @@ TEST_F(Controls, PanelRepeatStartsAgain) {
     scanner.pressedButtons = {7, 32};
     waitLoop(200);
     EXPECT_EQ(starts(), 1);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_EQ(screens().front(), (std::pair<int64_t, int64_t>{69, 0}));
 }
 
@@ -154,7 +154,7 @@ TEST_P(ControlsReadFailure, EndsTheRequestWithTheOperationName) {
     evaluating(true);
     scanner.failAlways(GetParam().op, 1);
     waitLoop(200);
-    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_NE(std::string(QORVGUI_GetLastError()).find(std::string("(") + GetParam().op + ")"),
               std::string::npos);
     EXPECT_FALSE(w->ListenerTimer.enabled());
@@ -173,9 +173,9 @@ class Sounds : public Controls, public ::testing::WithParamInterface<bool> {};
 TEST_P(Sounds, RepeatAndErrorMessageAlwaysUseTheBeeper) {
     const bool scannerSound = GetParam();
     openSession(scannerSound ? equipScannerSound : 0);
-    w->acquisitionOptions = aoSound;
+    w->request().acquisitionOptions = aoSound;
     w->soundRepeat();
-    w->showMessage(u"x", 1);
+    w->showMessage(u"x", MessageKind::Error);
     using fakes::FakeBeeper;
     EXPECT_EQ(beeper.beeps(), (std::vector<FakeBeeper::Call>{{FakeBeeper::Op::Beep, 650, 200},
                                                             {FakeBeeper::Op::Beep, 250, 1000}}));
@@ -186,7 +186,7 @@ TEST_P(Sounds, StopSignalUsesTheScannerDeviceWhenThereIsOne) {
     const bool scannerSound = GetParam();
     openSession(scannerSound ? equipScannerSound : 0);
     beeper.clear();
-    w->acquisitionOptions = aoSound;
+    w->request().acquisitionOptions = aoSound;
     w->soundStop();
     w->soundDiagnostic();
     if (scannerSound) {
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(RollOption, SignalsAtEvents, ::testing::Bool());
 
 TEST_F(Controls, NoLightOrPanelCallsWithoutTheEquipment) {
     openSession();
-    w->currentObjectId = 23;
+    w->request().currentObjectId = 23;
     w->allFingerLedsOff();
     w->setObjectFingerLeds(true);
     w->setSegmentFingerLeds();
@@ -293,9 +293,9 @@ TEST_F(Controls, NoLightOrPanelCallsWithoutTheEquipment) {
 TEST_F(Controls, ObjectLightsAndAllOff) {
     openSession(equipFingerLeds);
     scanner.clearCalls();
-    w->currentObjectId = 22;
+    w->request().currentObjectId = 22;
     w->setObjectFingerLeds(false);
-    w->currentObjectId = 17;
+    w->request().currentObjectId = 17;
     w->setObjectFingerLeds(true);
     w->allFingerLedsOff();
     const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
@@ -308,14 +308,14 @@ TEST_F(Controls, ObjectLightsAndAllOff) {
     EXPECT_EQ(w->fingerOfSegment(5, 0), 0);
 }
 
-TEST_F(Controls, SegmentLightsFollowTheQualityLabels) {
+TEST_F(Controls, SegmentLightsFollowTheQualityBands) {
     openSession(equipFingerLeds);
     scanner.clearCalls();
-    w->currentObjectId = 22;  // little, ring, middle, index of the left hand
-    w->segmentSlots[0].qualityLabel->setColor(tk::colors::lime);
-    w->segmentSlots[1].qualityLabel->setColor(tk::colors::yellow);
-    w->segmentSlots[2].qualityLabel->setColor(tk::colors::buttonFace);
-    w->segmentSlots[3].qualityLabel->setColor(tk::colors::window);
+    w->request().currentObjectId = 22;  // little, ring, middle, index of the left hand
+    w->request().segments[0].quality = Band::Good;
+    w->request().segments[1].quality = Band::Medium;
+    w->request().segments[2].quality = Band::Start;
+    w->request().segments[3].quality = Band::Blank;
     w->setSegmentFingerLeds();
     const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
     ASSERT_EQ(leds.size(), 2u);
@@ -341,15 +341,14 @@ TEST_F(Controls, CaptureBlockIndicationFollowsEveryLiveFrame) {
 TEST_F(Controls, PanelStatusOfTwoFingerSlapIsCentred) {
     openSession(equipLcdPanel);
     scanner.clearCalls();
-    w->currentObjectId = 21;
-    auto& s0 = w->segmentSlots[0];
-    auto& s1 = w->segmentSlots[1];
-    s0.findButton->setDown(true);
-    s0.qualityLabel->show();
-    s0.qualityLabel->setColor(tk::colors::lime);
-    s1.findButton->setDown(true);
-    s1.qualityLabel->show();
-    s1.qualityLabel->setColor(tk::colors::red);
+    w->request().currentObjectId = 21;
+    settings().qualityAlgorithm = 1;
+    auto& s0 = w->request().segments[0];
+    auto& s1 = w->request().segments[1];
+    s0.present = true;
+    s0.quality = Band::Good;
+    s1.present = true;
+    s1.quality = Band::Bad;
     w->showSegmentStatusOnLcd();
     EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_SetFingerStatus").at(0).args,
               (std::vector<int64_t>{0, 1, 2, 0}));

@@ -21,25 +21,25 @@ protected:
 };
 
 TEST_F(Diagnostics, SeverityColoursTheList) {
-    w->diagnosticFlags = 0x80000;
+    w->request().diagnosticFlags = 0x80000;
     w->refreshDiagnostics();
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(31)}));
     EXPECT_EQ(w->lstDiag.color(), tk::colors::yellow);
 
-    w->diagnosticFlags = 0x80000 | 0x8;
+    w->request().diagnosticFlags = 0x80000 | 0x8;
     w->refreshDiagnostics();
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(44), acq(31)}));
     EXPECT_EQ(w->lstDiag.color(), tk::colors::red);
 
     // rebuilt from scratch: a condition that went away leaves the list
-    w->diagnosticFlags = 0xC0000000u;
+    w->request().diagnosticFlags = 0xC0000000u;
     w->refreshDiagnostics();
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(w->lstDiag.color(), tk::colors::window);
 }
 
 TEST_F(Diagnostics, SameLineTwiceExplainsEachItsOwnWay) {
-    w->diagnosticFlags = 0x20 | 0x100000;
+    w->request().diagnosticFlags = 0x20 | 0x100000;
     w->refreshDiagnostics();
     ASSERT_EQ(lines(), (std::vector<std::u16string>{acq(32), acq(32)}));
     EXPECT_FALSE(w->cmdHelpDiagnostic.enabled());
@@ -59,14 +59,14 @@ TEST_F(Diagnostics, SameLineTwiceExplainsEachItsOwnWay) {
 }
 
 TEST_F(Diagnostics, NoHelpWhileTheScannerAcquiresOrWithoutSelection) {
-    w->diagnosticFlags = 0x8;
+    w->request().diagnosticFlags = 0x8;
     w->refreshDiagnostics();
     w->lstDiagDblClick();
     w->lstDiag.selectLine(0);
-    w->scannerBusy = true;
+    w->request().scannerBusy = true;
     w->lstDiagDblClick();
     EXPECT_TRUE(platform.messageBoxes().empty());
-    w->scannerBusy = false;
+    w->request().scannerBusy = false;
     w->lstDiagDblClick();
     ASSERT_EQ(platform.messageBoxes().size(), 1u);
     EXPECT_EQ(platform.messageBoxes()[0].text, acq(48));

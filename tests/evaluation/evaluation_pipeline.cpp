@@ -44,7 +44,7 @@ TEST_P(PipelineOutcome, AcceptFocusAndMessage) {
     EXPECT_EQ(message(), c.message == 0 ? std::u16string() : acq(c.message));
     EXPECT_TRUE(w->cmdRepeat.enabled());
     EXPECT_FALSE(w->cmdStop.enabled());
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
 }
 
 const OutcomeCase kOutcomes[] = {
@@ -54,7 +54,7 @@ const OutcomeCase kOutcomes[] = {
     {"noFingerprint", 2, 0, [](WindowTest& t, TfrmAcquisition&) { t.scanner.contrasts = {0}; }, {}, false,
      Focus::Repeat, 9},
     {"unavailableFinger", 23, aoSegmentation,
-     [](WindowTest&, TfrmAcquisition& w) { w.segmentSlots[2].presetReason = 1; }, {}, false, Focus::Repeat, 11},
+     [](WindowTest&, TfrmAcquisition& w) { w.request().segments[2].presetReason = 1; }, {}, false, Focus::Repeat, 11},
     {"slapNothingFound", 23, aoSegmentation, nullptr, {}, false, Focus::Repeat, 11},
     {"needsReviewForQuality", 2, 0, [](WindowTest& t, TfrmAcquisition&) { t.quality.setDefault({0, 3}); }, {},
      true, Focus::Repeat, 77},
@@ -64,17 +64,17 @@ const OutcomeCase kOutcomes[] = {
     {"cleanRoll", 12, 0, nullptr, {}, true, Focus::Next, 53},
     {"slapWithoutSegmentation", 23, 0, nullptr, {}, true, Focus::Next, 53},
     {"singleImageHandMixUp", 2, 0, nullptr, {}, true, Focus::Repeat, 80,
-     [](TfrmAcquisition& w) { w.segmentationVerdict = 0x1; }},
+     [](TfrmAcquisition& w) { w.request().segmentationVerdict = 0x1; }},
     {"palmPossibleHandMixUp", 28, 0, nullptr, {}, true, Focus::Repeat, 81,
-     [](TfrmAcquisition& w) { w.segmentationVerdict = 0x4; }},
+     [](TfrmAcquisition& w) { w.request().segmentationVerdict = 0x4; }},
     {"invalidPattern", 23, aoShowInvalidPattern, nullptr, {}, true, Focus::Repeat, 57,
-     [](TfrmAcquisition& w) { w.invalidPatternFound = true; }},
+     [](TfrmAcquisition& w) { w.request().invalidPatternFound = true; }},
     {"incompletePattern", 23, aoShowIncompletePattern, nullptr, {}, true, Focus::Repeat, 58,
-     [](TfrmAcquisition& w) { w.incompletePatternFound = true; }},
+     [](TfrmAcquisition& w) { w.request().incompletePatternFound = true; }},
     {"inclination", 23, aoShowInclination, nullptr, {}, true, Focus::Repeat, 66,
-     [](TfrmAcquisition& w) { w.inclinationFound = true; }},
+     [](TfrmAcquisition& w) { w.request().inclinationFound = true; }},
     {"patternFoundButNotAskedFor", 23, 0, nullptr, {}, true, Focus::Next, 53,
-     [](TfrmAcquisition& w) { w.invalidPatternFound = true; }},
+     [](TfrmAcquisition& w) { w.request().invalidPatternFound = true; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, PipelineOutcome, ::testing::ValuesIn(kOutcomes),
@@ -101,7 +101,7 @@ TEST_F(Pipeline, RollNotCompletedShowsOnlyItsLineAndRatesNothing) {
     EXPECT_EQ(message(), acq(25));
     EXPECT_FALSE(w->cmdNext.enabled());
     EXPECT_TRUE(quality.calls().empty());
-    EXPECT_EQ(w->imageNfiq, kQualityNotEvaluated);
+    EXPECT_EQ(w->request().imageNfiq, kQualityNotEvaluated);
     EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{28, 0}));
 }
 
@@ -111,7 +111,7 @@ TEST_F(Pipeline, ContrastZeroShowsNoFingerprintAndComputesNoQuality) {
     capture();
     EXPECT_EQ(message(), acq(9));
     EXPECT_TRUE(quality.calls().empty());
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     // lights red for the finger (right index)
     const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
     ASSERT_FALSE(leds.empty());
@@ -129,7 +129,7 @@ TEST_F(Pipeline, FingerAtStartAloneEvaluatesTheLastFrameReceived) {
     EXPECT_EQ(message(), acq(77));
     EXPECT_TRUE(w->cmdNext.enabled());
     EXPECT_TRUE(w->cmdRepeat.focused());
-    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_TRUE(w->request().reviewRequired);
 }
 
 TEST_F(Pipeline, FinalImageIsFetchedIntoTheFrameAndRated) {
@@ -144,7 +144,7 @@ TEST_F(Pipeline, FinalImageIsFetchedIntoTheFrameAndRated) {
     EXPECT_EQ(call.flags, 0);
     ASSERT_FALSE(call.image.empty());
     EXPECT_EQ(call.image[0], 77);
-    EXPECT_EQ(w->imageNfiq, 1);
+    EXPECT_EQ(w->request().imageNfiq, 1);
     EXPECT_EQ(w->lblIAFISQuality.caption(), u"1");
     EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::lime);
 }
@@ -153,7 +153,7 @@ TEST_F(Pipeline, NfiqFailureIsMissingAndNeedsReview) {
     quality.setDefault({3, 0});
     prepare(2, 0);
     capture();
-    EXPECT_EQ(w->imageNfiq, kQualityFailed);
+    EXPECT_EQ(w->request().imageNfiq, kQualityFailed);
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(1), kQualityFailed);
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(2), kQualityNotEvaluated);
     EXPECT_EQ(w->lblIAFISQuality.caption(), u"--");
@@ -162,12 +162,12 @@ TEST_F(Pipeline, NfiqFailureIsMissingAndNeedsReview) {
 }
 
 TEST_F(Pipeline, UnavailableFingerGoesToManualSegmentationWithoutSegmenting) {
-    w->segmentSlots[0].presetReason = 2;
+    w->request().segments[0].presetReason = 2;
     prepare(23, aoSegmentation);
     capture();
     EXPECT_EQ(message(), acq(11));
     EXPECT_FALSE(w->cmdNext.enabled());
-    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_SetFingerStatus").back().args,
               (std::vector<int64_t>{0, 0, 0, 0}));
     EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{29, 0}));
@@ -178,7 +178,7 @@ TEST_F(Pipeline, CleanResultIsAcceptedAutomaticallyOneSecondAfterTheSuccessLine)
     const uint64_t before = platform.tickMs();
     capture();
     // the acceptance ran inside the ended event
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_GE(platform.tickMs() - before, 1000u);
     EXPECT_LT(platform.tickMs() - before, 1100u);
     EXPECT_EQ(message(), acq(78));
@@ -193,22 +193,22 @@ TEST_F(Pipeline, SkipDuringTheAutomaticAcceptanceWaitIsNotOverwritten) {
     prepare(2, aoAutoAccept);
     platform.after(500, [this] { w->cmdSkipClick(); });
     capture();
-    EXPECT_EQ(w->acquisitionResult, 2);
+    EXPECT_EQ(w->request().acquisitionResult, 2);
 }
 
 TEST_F(Pipeline, ListedDiagnosticRefusesAutomaticAcceptance) {
     prepare(2, aoAutoAccept);
     capture({.diagnostics = 0x40});
     EXPECT_EQ(message(), acq(52));
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{20, 0}));
 }
 
 TEST_F(Pipeline, UnlistedDiagnosticNeedsReviewButDoesNotRefuseAutomaticAcceptance) {
     prepare(2, aoAutoAccept);
     capture({.diagnostics = 0x200});
-    EXPECT_TRUE(w->reviewRequired);
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_TRUE(w->request().reviewRequired);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
 }
 
 TEST_F(Pipeline, IgnoredDiagnosticIsNeitherListedNorAReason) {
@@ -216,8 +216,8 @@ TEST_F(Pipeline, IgnoredDiagnosticIsNeitherListedNorAReason) {
     prepare(2, aoAutoAccept);
     capture({.diagnostics = 0x20});
     EXPECT_EQ(w->lstDiag.count(), 0);
-    EXPECT_EQ(w->diagnosticFlags, 0u);
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(w->request().diagnosticFlags, 0u);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
 }
 
 struct ScreensCase {
@@ -263,7 +263,7 @@ TEST_F(Pipeline, RollWithLargeArtefactsIsLitRedAndNotAcceptedAutomatically) {
     EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::lime);
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args, (std::vector<int64_t>{0x2, 2, 0}));
     EXPECT_EQ(message(), acq(52));
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
 }
 
 TEST_F(Pipeline, RollWithoutCompositeReportIsJudgedOnQualityAlone) {
@@ -271,17 +271,17 @@ TEST_F(Pipeline, RollWithoutCompositeReportIsJudgedOnQualityAlone) {
     prepare(12, aoAutoAccept | aoNoCompositeReport);
     capture();
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args, (std::vector<int64_t>{0x2, 1, 0}));
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
 }
 
 TEST_F(Pipeline, PoorPalmCompletenessNeedsReviewButDoesNotRefuseAutomaticAcceptance) {
     scanner.areaCapabilities[32] = 0x4;
     scanner.palmCompleteness = {60};  // below both limits (80, 90): red
     prepare(28, aoAutoAccept);
-    ASSERT_TRUE(w->palmCompletenessShown);
+    ASSERT_TRUE(w->request().palmCompletenessShown);
     capture();
-    EXPECT_TRUE(w->reviewRequired);
-    EXPECT_EQ(w->acquisitionResult, 0);
+    EXPECT_TRUE(w->request().reviewRequired);
+    EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_ShowPalmCompleteness").at(0).args,
               (std::vector<int64_t>{90, 60}));
     EXPECT_TRUE(quality.calls().empty()) << "palms are not rated with NFIQ";
@@ -292,7 +292,7 @@ TEST_F(Pipeline, GoodPalmCompletenessIsClean) {
     scanner.palmCompleteness = {95};
     prepare(28, 0);
     capture();
-    EXPECT_FALSE(w->reviewRequired);
+    EXPECT_FALSE(w->request().reviewRequired);
     EXPECT_EQ(message(), acq(53));
 }
 
@@ -300,14 +300,14 @@ TEST_F(Pipeline, GoodPalmCompletenessIsClean) {
 
 TEST_F(Pipeline, PatternVerdictKeepsAcceptButNeverAcceptsAutomatically) {
     prepare(23, aoShowIncompletePattern | aoAutoAccept);
-    w->incompletePatternFound = true;
+    w->request().incompletePatternFound = true;
     scanner.clearCalls();
     capture();
     platform.runUntil([] { return false; }, 2000);
-    EXPECT_EQ(w->acquisitionResult, -1);
+    EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_TRUE(w->cmdNext.enabled());
     EXPECT_TRUE(w->cmdRepeat.focused());
-    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(message(), acq(58)) << "neither the review nor the auto-accept line replaces it";
     EXPECT_EQ(screens(), (std::vector<std::pair<int64_t, int64_t>>{{21, 0}, {65, 0}, {24, 0}}));
     EXPECT_EQ(scanner.count("QORVAPI_VUI_LCD_Refresh"), 1);
@@ -316,8 +316,8 @@ TEST_F(Pipeline, PatternVerdictKeepsAcceptButNeverAcceptsAutomatically) {
 
 TEST_F(Pipeline, FirstShownPatternVerdictWins) {
     prepare(23, aoShowInvalidPattern | aoShowInclination);
-    w->invalidPatternFound = true;
-    w->inclinationFound = true;
+    w->request().invalidPatternFound = true;
+    w->request().inclinationFound = true;
     scanner.clearCalls();
     capture();
     EXPECT_EQ(message(), acq(57));
@@ -337,7 +337,7 @@ class SingleImageVerdict : public Pipeline, public ::testing::WithParamInterface
 TEST_P(SingleImageVerdict, LastLineStaysFirstDetailIsSent) {
     const auto& c = GetParam();
     prepare(c.objectId, aoAutoAccept);
-    w->segmentationVerdict = c.verdict;
+    w->request().segmentationVerdict = c.verdict;
     scanner.clearCalls();
     capture();
     EXPECT_EQ(message(), acq(c.message));
@@ -347,8 +347,8 @@ TEST_P(SingleImageVerdict, LastLineStaysFirstDetailIsSent) {
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args.at(1), 2) << "lit red";
     EXPECT_TRUE(w->cmdNext.enabled());
     EXPECT_TRUE(w->cmdRepeat.focused());
-    EXPECT_TRUE(w->reviewRequired);
-    EXPECT_EQ(w->acquisitionResult, -1) << "a verdict is never accepted automatically";
+    EXPECT_TRUE(w->request().reviewRequired);
+    EXPECT_EQ(w->request().acquisitionResult, -1) << "a verdict is never accepted automatically";
 }
 
 const SingleVerdictCase kSingleVerdicts[] = {
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, SingleImageVerdict, ::testing::ValuesIn(kSing
 TEST_F(Pipeline, SingleImageVerdictComesAfterTheQualityRating) {
     quality.setDefault({0, 3});
     prepare(2, 0);
-    w->segmentationVerdict = 0x1;
+    w->request().segmentationVerdict = 0x1;
     capture();
     EXPECT_EQ(w->lblIAFISQuality.caption(), u"3");
     EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::yellow);
@@ -392,7 +392,7 @@ TEST_F(Pipeline, ConversionFailureFailsTheRequestWithTheOperationName) {
     scanner.failAlways("QORVAPI_ConvertImageFrom1000to500DPI", 1);
     std::vector<uint8_t> image(200 * 200, 90);
     EXPECT_EQ(w->computeNfiq(image.data(), 200, 200), kQualityFailed);
-    EXPECT_EQ(w->acquisitionResult, 1);
+    EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_NE(std::string(QORVGUI_GetLastError()).find("(QORVAPI_ConvertImageFrom1000to500DPI)"),
               std::string::npos);
     EXPECT_TRUE(quality.calls().empty());
@@ -414,14 +414,14 @@ TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
     openSession(equipLcdPanel);
     settings().qualityThreshold1[5] = c.t1;
     settings().qualityThreshold2[5] = c.t2;
-    w->reviewRequired = false;
+    w->request().reviewRequired = false;
     if (c.algorithm == 1)
         w->showNfiqBand(c.value, w->lblIAFISQuality, 5);
     else
         w->showScoreBand(c.value, w->lblIAFISQuality, 5);
     EXPECT_EQ(w->lblIAFISQuality.caption(), c.text);
     EXPECT_EQ(w->lblIAFISQuality.color(), c.colour);
-    EXPECT_EQ(w->reviewRequired, c.review);
+    EXPECT_EQ(w->request().reviewRequired, c.review);
     const bool rated = c.colour != tk::colors::window && std::u16string(c.text) != u"--";
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowQualityScale");
     ASSERT_EQ(scale.size(), rated ? 1u : 0u);
@@ -464,9 +464,9 @@ TEST_F(Pipeline, LegendMarksTheGoodEndOfEachAlgorithm) {
 TEST_F(Pipeline, UnratedBandLeavesAnEarlierReviewAlone) {
     settings().qualityThreshold1[5] = 0;
     settings().qualityThreshold2[5] = 3;
-    w->reviewRequired = true;
+    w->request().reviewRequired = true;
     w->showNfiqBand(1, w->lblIAFISQuality, 5);
-    EXPECT_TRUE(w->reviewRequired);
+    EXPECT_TRUE(w->request().reviewRequired);
 }
 
 }  // namespace

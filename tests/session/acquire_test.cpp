@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "session/Rawutil.h"
 #include "tests/session/SessionFixture.h"
 
@@ -20,8 +20,8 @@ protected:
     // workflow's handlers leave the request.
     void decideAt(uint64_t ms, int32_t result) {
         platform.after(ms, [this, result] {
-            if (wnd().acquisitionResult == -1) wnd().acquisitionResult = result;
-            wnd().scannerBusy = false;
+            if (wnd().request().acquisitionResult == -1) wnd().request().acquisitionResult = result;
+            wnd().request().scannerBusy = false;
         });
     }
 };
@@ -35,7 +35,7 @@ TEST_F(AcquireTest, RefusalsInOrderLeaveOnlyTheOptions) {
     EXPECT_EQ(QORVGUI_AcquireImage(23, 0x800, nullptr, nullptr, 0), 1);
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 10);
     EXPECT_EQ(lastError(), commonUtf8(67));
-    EXPECT_EQ(wnd().acquisitionOptions, 0x800u);
+    EXPECT_EQ(wnd().request().acquisitionOptions, 0x800u);
     EXPECT_EQ(QORVGUI_AcquireImage(14, 0, nullptr, nullptr, 0), 1);
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 8);
     EXPECT_EQ(lastError(), commonUtf8(61));
@@ -67,10 +67,10 @@ TEST_F(AcquireTest, WaitsForTheResultAndForTheScanner) {
         ownerDisabledMeanwhile = !platform.isWindowEnabled(host);
         windowShown = wnd().visible() && wnd().enabled();
         busyMeanwhile = dm().acquisitionInProgress;
-        wnd().acquisitionResult = 0;
-        wnd().scannerBusy = true;
+        wnd().request().acquisitionResult = 0;
+        wnd().request().scannerBusy = true;
     });
-    platform.after(50, [&] { wnd().scannerBusy = false; });
+    platform.after(50, [&] { wnd().request().scannerBusy = false; });
     const uint64_t start = platform.tickMs();
     EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0), 0);
     EXPECT_GE(platform.tickMs() - start, 50u);
@@ -98,9 +98,9 @@ TEST_F(AcquireTest, AcceptedImageIsCopiedOnlyForResultZeroAndABuffer) {
     platform.after(5, [&] {
         auto bmp = std::make_shared<tk::Bitmap>();
         RawToBitmap(pixels, *bmp, 3, 2, 8);
-        wnd().resultBitmap = bmp;
-        wnd().acquisitionResult = 0;
-        wnd().scannerBusy = false;
+        wnd().request().resultBitmap = bmp;
+        wnd().request().acquisitionResult = 0;
+        wnd().request().scannerBusy = false;
     });
     std::vector<uint8_t> buffer(6, 0);
     ASSERT_EQ(QORVGUI_AcquireImage(2, 0, buffer.data(), nullptr, 0), 0);
@@ -138,8 +138,8 @@ TEST_F(AcquireTest, ReentrantCallsFromHandlersAreBusy) {
         // Settings still work meanwhile.
         answers.push_back(QORVGUI_SetPatternValidityThreshold(50));
         answers.push_back(recordUntouched() ? 1 : 0);
-        wnd().acquisitionResult = 2;
-        wnd().scannerBusy = false;
+        wnd().request().acquisitionResult = 2;
+        wnd().request().scannerBusy = false;
     });
     EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0), 2);
     EXPECT_EQ(answers, (std::vector<int>{4, 4, 4, 0, 1}));
@@ -157,8 +157,8 @@ TEST_F(AcquireTest, OwnerDisabledByTheRequestIsTheOneGivenBack) {
     platform.after(5, [&] {
         // Refused, yet it stores its owner before the busy check.
         busy = QORVGUI_StartAcquisitionSessionW(other, 0, u"x", 0);
-        wnd().acquisitionResult = 2;
-        wnd().scannerBusy = false;
+        wnd().request().acquisitionResult = 2;
+        wnd().request().scannerBusy = false;
     });
     EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0), 2);
     EXPECT_EQ(busy, 4);
@@ -225,25 +225,25 @@ TEST_F(AcquireTest, PresetsApplyToTheMirroredSlotAndEndWithTheRequest) {
     ASSERT_EQ(startSession(1), 0);
     ASSERT_EQ(QORVGUI_SetFingerUnavailability(22, 0, 1), 0);
     ASSERT_EQ(QORVGUI_SetFingerUnavailability(22, 2, 0x302), 0);
-    EXPECT_EQ(wnd().segmentSlots[3].presetReason, 1);
-    EXPECT_EQ(wnd().segmentSlots[1].presetReason, 2);
-    EXPECT_EQ(wnd().segmentSlots[0].presetReason, -1);
+    EXPECT_EQ(wnd().request().segments[3].presetReason, 1);
+    EXPECT_EQ(wnd().request().segments[1].presetReason, 2);
+    EXPECT_EQ(wnd().request().segments[0].presetReason, -1);
     int32_t presetSeen = 0;
     platform.after(5, [&] {
-        presetSeen = wnd().segmentSlots[3].presetReason;
-        wnd().acquisitionResult = 2;
-        wnd().scannerBusy = false;
+        presetSeen = wnd().request().segments[3].presetReason;
+        wnd().request().acquisitionResult = 2;
+        wnd().request().scannerBusy = false;
     });
     EXPECT_EQ(QORVGUI_AcquireImage(22, aoSegmentation, nullptr, nullptr, 0), 2);
     EXPECT_EQ(presetSeen, 1);
-    for (const auto& slot : wnd().segmentSlots) EXPECT_EQ(slot.presetReason, -1);
+    for (const auto& slot : wnd().request().segments) EXPECT_EQ(slot.presetReason, -1);
 }
 
 TEST_F(AcquireTest, QualityAndReasonGettersReadTheLastRequest) {
     ASSERT_EQ(startSession(1), 0);
-    wnd().imageNfiq = 3;
-    wnd().imageScore = 77;
-    wnd().itemReason = 2;
+    wnd().request().imageNfiq = 3;
+    wnd().request().imageScore = 77;
+    wnd().request().itemReason = 2;
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(1), 3);
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(2), 77);
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(3), 254);
@@ -264,22 +264,21 @@ int32_t readSegment(int index, int algorithm, SegmentOut& o, uint8_t* image = nu
 TEST_F(AcquireTest, SegmentationResultMirrorsAndShiftsToTheReturnedImage) {
     ASSERT_EQ(startSession(1), 0);
     auto& w = wnd();
-    w.currentObjectId = 22;
+    w.request().currentObjectId = 22;
     // Slot 3 holds the left index finger: present, inside a clipping rectangle.
-    auto& slot = w.segmentSlots[3];
-    ASSERT_NE(slot.findButton, nullptr);
-    slot.findButton->setDown(true);
+    auto& slot = w.request().segments[3];
+    slot.present = true;
     slot.box = {100, 50, 300, 600};
     slot.nfiq = 2;
     slot.score = 64;
     slot.bitmap = std::make_shared<tk::Bitmap>();
     const uint8_t px[] = {1, 2, 3, 4};
     RawToBitmap(px, *slot.bitmap, 2, 2, 8);
-    w.shpClip.show();
-    w.clipRect = {100, 50, 700, 650};
+    w.request().clipShown = true;
+    w.request().clipRect = {100, 50, 700, 650};
     // Slot 0 (the little finger) is absent with a reason.
-    w.segmentSlots[0].findButton->setDown(false);
-    w.segmentSlots[0].reason = 1;
+    w.request().segments[0].present = false;
+    w.request().segments[0].reason = 1;
 
     SegmentOut o;
     uint8_t image[4] = {};
@@ -295,7 +294,7 @@ TEST_F(AcquireTest, SegmentationResultMirrorsAndShiftsToTheReturnedImage) {
     EXPECT_EQ(o.quality, 254);
 
     // Without a clipping rectangle the boxes are in full-image coordinates.
-    w.shpClip.hide();
+    w.request().clipShown = false;
     ASSERT_EQ(readSegment(0, 1, o), 0);
     EXPECT_EQ(std::tuple(o.left, o.top, o.right, o.bottom), std::tuple(100, 50, 300, 600));
 
@@ -307,14 +306,14 @@ TEST_F(AcquireTest, SegmentationResultMirrorsAndShiftsToTheReturnedImage) {
 
 TEST_F(AcquireTest, SegmentationIndexLimitFollowsTheLastObject) {
     ASSERT_EQ(startSession(1), 0);
-    wnd().currentObjectId = 21;
+    wnd().request().currentObjectId = 21;
     SegmentOut o;
     o.left = 12345;
     EXPECT_EQ(readSegment(2, 1, o), 1);
     EXPECT_EQ(lastError(), paramText("Index"));
     EXPECT_EQ(o.left, 12345);
     EXPECT_EQ(readSegment(1, 1, o), 0);
-    wnd().currentObjectId = 23;
+    wnd().request().currentObjectId = 23;
     EXPECT_EQ(readSegment(3, 1, o), 0);
 }
 

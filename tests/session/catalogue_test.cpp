@@ -2,7 +2,7 @@
 // indexes, the acquisition-order rule, names and scan areas.
 #include <vector>
 
-#include "session/ObjectCatalogue.h"
+#include "objects/ObjectCatalogue.h"
 #include "tests/session/SessionFixture.h"
 #include "texts/Commonstringsform.h"
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <map>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "session/LanguageSelection.h"
-#include "session/ObjectCatalogue.h"
+#include "objects/ObjectCatalogue.h"
 #include "tests/session/SessionFixture.h"
 #include "texts/Commonstringsform.h"
 #include "texts/LanguageFile.h"

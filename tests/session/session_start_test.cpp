@@ -3,7 +3,7 @@
 // rotation buffer and the geometry kept by the stop.
 #include <algorithm>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "tests/session/SessionFixture.h"
 
 namespace qorv::testing {
@@ -21,8 +21,8 @@ TEST_F(SessionTest, StartOpensAHiddenDisabledWindowWithTheSessionsData) {
     EXPECT_FALSE(window()->enabled());
     EXPECT_EQ(window()->geometry(), (tk::Rect{40, 30, 1000, 900}));
     EXPECT_EQ(window()->personId, u"Doe, J\u00f6rg");
-    EXPECT_EQ(window()->sessionOptions, uint32_t(soHideAdvancedView));
-    EXPECT_FALSE(window()->singleAcquisition);
+    EXPECT_EQ(window()->request().sessionOptions, uint32_t(soHideAdvancedView));
+    EXPECT_FALSE(window()->request().singleAcquisition);
     EXPECT_EQ(dm().deviceModelName, u"ScannerModelC");
     for (int cursor = 1; cursor <= 6; ++cursor) EXPECT_TRUE(platform.hasCursor(cursor)) << cursor;
     EXPECT_EQ(beeper.calls(), (std::vector<fakes::FakeBeeper::Call>{{fakes::FakeBeeper::Op::Init, 2, 0}}));
@@ -39,7 +39,7 @@ TEST_F(SessionTest, StartOpensAHiddenDisabledWindowWithTheSessionsData) {
 
 TEST_F(SessionTest, SingleModeWhenSequenceModeIsZero) {
     ASSERT_EQ(startSession(0), 0);
-    EXPECT_TRUE(window()->singleAcquisition);
+    EXPECT_TRUE(window()->request().singleAcquisition);
 }
 
 struct StartFailure {

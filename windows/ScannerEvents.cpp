@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "platform/unicode/Unicode.h"
-#include "session/DataModuleMain.h"
-#include "session/ObjectCatalogue.h"
+#include "objects/Settings.h"
+#include "evaluation/DiagnosticRules.h"
+#include "objects/ObjectCatalogue.h"
 
 namespace qorv {
 
@@ -36,78 +37,80 @@ int TfrmAcquisition::handleScannerEvent(int32_t kind, int32_t errorCode, uint32_
         onAcquisitionEnded((frameFlags & scanner::kFrameRollComplete) != 0);
         return 1;
     case scanner::kEventError:
-        scannerBusy = false;
-        dm.reportScannerError("GetFrame", errorCode);
-        acquisitionResult = 1;
+        req_.scannerBusy = false;
+        session.reportScannerError("GetFrame", errorCode);
+        failRequest();
         return 0;
     default: return 0;
     }
 }
 
 int TfrmAcquisition::onPreviewStarted() {
-    scannerBusy = true;
-    showMessage(texts::acq(74), 2);
+    req_.scannerBusy = true;
+    showMessage(texts::acq(74), MessageKind::Normal);
     pump();
-    if (int st = scanner().setClippingRegionSize(static_cast<int32_t>(clipWidth), static_cast<int32_t>(clipHeight));
+    if (int st = scanner().setClippingRegionSize(static_cast<int32_t>(req_.clipWidth), static_cast<int32_t>(req_.clipHeight));
         st != scanner::kOk) {
         scannerFailed("QORVAPI_SetClippingRegionSize", st);
         // The call waits for the end of the acquisition; make sure it comes.
         scanner().stopAcquisition();
         return 0;
     }
-    if (afterStartCallback && afterStartCallback(callbackUserData) == 0) {
-        dm.report(11, texts::acq(61));
-        acquisitionResult = 1;
+    if (req_.afterStartCallback && req_.afterStartCallback(req_.callbackUserData) == 0) {
+        session.report(11, texts::acq(61));
+        failRequest();
         scanner().stopAcquisition();
         return 0;
     }
-    previewActive = true;
+    req_.previewActive = true;
+    req_.phase = Phase::Preview;
     cmdStop.setEnabled(true);
     cmdStop.setFocus();
-    cmdNext.setEnabled(false);
+    setAcceptEnabled(false);
     lblFrameRate.setCaption(u"");
     lblFrameRate.setColor(tk::colors::window);
     lblStartMessage.hide();
-    if (currentObjectId >= 0 && currentObjectId < kObjectItemCount && itemPictures[currentObjectId])
-        imgItemPicture.setBitmap(itemPictures[currentObjectId]);
+    if (req_.currentObjectId >= 0 && req_.currentObjectId < kObjectItemCount && itemPictures[req_.currentObjectId])
+        imgItemPicture.setBitmap(itemPictures[req_.currentObjectId]);
     return 1;
 }
 
 int TfrmAcquisition::onFrame(uint32_t frameFlags, const uint8_t* data, int32_t width, int32_t height,
                              double currentRate, double nominalRate, uint32_t diagnostics, bool isFinal) {
-    if (acquisitionResult != -1) return 0;
-    const bool rolled = isRolledFinger(currentObjectId);
-    if (diagnostics & 0x80000000u)
-        showMessage(texts::acq(75), 2);
-    else if (diagnostics & 0x40000000u)
-        showMessage(texts::acq(76), 2);
+    if (req_.decided()) return 0;
+    const bool rolled = isRolledFinger(req_.currentObjectId);
+    if (diagnostics & diagRollToLeft)
+        showMessage(texts::acq(75), MessageKind::Normal);
+    else if (diagnostics & diagRollToRight)
+        showMessage(texts::acq(76), MessageKind::Normal);
 
-    diagnosticFlags = diagnostics & ~settings.ignoreDiagnosticMask;
+    req_.diagnosticFlags = diagnostics & ~settings.ignoreDiagnosticMask;
     refreshDiagnostics();
     if (nominalRate != 0) {
-        currentFrameRate = currentRate;
-        nominalFrameRate = nominalRate;
+        req_.currentFrameRate = currentRate;
+        req_.nominalFrameRate = nominalRate;
         updateFrameRate();
     }
     if (data && width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide) {
-        if (static_cast<uint32_t>(width) != frameWidth || static_cast<uint32_t>(height) != frameHeight) {
-            frameBitmap->setHeight(0);
-            frameBitmap->setWidth(width);
-            frameBitmap->setHeight(height);
+        if (static_cast<uint32_t>(width) != req_.frameWidth || static_cast<uint32_t>(height) != req_.frameHeight) {
+            req_.frameBitmap->setHeight(0);
+            req_.frameBitmap->setWidth(width);
+            req_.frameBitmap->setHeight(height);
         }
-        frameData = data;
-        frameWidth = static_cast<uint32_t>(width);
-        frameHeight = static_cast<uint32_t>(height);
+        req_.frameData = data;
+        req_.frameWidth = static_cast<uint32_t>(width);
+        req_.frameHeight = static_cast<uint32_t>(height);
         showFrame();
     }
 
-    if (!rolled && (acquisitionOptions & 0x2) && (acquisitionOptions & 0x10) && (dm.deviceFeatures & 0x2) &&
+    if (!rolled && (req_.acquisitionOptions & aoScanOption1) && (req_.acquisitionOptions & aoBlockAutoCapture) &&
+        (session.deviceFeatures() & feature::autoCaptureBlock) &&
         !isFinal) {
         const int32_t blocked = (diagnostics & settings.blockAutoCaptureMask) != 0 ? 1 : 0;
         scanner().blockAutoCapture(blocked);
-        if (hasFingerLeds) scanner().setCaptureBlockIndication(blocked);
+        if (req_.hasFingerLeds) scanner().setCaptureBlockIndication(blocked);
     }
-    if (diagnosticFlags & 0x2) {
+    if (req_.diagnosticFlags & diagImageParameters) {
         pump();
         soundDiagnostic();
         return 0;
@@ -117,11 +120,11 @@ int TfrmAcquisition::onFrame(uint32_t frameFlags, const uint8_t* data, int32_t w
         scanner().getFrameContrast(&contrast);
         updateContrastBar(contrast);
     }
-    if (palmCompletenessShown && isArea32(scanner(), currentObjectId)) {
+    if (req_.palmCompletenessShown && isArea32(scanner(), req_.currentObjectId)) {
         uint8_t percent = 0;
         scanner().getPalmCompleteness(&percent);
-        palmCompleteness = percent;
-        updatePalmCompletenessBar(palmCompleteness);
+        req_.palmCompleteness = percent;
+        updatePalmCompletenessBar(req_.palmCompleteness);
     }
     if (rolled && !isFinal) return 1;
 
@@ -131,58 +134,61 @@ int TfrmAcquisition::onFrame(uint32_t frameFlags, const uint8_t* data, int32_t w
         return 0;
     }
     if (!(frameFlags & scanner::kFrameFullPixels)) {
-        x = scalePreviewPosition(x, previewScale);
-        y = scalePreviewPosition(y, previewScale);
+        x = scalePreviewPosition(x, req_.previewScale);
+        y = scalePreviewPosition(y, req_.previewScale);
     }
     if (isFinal && (x < 0 || y < 0)) {
         tk::platform().plainErrorBox(u"Invalid clipping position!");
-        const tk::Point c = centredClipOrigin(scanWidth, scanHeight, static_cast<uint32_t>(w),
+        const tk::Point c = centredClipOrigin(req_.scanWidth, req_.scanHeight, static_cast<uint32_t>(w),
                                               static_cast<uint32_t>(h));
         x = c.x;
         y = c.y;
     }
-    if (x >= 0 && y >= 0 && (clipWidth != scanWidth || clipHeight != scanHeight)) setClipOrigin(x, y);
+    if (x >= 0 && y >= 0 && (req_.clipWidth != req_.scanWidth || req_.clipHeight != req_.scanHeight)) setClipOrigin(x, y);
     return 1;
 }
 
 int TfrmAcquisition::onAcquisitionStarted() {
-    if (isRolledFinger(currentObjectId) && !(acquisitionOptions & 0x8000)) {
+    if (isRolledFinger(req_.currentObjectId) && !(req_.acquisitionOptions & aoRollScanOption2)) {
         soundRollStart();
     } else {
-        showMessage(texts::acq(8), 2);
+        showMessage(texts::acq(8), MessageKind::Normal);
         pump();
     }
-    previewActive = false;
+    req_.previewActive = false;
+    if (!req_.decided()) req_.phase = Phase::Acquiring;
     return 1;
 }
 
 void TfrmAcquisition::onAcquisitionEnded(bool rollCompletedFlag) {
-    scannerBusy = false;
+    req_.scannerBusy = false;
     shpClip.setDraggable(true);
     soundStop();
-    if (isRolledFinger(currentObjectId)) rollCompleted = rollCompletedFlag;
+    if (isRolledFinger(req_.currentObjectId)) req_.rollCompleted = rollCompletedFlag;
     runEvaluation();
-    if (hasPedal) startPedalListening(pedalDecision);
-    if (hasLcdPanel) ListenerTimer.setEnabled(true);
+    if (req_.hasPedal) startPedalListening(pedalDecision);
+    if (req_.hasLcdPanel) ListenerTimer.setEnabled(true);
 }
 
 void TfrmAcquisition::showFrame() {
-    if (!frameData || !frameBitmap) return;
-    const auto w = static_cast<std::size_t>(frameWidth);
-    const int rows = std::min(static_cast<int>(frameHeight), frameBitmap->height());
-    if (static_cast<int>(w) > frameBitmap->width()) return;
-    for (int r = 0; r < rows; ++r) std::memcpy(frameBitmap->scanLine(r), frameData + r * w, w);
-    if (imgImage.bitmap() != frameBitmap) imgImage.setBitmap(frameBitmap);
+    if (!req_.frameData || !req_.frameBitmap) return;
+    const auto w = static_cast<std::size_t>(req_.frameWidth);
+    const int rows = std::min(static_cast<int>(req_.frameHeight), req_.frameBitmap->height());
+    if (static_cast<int>(w) > req_.frameBitmap->width()) return;
+    for (int r = 0; r < rows; ++r) std::memcpy(req_.frameBitmap->scanLine(r), req_.frameData + r * w, w);
+    if (imgImage.bitmap() != req_.frameBitmap) imgImage.setBitmap(req_.frameBitmap);
     imgImage.bitmapChanged();
 }
 
 void TfrmAcquisition::updateFrameRate() {
-    lblFrameRate.setCaption(frameRateText(currentFrameRate, nominalFrameRate, decimalSeparator()));
-    lblFrameRate.setColor(frameRateLow(currentFrameRate, nominalFrameRate) ? tk::colors::red : tk::colors::window);
+    lblFrameRate.setCaption(frameRateText(req_.currentFrameRate, req_.nominalFrameRate, decimalSeparator()));
+    lblFrameRate.setColor(frameRateLow(req_.currentFrameRate, req_.nominalFrameRate) ? tk::colors::red : tk::colors::window);
 }
 
 void TfrmAcquisition::updateContrastBar(int value) {
-    const tk::Color c = barColor(value, contrastThreshold1, contrastThreshold2);
+    req_.contrast = value;
+    req_.contrastBand = barBand(value, req_.contrastThreshold1, req_.contrastThreshold2);
+    const tk::Color c = barColor(req_.contrastBand);
     if (!(pbContrast.barColor() == c)) pbContrast.setBarColor(c);
     pbContrast.setPosition(value);
     pbContrast.setCaption(unicode::decimal(value));
@@ -193,8 +199,9 @@ void TfrmAcquisition::updateContrastBar(int value) {
 }
 
 void TfrmAcquisition::updatePalmCompletenessBar(int value) {
-    const tk::Color c =
-        barColor(value, settings.lowerPalmCompletenessThreshold1, settings.lowerPalmCompletenessThreshold2);
+    req_.palmCompletenessBand =
+        barBand(value, settings.lowerPalmCompletenessThreshold1, settings.lowerPalmCompletenessThreshold2);
+    const tk::Color c = barColor(req_.palmCompletenessBand);
     if (!(pbPalmCompleteness.barColor() == c)) pbPalmCompleteness.setBarColor(c);
     pbPalmCompleteness.setPosition(value);
     pbPalmCompleteness.setCaption(unicode::decimal(value));
@@ -224,7 +231,7 @@ void placeLimits(tk::ProgressBar& bar, tk::Shape& mark1, tk::Shape& mark2, tk::L
 }  // namespace
 
 void TfrmAcquisition::placeContrastLimits() {
-    placeLimits(pbContrast, shpLimit1, shpLimit2, lblLimit1, lblLimit2, contrastThreshold1, contrastThreshold2, 255);
+    placeLimits(pbContrast, shpLimit1, shpLimit2, lblLimit1, lblLimit2, req_.contrastThreshold1, req_.contrastThreshold2, 255);
 }
 
 void TfrmAcquisition::placePalmLimits() {
@@ -239,30 +246,34 @@ void TfrmAcquisition::setClipOrigin(int x, int y) {
     // A position that would let the rectangle stick out of the scan area is
     // pulled back inside, so that the accepted image always has the clipping
     // size the host allocated for.
-    x = std::clamp(x, 0, std::max(0, static_cast<int>(scanWidth) - static_cast<int>(clipWidth)));
-    y = std::clamp(y, 0, std::max(0, static_cast<int>(scanHeight) - static_cast<int>(clipHeight)));
-    clipRect = {x, y, x + static_cast<int>(clipWidth), y + static_cast<int>(clipHeight)};
+    x = std::clamp(x, 0, std::max(0, static_cast<int>(req_.scanWidth) - static_cast<int>(req_.clipWidth)));
+    y = std::clamp(y, 0, std::max(0, static_cast<int>(req_.scanHeight) - static_cast<int>(req_.clipHeight)));
+    req_.clipRect = {x, y, x + static_cast<int>(req_.clipWidth), y + static_cast<int>(req_.clipHeight)};
     showClipRect();
 }
 
 void TfrmAcquisition::showClipRect() {
-    shpClip.setBounds(imageToScreenRect(clipRect));
+    req_.clipShown = true;
+    shpClip.setBounds(imageToScreenRect(req_.clipRect));
     shpClip.show();
 }
 
-void TfrmAcquisition::hideClipRect() { shpClip.hide(); }
+void TfrmAcquisition::hideClipRect() {
+    req_.clipShown = false;
+    shpClip.hide();
+}
 
 tk::Rect TfrmAcquisition::imageToScreenRect(const ClipRect& r) const { return imageToScreen(r, displayScale); }
 
 ClipRect TfrmAcquisition::screenToImageRect(const tk::Rect& r) const { return screenToImage(r, displayScale); }
 
 void TfrmAcquisition::fitClipToSegments() {
-    if (!shpClip.visible()) return;
+    if (!req_.clipShown) return;
     std::vector<ClipRect> boxes;
-    const int n = isTwoFinger(currentObjectId) ? 2 : 4;
+    const int n = isTwoFinger(req_.currentObjectId) ? 2 : 4;
     for (int i = 0; i < n; ++i)
-        if (segmentSlots[i].boxShape->visible()) boxes.push_back(segmentSlots[i].box);
-    clipRect = fitClipToBoxes(boxes, clipWidth, clipHeight, scanWidth, scanHeight);
+        if (req_.segments[i].present) boxes.push_back(req_.segments[i].box);
+    req_.clipRect = fitClipToBoxes(boxes, req_.clipWidth, req_.clipHeight, req_.scanWidth, req_.scanHeight);
     showClipRect();
 }
 
@@ -275,20 +286,20 @@ void TfrmAcquisition::shpClipDragOver(tk::Point pos) {
     const tk::Rect moved = dragShape(shpClip.bounds(), delta, panImage.width(), panImage.height());
     shpClip.setBounds(moved);
     const ClipRect img = screenToImageRect(moved);
-    const int w = clipRect.width(), h = clipRect.height();
+    const int w = req_.clipRect.width(), h = req_.clipRect.height();
     // Rounding at a display scale above 1 can put the shape's image position a
     // few pixels past the scan area; the accepted part must stay whole.
-    const int left = std::clamp(img.left, 0, std::max(0, static_cast<int>(scanWidth) - w));
-    const int top = std::clamp(img.top, 0, std::max(0, static_cast<int>(scanHeight) - h));
-    clipRect = {left, top, left + w, top + h};
+    const int left = std::clamp(img.left, 0, std::max(0, static_cast<int>(req_.scanWidth) - w));
+    const int top = std::clamp(img.top, 0, std::max(0, static_cast<int>(req_.scanHeight) - h));
+    req_.clipRect = {left, top, left + w, top + h};
 }
 
 void TfrmAcquisition::shpClipEndDrag() {
     clipDragOrigin = {0, 0};
-    if (isMultiFinger(currentObjectId) && (acquisitionOptions & 0x1)) {
+    if (isMultiFinger(req_.currentObjectId) && (req_.acquisitionOptions & aoSegmentation)) {
         if (checkBoxesInsideImage()) {
-            if (hasLcdPanel) lcdScreen(21);
-            showMessage(u"", 0);
+            if (req_.hasLcdPanel) lcdScreen(lcd::screenEvaluationBegins);
+            showMessage(u"", MessageKind::TextOnly);
         }
     }
 }

@@ -1,11 +1,11 @@
-#include "acquisition/LayoutRules.h"
+#include "windows/LayoutRules.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <locale>
 
-#include "session/ObjectCatalogue.h"
+#include "objects/ObjectCatalogue.h"
 #include "texts/Commonstringsform.h"
 
 namespace qorv {
@@ -106,11 +106,28 @@ tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, i
     return r;
 }
 
-tk::Color barColor(int v, int threshold1, int threshold2) {
-    if (threshold1 == 0 && threshold2 == 0) return tk::colors::silver;
-    if (v < threshold1) return tk::colors::red;
-    if (v < threshold2) return tk::colors::yellow;
-    return tk::colors::lime;
+tk::Color barColor(Band band) {
+    switch (band) {
+    case Band::Unrated: return tk::colors::silver;
+    case Band::Bad: return tk::colors::red;
+    case Band::Medium: return tk::colors::yellow;
+    case Band::Good: return tk::colors::lime;
+    case Band::Blank:
+    case Band::Start: break;
+    }
+    return tk::colors::silver;
+}
+
+tk::Color labelColor(Band band) {
+    switch (band) {
+    case Band::Good: return tk::colors::lime;
+    case Band::Medium: return tk::colors::yellow;
+    case Band::Bad: return tk::colors::red;
+    case Band::Start: return tk::colors::white;
+    case Band::Blank:
+    case Band::Unrated: break;
+    }
+    return tk::colors::window;
 }
 
 int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor) {
@@ -139,16 +156,6 @@ LimitLabelLefts limitLabelLefts(int mark1Left, int width1, int mark2Left, int wi
         a = std::min(a, b - gap - wa);
     }
     return swapped ? LimitLabelLefts{b, a} : LimitLabelLefts{a, b};
-}
-
-tk::Color artefactBandColor(uint32_t area, int32_t threshold1, int32_t threshold2) {
-    if (threshold1 < 0 || threshold2 < 0) return tk::colors::window;
-    const auto a1 = static_cast<uint32_t>(threshold1), a2 = static_cast<uint32_t>(threshold2);
-    tk::Color c = tk::colors::window;
-    if (area <= a1) c = tk::colors::lime;
-    if (area > a1 && area <= a2) c = tk::colors::yellow;
-    if (area > a2) c = tk::colors::red;
-    return c;
 }
 
 std::u16string formatRate(double rate, char16_t decimalSeparator) {
@@ -210,17 +217,18 @@ tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, 
 uint32_t scanOptionWord(const ScanOptionInput& in) {
     const uint32_t ao = in.acquisitionOptions;
     uint32_t w = 0;
-    if (ao & 0x2) w |= 0x1;
-    if (ao & 0x400) w |= 0x10;
-    if (ao & 0x20000) w |= 0x40;
-    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & 0x20)) w |= 0x20;
+    if (ao & aoScanOption1) w |= scanOption1;
+    if (ao & aoFullPreview) w |= scanOptionFullPreview;
+    if (ao & aoScanOption40) w |= scanOption40;
+    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & scanOptionFlatOnRollArea))
+        w |= scanOptionFlatOnRollArea;
     if (in.rolledFinger) {
-        if ((ao & 0x8000) && (in.supported & 0x2)) {
-            w |= 0x2;
-        } else if (ao & 0x800) {
-            if (in.supported & 0x4) w |= 0x4;
-        } else if (ao & 0x1000) {
-            w |= 0x8;
+        if ((ao & aoRollScanOption2) && (in.supported & scanOptionRoll2)) {
+            w |= scanOptionRoll2;
+        } else if (ao & aoRollStopByOperator) {
+            if (in.supported & scanOptionRollStopByOperator) w |= scanOptionRollStopByOperator;
+        } else if (ao & aoRollScanOption8) {
+            w |= scanOptionRoll8;
         }
     }
     return w;
@@ -228,7 +236,7 @@ uint32_t scanOptionWord(const ScanOptionInput& in) {
 
 int32_t imageSizeAreaFlag(const ScanOptionInput& in) {
     if (in.rolledFinger) return 0;
-    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & 0x20)) return 0;
+    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & scanOptionFlatOnRollArea)) return 0;
     return 1;
 }
 

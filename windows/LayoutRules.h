@@ -9,6 +9,9 @@
 #include <span>
 #include <string>
 
+#include "evaluation/Bands.h"
+#include "objects/Codes.h"
+#include "objects/Geometry.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Types.h"
 
@@ -24,13 +27,6 @@ inline constexpr int kMinWindowWidth = 896;
 inline constexpr int kScanningInfoHeight = 170;
 inline constexpr int kScanningInfoAdvancedHeight = 210;
 
-// A rectangle in image pixels as left, top, right, bottom.
-struct ClipRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    friend bool operator==(const ClipRect&, const ClipRect&) = default;
-};
 
 // floor(x + 0.5): halves round up, also for negative values.
 int roundHalfUp(double x);
@@ -79,8 +75,10 @@ tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, i
 
 // --- bars and marks --------------------------------------------------------------------
 
-// Colour of the contrast or completeness bar for value v.
-tk::Color barColor(int v, int threshold1, int threshold2);
+// Colour of the contrast or completeness bar in a band: silver when unrated.
+tk::Color barColor(Band band);
+// Colour of a value label (quality, artefact area) in a band.
+tk::Color labelColor(Band band);
 // Left of a limit mark: bar width * t / divisor + bar left (integer division).
 int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor);
 // Left of a value label centred over its mark.
@@ -94,10 +92,6 @@ struct LimitLabelLefts {
 LimitLabelLefts limitLabelLefts(int mark1Left, int width1, int mark2Left, int width2, int minLeft, int maxRight,
                                 int gap = 4);
 
-// Band colour of a rolled image's artefact area: unrated (window) when a
-// threshold is negative, else good up to A1, medium up to A2, bad above A2,
-// compared unsigned and applied in that order.
-tk::Color artefactBandColor(uint32_t area, int32_t threshold1, int32_t threshold2);
 
 // --- frame rate ------------------------------------------------------------------------
 
@@ -116,6 +110,15 @@ char16_t userDecimalSeparator();
 tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, int minHeight);
 
 // --- scanner start ------------------------------------------------------------------------
+
+// Bits of the scanner's scan-option word.
+inline constexpr uint32_t scanOption1 = 0x1;
+inline constexpr uint32_t scanOptionRoll2 = 0x2;
+inline constexpr uint32_t scanOptionRollStopByOperator = 0x4;
+inline constexpr uint32_t scanOptionRoll8 = 0x8;
+inline constexpr uint32_t scanOptionFullPreview = 0x10;
+inline constexpr uint32_t scanOptionFlatOnRollArea = 0x20;
+inline constexpr uint32_t scanOption40 = 0x40;
 
 struct ScanOptionInput {
     uint32_t acquisitionOptions = 0;

@@ -8,7 +8,7 @@
       (left hand on the left, thumbs toward the middle) with the fingers or palm
       areas of object N marked; object0.bmp shows no marks.
 
-Run from the repository root: python3 acquisition/art/make_art.py
+Run from the repository root: python3 windows/art/make_art.py
 Pure Python, no imaging package needed.
 """
 import math

@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "acquisition/ControlsRules.h"
-#include "acquisition/LayoutRules.h"
+#include "acquisition/Request.h"
+#include "acquisition/RequestSession.h"
+#include "windows/LayoutRules.h"
 #include "platform/ports/SegmenterPort.h"
 #include "platform/toolkit/BoxEditor.h"
 #include "platform/toolkit/Elements.h"
@@ -34,7 +36,6 @@
 
 namespace qorv {
 
-class TDataModuleMain;
 struct TSessionSettings;
 class ScannerPort;
 
@@ -43,17 +44,9 @@ struct TSeqItem {
     std::u16string text;
 };
 
-// The window's display of one finger of a slap.
+// The elements that show one finger of a slap (found once at creation); the
+// finger's state is the request's SegmentState.
 struct SegmentSlot {
-    std::shared_ptr<tk::Bitmap> bitmap;
-    // Segment box in image pixels (left, top, right, bottom).
-    ClipRect box;
-    int32_t presetReason = -1;  // set by the host for the next request
-    int32_t reason = -1;        // chosen in the request; -1 available
-    int32_t nfiq = 254;
-    int32_t score = 254;
-    bool findPending = false;
-    // Elements of the slot (found once at creation).
     tk::Label* nameLabel = nullptr;
     tk::Label* qualityLabel = nullptr;
     tk::Label* iafisLabel = nullptr;
@@ -70,10 +63,14 @@ struct SegmentSlot {
 
 class TfrmAcquisition : public tk::Form {
 public:
-    using AfterStartCallback = std::function<uint8_t(int32_t)>;
+    using AfterStartCallback = TAcquisitionRequest::AfterStartCallback;
 
-    TfrmAcquisition(TDataModuleMain& dm, TSessionSettings& settings, std::u16string personId, int sessionOptions,
-                    bool singleMode);
+    TfrmAcquisition(TRequestSession& session, TSessionSettings& settings, std::u16string personId,
+                    int sessionOptions, bool singleMode);
+
+    // The request, read by the acquisition call and the getters.
+    TAcquisitionRequest& request() { return req_; }
+    const TAcquisitionRequest& request() const { return req_; }
     ~TfrmAcquisition() override;
 
     // ---- creation and session ----------------------------------------------------
@@ -84,7 +81,7 @@ public:
     tk::Rect geometry() const { return bounds(); }
     void setGeometry(tk::Rect r) { setBounds(r); }
     // Lets the next close go through without operator questions (session stop).
-    void markClosing() { sessionClosing = true; }
+    void markClosing() { req_.sessionClosing = true; }
     void FormCreate();
     void FormDestroy();
     void FormResize();
@@ -105,7 +102,13 @@ public:
     void computeSegmentImageSize();
     void layoutImageArea();
     void startAcquisition();
-    void showMessage(const std::u16string& text, int kind);
+    void showMessage(const std::u16string& text, MessageKind kind);
+    // Accept and Repeat as offered to the operator: the request's value and the
+    // button that shows it.
+    void setAcceptEnabled(bool enabled);
+    void setRepeatEnabled(bool enabled);
+    // Sets the result of a decision (skip, stop) unless another came first.
+    void finish(int32_t code);
     void cmdStopClick();
     void cmdNextClick();
     void cmdRepeatClick();
@@ -114,7 +117,10 @@ public:
     // Clean-up after the acquisition call's wait loop.
     void endRequest();
     // Sets the result of a request that failed (the record has been written).
-    void failRequest() { acquisitionResult = 1; }
+    void failRequest() {
+        req_.acquisitionResult = result::failed;
+        req_.phase = Phase::Finished;
+    }
 
     // ---- scanner events and live preview ----------------------------------------------
     int handleScannerEvent(int32_t kind, int32_t errorCode, uint32_t frameFlags, const uint8_t* frameData,
@@ -161,14 +167,15 @@ public:
     void placeSegmentPanels();
     void prepareSegmentNames();
     // Segment slots the object uses: 2, 4, or 0 for single objects.
-    int slotsInUse() const;
+    int slotsInUse() const { return req_.slotsInUse(); }
 
     // ---- evaluation (bodies in evaluation/) ----------------------------------------------
     void runEvaluation();
     void refreshDiagnostics();
     int32_t computeNfiq(const uint8_t* image, uint32_t width, uint32_t height);
-    void showNfiqBand(int32_t nfiq, tk::Label& label, int objectId);
-    void showScoreBand(int32_t score, tk::Label& label, int objectId);
+    // Show the value with its band in the label and return the band.
+    Band showNfiqBand(int32_t nfiq, tk::Label& label, int objectId);
+    Band showScoreBand(int32_t score, tk::Label& label, int objectId);
     bool autoAcceptAllowed();
 
     // ---- external controls and signals (bodies in Controls.cpp / Signals.cpp) -------------
@@ -193,65 +200,17 @@ private:
     // Loads the layout before the element references below are bound to it.
     bool layoutLoaded_;
 
-public:
-    // ---- request state ---------------------------------------------------------------------
-    int32_t acquisitionResult = -1;
-    bool scannerBusy = false;
-    bool previewActive = false;
-    bool reviewRequired = false;
-    int32_t currentObjectId = 0;
-    uint32_t acquisitionOptions = 0;
-    uint32_t sessionOptions = 0;
-    bool singleAcquisition = false;
-    bool sessionClosing = false;
-    AfterStartCallback afterStartCallback;
-    int32_t callbackUserData = 0;
-    std::shared_ptr<tk::Bitmap> resultBitmap;
-    std::shared_ptr<tk::Bitmap> frameBitmap;
-    tk::Bitmap::Palette greyPalette{};
-    ClipRect clipRect;
+    // The request this window renders.
+    TAcquisitionRequest req_;
     tk::Point clipDragOrigin;
-    bool hasPedal = false, hasLcdPanel = false, hasFingerLeds = false, hasScannerSound = false;
-
-    // ---- object and frame ------------------------------------------------------------------
-    uint32_t scanWidth = 0, scanHeight = 0;
-    uint32_t previewWidth = 0, previewHeight = 0;
-    double scanAspect = 1.0;
-    double previewScale = 1.0;
-    double displayScale = 1.0;
-    uint32_t frameWidth = 0, frameHeight = 0;
-    uint32_t clipWidth = 0, clipHeight = 0;
-    int32_t contrastThreshold1 = 0, contrastThreshold2 = 0;
-    int32_t qualityThreshold1 = 0, qualityThreshold2 = 0;
-    int32_t segmentMaxWidth = 0, segmentMaxHeight = 0;
-    const uint8_t* frameData = nullptr;
-    double currentFrameRate = 0, nominalFrameRate = 0;
-    uint32_t diagnosticFlags = 0;
-    int32_t palmCompleteness = 0;
-    bool palmCompletenessShown = false;
-    bool rollCompleted = false;
-    uint32_t supportedScanOptions = 0;
-    std::vector<uint8_t> segmenterWorkBuffer;
     std::array<std::unique_ptr<TSeqItem>, kObjectItemCount> objectItems;
-    std::u16string personId;
-
-    // ---- results read by the getters --------------------------------------------------------
-    int32_t imageNfiq = 254;
-    int32_t imageScore = 254;
-    int32_t itemReason = -1;
-    const uint8_t* artefactMap = nullptr;
-    uint32_t artefactArea = 0;
-    uint32_t segmentationVerdict = 0;
-    int32_t segmentsFound = 0;
-    int32_t segmentsExpected = 0;
-    bool invalidPatternFound = false, incompletePatternFound = false, inclinationFound = false;
-    std::array<SegmentRecord, 4> segmentRecords{};
-    std::array<std::vector<uint8_t>, 4> segmentImages;
-    std::array<ExpectedFinger, 4> expectedFingers{};
     std::array<SegmentSlot, 4> segmentSlots;
 
-    // ---- pedal state -------------------------------------------------------------------------
-    PedalState pedal;
+public:
+    // Image pixels per screen pixel of the image on screen.
+    double displayScale = 1.0;
+    // The person shown in the window, from the session start.
+    std::u16string personId;
 
     // ---- elements ------------------------------------------------------------------------------
     tk::Panel& panTop;
@@ -338,21 +297,15 @@ public:
     tk::Timer& ListenerTimer;
     tk::BoxEditor* boxEditor = nullptr;
 
-    // ---- members added by developer "evaluation" (keep this block) --------------------------
-    // evaluation: the diagnostics list's handlers (wired by bindEvaluationHandlers)
+    // ---- diagnostics list -----------------------------------------------------------------
     void lstDiagClick();
     void lstDiagDblClick();
     void cmdHelpDiagnosticClick();
     // external controls: connects lstDiag, cmdHelpDiagnostic and ListenerTimer to
     // their handlers; called once when the window is created.
     void bindEvaluationHandlers();
-    // Counts pipeline runs, so that an automatic acceptance still waiting when a
-    // later run (a Repeat) has begun does not accept the newer image.
-    uint32_t evaluationRuns = 0;
-    // ---- end of the evaluation block ----------------------------------------------------------
-
     // The session this window belongs to.
-    TDataModuleMain& dm;
+    TRequestSession& session;
     TSessionSettings& settings;
     ScannerPort& scanner();
 

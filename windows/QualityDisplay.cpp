@@ -3,27 +3,27 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "evaluation/QualityRules.h"
 #include "platform/ports/QualityPort.h"
 #include "platform/ports/ScannerPort.h"
+#include "objects/Settings.h"
 #include "platform/unicode/Unicode.h"
-#include "session/DataModuleMain.h"
 
 namespace qorv {
 namespace {
 
-constexpr uint32_t kFeature1000Dpi = 0x4;
 
-tk::Color bandColour(QualityBand band) {
+// The band a quality value is drawn and judged by.
+Band bandOf(QualityBand band) {
     switch (band) {
-    case QualityBand::Good: return tk::colors::lime;
-    case QualityBand::Medium: return tk::colors::yellow;
+    case QualityBand::Good: return Band::Good;
+    case QualityBand::Medium: return Band::Medium;
     case QualityBand::Bad:
-    case QualityBand::Missing: return tk::colors::red;
+    case QualityBand::Missing: return Band::Bad;
     case QualityBand::Unrated: break;
     }
-    return tk::colors::window;
+    return Band::Unrated;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ tk::Color bandColour(QualityBand band) {
 int32_t TfrmAcquisition::computeNfiq(const uint8_t* image, uint32_t width, uint32_t height) {
     if (image == nullptr || width == 0 || height == 0) return kQualityFailed;
     std::vector<uint8_t> halfSize;
-    if (dm.deviceFeatures & kFeature1000Dpi) {
+    if (session.deviceFeatures() & feature::dpi1000) {
         // The quality measure is defined at 500 ppi.
         const std::size_t w = width, h = height;
         halfSize.resize(std::max(w * h / 4, (w / 2) * (h / 2)));
@@ -46,7 +46,7 @@ int32_t TfrmAcquisition::computeNfiq(const uint8_t* image, uint32_t width, uint3
         height /= 2;
     }
     int quality = 0;
-    const int status = dm.quality().getImageQuality(image, static_cast<int>(width),
+    const int status = session.quality().getImageQuality(image, static_cast<int>(width),
                                                     static_cast<int>(height), &quality, 0);
     if (status != 0) return kQualityFailed;
     return quality;
@@ -54,44 +54,45 @@ int32_t TfrmAcquisition::computeNfiq(const uint8_t* image, uint32_t width, uint3
 
 namespace {
 
-// Writes the value and its band into the label; true when the band asks for the
-// operator's review. The LCD panel shows rated values with their scale.
+// Writes the value and its band into the label and returns the band. The LCD
+// panel shows rated values with their scale.
 template <class BandFn, class LcdFn>
-bool showBand(TfrmAcquisition& w, int32_t value, tk::Label& label, int objectId, BandFn bandOf,
-              LcdFn lcdScale) {
-    const auto& s = w.settings;
+QualityBand showBand(const TSessionSettings& s, ScannerPort& scanner, bool hasLcdPanel, int32_t value,
+                     tk::Label& label, int objectId, BandFn rate, LcdFn lcdScale) {
     const bool validId = objectId >= 0 && objectId < kObjectSlots;
     const int32_t t1 = validId ? s.qualityThreshold1[static_cast<std::size_t>(objectId)] : 0;
     const int32_t t2 = validId ? s.qualityThreshold2[static_cast<std::size_t>(objectId)] : 0;
-    const QualityBand band = bandOf(value, t1, t2);
+    const QualityBand band = rate(value, t1, t2);
     if (band == QualityBand::Missing) {
         label.setCaption(u"--");
-        label.setColor(tk::colors::red);
-        return true;
+        label.setColor(labelColor(bandOf(band)));
+        return band;
     }
     label.setCaption(unicode::decimal(value));
-    label.setColor(bandColour(band));
-    if (band == QualityBand::Unrated) return false;
-    if (w.hasLcdPanel) {
+    label.setColor(labelColor(bandOf(band)));
+    if (band == QualityBand::Unrated) return band;
+    if (hasLcdPanel) {
         const LcdQualityScale scale = lcdScale(t1, t2);
-        w.scanner().lcdShowQualityScale(scale.limit, scale.scaleCode);
-        w.scanner().lcdShowQuality(value);
+        scanner.lcdShowQualityScale(scale.limit, scale.scaleCode);
+        scanner.lcdShowQuality(value);
     }
-    return bandNeedsReview(band);
+    return band;
 }
 
 }  // namespace
 
-void TfrmAcquisition::showNfiqBand(int32_t nfiq, tk::Label& label, int objectId) {
-    if (showBand(*this, nfiq, label, objectId, nfiqBand,
-                 [](int32_t t1, int32_t) { return nfiqLcdScale(t1); }))
-        reviewRequired = true;
+Band TfrmAcquisition::showNfiqBand(int32_t nfiq, tk::Label& label, int objectId) {
+    const QualityBand band = showBand(settings, scanner(), req_.hasLcdPanel, nfiq, label, objectId, nfiqBand,
+                                      [](int32_t t1, int32_t) { return nfiqLcdScale(t1); });
+    if (bandNeedsReview(band)) req_.reviewRequired = true;
+    return bandOf(band);
 }
 
-void TfrmAcquisition::showScoreBand(int32_t score, tk::Label& label, int objectId) {
-    if (showBand(*this, score, label, objectId, scoreBand,
-                 [](int32_t, int32_t t2) { return scoreLcdScale(t2); }))
-        reviewRequired = true;
+Band TfrmAcquisition::showScoreBand(int32_t score, tk::Label& label, int objectId) {
+    const QualityBand band = showBand(settings, scanner(), req_.hasLcdPanel, score, label, objectId, scoreBand,
+                                      [](int32_t, int32_t t2) { return scoreLcdScale(t2); });
+    if (bandNeedsReview(band)) req_.reviewRequired = true;
+    return bandOf(band);
 }
 
 }  // namespace qorv

@@ -1,6 +1,6 @@
 // The image area of the acquisition window and what follows a resize.
-#include "acquisition/Acquisitionform.h"
-#include "session/ObjectCatalogue.h"
+#include "windows/Acquisitionform.h"
+#include "objects/ObjectCatalogue.h"
 
 namespace qorv {
 
@@ -9,10 +9,10 @@ void TfrmAcquisition::layoutImageArea() {
     in.containerWidth = panImageContainer.width();
     in.containerHeight = panImageContainer.height();
     in.spaceTop = panImageSpace.top();
-    in.hasObject = currentObjectId != 0;
-    in.frameWidth = frameWidth;
-    in.frameHeight = frameHeight;
-    in.scanAspect = scanAspect;
+    in.hasObject = req_.currentObjectId != 0;
+    in.frameWidth = req_.frameWidth;
+    in.frameHeight = req_.frameHeight;
+    in.scanAspect = req_.scanAspect;
     const ImageAreaLayout l = qorv::layoutImageArea(in);
     panImageSpace.setBounds({panImageSpace.left(), panImageSpace.top(), l.spaceWidth, l.spaceHeight});
     if (!l.centred) {
@@ -20,7 +20,7 @@ void TfrmAcquisition::layoutImageArea() {
         return;
     }
     panImage.setBounds(l.image);
-    if (panImage.width() > 0) displayScale = static_cast<double>(scanWidth) / panImage.width();
+    if (panImage.width() > 0) displayScale = static_cast<double>(req_.scanWidth) / panImage.width();
     lblStartMessage.setBounds({centredOffset(panImage.width(), lblStartMessage.width()),
                                centredOffset(panImage.height(), lblStartMessage.height()), lblStartMessage.width(),
                                lblStartMessage.height()});
@@ -33,7 +33,7 @@ void TfrmAcquisition::FormResize() {
     layoutImageArea();
     if (shpClip.visible()) showClipRect();
     if (imgMarker.visible()) drawArtefactMarker();
-    if (isMultiFinger(currentObjectId)) {
+    if (isMultiFinger(req_.currentObjectId)) {
         placeSegmentBoxes();
         placeSegmentPanels();
     }

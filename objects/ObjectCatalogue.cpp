@@ -1,9 +1,8 @@
-#include "session/ObjectCatalogue.h"
+#include "objects/ObjectCatalogue.h"
 
 #include <array>
 
 #include "platform/ports/ScannerPort.h"
-#include "session/DataModuleMain.h"
 #include "texts/Commonstringsform.h"
 
 namespace qorv {
@@ -40,10 +39,6 @@ bool isPalmArea(ScannerPort& scanner, int id) {
 bool isArea32(ScannerPort& scanner, int id) { return isArea(scanner, id, areas::Palm); }
 bool isArea64(ScannerPort& scanner, int id) { return isArea(scanner, id, areas::Palm64); }
 bool isArea128(ScannerPort& scanner, int id) { return isArea(scanner, id, areas::WritersPalm); }
-bool isPalmArea(int id) { return isPalmArea(dataModule().scanner(), id); }
-bool isArea32(int id) { return isArea32(dataModule().scanner(), id); }
-bool isArea64(int id) { return isArea64(dataModule().scanner(), id); }
-bool isArea128(int id) { return isArea128(dataModule().scanner(), id); }
 
 std::span<const int> fingersOf(int id) {
     if (isFlatSingleFinger(id)) return kSingle[id - 1];

@@ -56,11 +56,6 @@ bool isPalmArea(ScannerPort& scanner, int objectId);
 bool isArea32(ScannerPort& scanner, int objectId);
 bool isArea64(ScannerPort& scanner, int objectId);
 bool isArea128(ScannerPort& scanner, int objectId);
-// The same through the session's scanner port.
-bool isPalmArea(int objectId);
-bool isArea32(int objectId);
-bool isArea64(int objectId);
-bool isArea128(int objectId);
 
 // Finger numbers (1 right thumb .. 10 left little) in segment order; empty for
 // palms and unknown IDs.

@@ -3,10 +3,11 @@
 // and per-finger status.
 #include <array>
 
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
+#include "objects/Settings.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
-#include "session/ObjectCatalogue.h"
+#include "objects/ObjectCatalogue.h"
 #include "texts/Translation.h"
 
 namespace qorv {
@@ -15,15 +16,6 @@ namespace {
 constexpr int kListenerPeriodMs = 50;
 
 uint32_t nowTick() { return static_cast<uint32_t>(tk::platform().tickMs()); }
-
-LabelTone toneOf(const tk::Element& label) {
-    const tk::Color c = label.color();
-    if (c == tk::colors::lime) return LabelTone::Lime;
-    if (c == tk::colors::yellow) return LabelTone::Yellow;
-    if (c == tk::colors::red) return LabelTone::Red;
-    if (c == tk::colors::window) return LabelTone::Window;
-    return LabelTone::Other;
-}
 
 }  // namespace
 
@@ -39,7 +31,7 @@ void TfrmAcquisition::bindEvaluationHandlers() {
 void TfrmAcquisition::startPedalListening(int32_t mode) {
     uint8_t state = 0;
     scanner().checkPedalState(&state);
-    pedal = startPedalState(mode, state, nowTick());
+    req_.pedal = startPedalState(mode, state, nowTick());
     if (ListenerTimer.interval() != kListenerPeriodMs) ListenerTimer.setInterval(kListenerPeriodMs);
     ListenerTimer.setEnabled(true);
 }
@@ -48,8 +40,8 @@ void TfrmAcquisition::ListenerTimerTimer() {
     // Off first: what a poll runs pumps messages, and ticks must not overlap.
     ListenerTimer.setEnabled(false);
     bool keep = true;
-    if (hasPedal) keep = pollPedal();
-    if (keep && hasLcdPanel) keep = pollPanelButtons();
+    if (req_.hasPedal) keep = pollPedal();
+    if (keep && req_.hasLcdPanel) keep = pollPanelButtons();
     if (keep) ListenerTimer.setEnabled(true);
 }
 
@@ -61,7 +53,7 @@ namespace {
 // the meantime (Skip, Cancel) is dropped.
 void decideAfterTick(TfrmAcquisition& w, void (TfrmAcquisition::*command)()) {
     tk::platform().postDeferred([&w, command] {
-        if (w.acquisitionResult == -1) (w.*command)();
+        if (!w.request().decided()) (w.*command)();
     });
 }
 
@@ -72,18 +64,18 @@ bool TfrmAcquisition::pollPedal() {
     const int status = scanner().checkPedalState(&state);
     if (status != 0) {
         // A start waiting for the release must not wait on a pedal we cannot read.
-        pedal.pedalPressed = 0;
+        req_.pedal.pedalPressed = 0;
         scannerFailed("QORVAPI_CheckPedalState", status);
         return false;
     }
-    switch (stepPedal(pedal, state, nowTick(), cmdNext.enabled())) {
+    switch (stepPedal(req_.pedal, state, nowTick(), req_.acceptEnabled)) {
     case PedalAction::Keep: return true;
     case PedalAction::ReleaseWarning:
-        lcdScreen(27);
-        showMessage(texts::acq(71), 1);
+        lcdScreen(lcd::screenReleasePedal);
+        showMessage(texts::acq(71), MessageKind::Error);
         pump();
         return true;
-    case PedalAction::Released: showMessage(u"", 0); return false;
+    case PedalAction::Released: showMessage(u"", MessageKind::TextOnly); return false;
     case PedalAction::Accept: decideAfterTick(*this, &TfrmAcquisition::cmdNextClick); return false;
     case PedalAction::Repeat: decideAfterTick(*this, &TfrmAcquisition::cmdRepeatClick); return false;
     }
@@ -120,23 +112,21 @@ int32_t TfrmAcquisition::fingerOfSegment(int objectId, int index) const {
 }
 
 void TfrmAcquisition::setObjectFingerLeds(bool ok) {
-    if (!hasFingerLeds) return;
-    scanner().setFingerLeds(fingerMaskOf(currentObjectId),
+    if (!req_.hasFingerLeds) return;
+    scanner().setFingerLeds(fingerMaskOf(req_.currentObjectId),
                             static_cast<int32_t>(ok ? LedState::Green : LedState::Red), 0);
 }
 
 void TfrmAcquisition::allFingerLedsOff() {
-    if (!hasFingerLeds) return;
+    if (!req_.hasFingerLeds) return;
     scanner().setFingerLeds(kAllFingersMask, static_cast<int32_t>(LedState::Off), 0);
 }
 
 void TfrmAcquisition::setSegmentFingerLeds() {
-    if (!hasFingerLeds) return;
-    std::array<LabelTone, 4> tones{LabelTone::Other, LabelTone::Other, LabelTone::Other,
-                                   LabelTone::Other};
-    for (std::size_t i = 0; i < tones.size(); ++i)
-        if (const tk::Label* label = segmentSlots[i].qualityLabel) tones[i] = toneOf(*label);
-    const LedMasks masks = segmentLedMasks(currentObjectId, tones);
+    if (!req_.hasFingerLeds) return;
+    std::array<Band, 4> bands{};
+    for (std::size_t i = 0; i < bands.size(); ++i) bands[i] = req_.segments[i].quality;
+    const LedMasks masks = segmentLedMasks(req_.currentObjectId, bands);
     if (masks.green != 0) scanner().setFingerLeds(masks.green, static_cast<int32_t>(LedState::Green), 0);
     if (masks.red != 0) scanner().setFingerLeds(masks.red, static_cast<int32_t>(LedState::Red), 0);
 }
@@ -144,25 +134,23 @@ void TfrmAcquisition::setSegmentFingerLeds() {
 // --- LCD panel ---------------------------------------------------------------------
 
 void TfrmAcquisition::lcdScreen(int32_t screen, int32_t detail) {
-    if (hasLcdPanel) scanner().lcdShowScreen(screen, detail);
+    if (req_.hasLcdPanel) scanner().lcdShowScreen(screen, detail);
 }
 
 void TfrmAcquisition::showSegmentStatusOnLcd() {
-    if (!hasLcdPanel) return;
+    if (!req_.hasLcdPanel) return;
     std::array<SegmentPanelInput, 4> inputs{};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const SegmentSlot& slot = segmentSlots[i];
+        const SegmentState& seg = req_.segments[i];
         SegmentPanelInput& in = inputs[i];
-        in.found = slot.findButton != nullptr && slot.findButton->down();
-        if (slot.qualityLabel != nullptr) {
-            in.qualityLabelVisible = slot.qualityLabel->visible();
-            in.qualityTone = toneOf(*slot.qualityLabel);
-        }
-        in.patternMarkVisible = slot.patternMark != nullptr && slot.patternMark->visible();
-        in.angleMarkVisible = slot.angleMark != nullptr && slot.angleMark->visible();
-        in.reasonChosen = slot.reasonBox != nullptr && slot.reasonBox->itemIndex() >= 0;
+        in.found = seg.present;
+        in.qualityShown = settings.qualityAlgorithm != 0;
+        in.quality = seg.quality;
+        in.patternError = seg.patternError;
+        in.angleError = seg.angleError;
+        in.reasonChosen = seg.reason != reason::none;
     }
-    const auto status = segmentPanelStatus(currentObjectId, inputs);
+    const auto status = segmentPanelStatus(req_.currentObjectId, inputs);
     scanner().lcdSetFingerStatus(status[0], status[1], status[2], status[3]);
 }
 

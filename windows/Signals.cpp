@@ -1,19 +1,19 @@
 // The workflow's sound signals, on the scanner's own sound device where it has
 // one and the signal has a scanner form, otherwise through the PC's beeper.
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "acquisition/SignalsRules.h"
 #include "platform/ports/BeeperPort.h"
 #include "platform/ports/ScannerPort.h"
-#include "session/DataModuleMain.h"
+#include "objects/Settings.h"
 
 namespace qorv {
 namespace {
 
 void sound(TfrmAcquisition& w, SoundSignal signal) {
-    const SoundCall call = soundFor(signal, w.acquisitionOptions, w.hasScannerSound);
+    const SoundCall call = soundFor(signal, w.request().acquisitionOptions, w.request().hasScannerSound);
     switch (call.device) {
     case SoundDevice::Scanner: w.scanner().sound(call.a, call.b, call.c); break;
-    case SoundDevice::Beeper: w.dm.beeper().beep(call.a, call.b); break;
+    case SoundDevice::Beeper: w.session.beeper().beep(call.a, call.b); break;
     case SoundDevice::None: break;
     }
 }

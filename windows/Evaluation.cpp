@@ -2,36 +2,26 @@
 // event: the early stops for unusable images, the evaluations the object and the
 // options ask for, then one verdict line, the Accept button, the finger lights
 // and panel screens, and possibly an automatic acceptance.
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "evaluation/DiagnosticRules.h"
 #include "evaluation/QualityRules.h"
 #include "evaluation/VerdictRules.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "qorvgui.h"
-#include "session/DataModuleMain.h"
-#include "session/ObjectCatalogue.h"
+#include "objects/Settings.h"
+#include "objects/ObjectCatalogue.h"
 #include "texts/Translation.h"
 
 namespace qorv {
 namespace {
 
-constexpr int kError = 1;
-constexpr int kNormal = 2;
 constexpr int kAutoAcceptDelayMs = 1000;
 
 // Options that need the segmentation library on a single image.
 constexpr uint32_t kSingleImageSegmenterOptions = aoSegmenterOption1 | aoShowInvalidPattern |
                                                   aoShowIncompletePattern | aoShowInclination |
                                                   aoSegmenterOption2;
-
-bool isClean(const tk::Element& label) {
-    return label.color() == tk::colors::lime || label.color() == tk::colors::window;
-}
-
-bool isRedOrYellow(const tk::Element& label) {
-    return label.color() == tk::colors::red || label.color() == tk::colors::yellow;
-}
 
 // The segmentation library's work on a single image shows the busy cursor.
 template <class Fn>
@@ -45,33 +35,36 @@ auto withBusyCursor(Fn fn) {
 }  // namespace
 
 void TfrmAcquisition::runEvaluation() {
-    const uint32_t run = ++evaluationRuns;
-    const int id = currentObjectId;
+    const uint32_t run = ++req_.evaluationRuns;
+    const int id = req_.currentObjectId;
     const bool rolled = isRolledFinger(id);
     const bool multi = isMultiFinger(id);
     const bool palm = !multi && isPalmArea(scanner(), id);
 
     auto endWithRepeat = [this] {
-        cmdNext.setEnabled(false);
+        setAcceptEnabled(false);
         cmdRepeat.setFocus();
+        req_.phase = Phase::Evaluating;
     };
     auto endOpen = [this] {
-        cmdNext.setEnabled(true);
+        setAcceptEnabled(true);
         cmdRepeat.setFocus();
+        req_.phase = Phase::Evaluating;
     };
     auto sendDetail = [this](int detail) {
         if (detail != 0) lcdScreen(detail, 1);
     };
     auto lcdRefresh = [this] {
-        if (hasLcdPanel) scanner().lcdRefresh();
+        if (req_.hasLcdPanel) scanner().lcdRefresh();
     };
 
     // 1. Evaluation begins.
-    cmdRepeat.setEnabled(true);
+    req_.phase = Phase::Processing;
+    setRepeatEnabled(true);
     cmdStop.setEnabled(false);
     lblStartMessage.hide();
     lcdScreen(lcd::screenEvaluationBegins);
-    showMessage(u"", kNormal);
+    showMessage(u"", MessageKind::Normal);
     pump();
     allFingerLedsOff();
 
@@ -79,101 +72,102 @@ void TfrmAcquisition::runEvaluation() {
     // object is a roll (its composed image came with the last frame). The fetch
     // writes into the scanner's own buffer of the last frame, which must hold a
     // whole image of the scan area.
-    const bool imageFault = (diagnosticFlags & (diagFingerAtStart | diagImageParameters)) != 0;
-    if (!imageFault && !rolled && frameData != nullptr && frameWidth == scanWidth &&
-        frameHeight == scanHeight) {
-        scanner().getFinalImage(const_cast<uint8_t*>(frameData));
+    const bool imageFault = (req_.diagnosticFlags & (diagFingerAtStart | diagImageParameters)) != 0;
+    if (!imageFault && !rolled && req_.frameData != nullptr && req_.frameWidth == req_.scanWidth &&
+        req_.frameHeight == req_.scanHeight) {
+        scanner().getFinalImage(const_cast<uint8_t*>(req_.frameData));
         showFrame();
     }
 
     // 3. Nothing usable: the diagnostics list tells why.
-    if ((diagnosticFlags & diagImageParameters) != 0 || frameData == nullptr) {
-        showMessage(u"", kNormal);
+    if ((req_.diagnosticFlags & diagImageParameters) != 0 || req_.frameData == nullptr) {
+        showMessage(u"", MessageKind::Normal);
         setObjectFingerLeds(false);
         endWithRepeat();
         return;
     }
 
     // 4.-5. Rolls.
-    if (rolled && !rollCompleted) {
+    if (rolled && !req_.rollCompleted) {
         lcdScreen(lcd::screenRollNotCompleted);
         setObjectFingerLeds(false);
-        showMessage(texts::acq(25), kError);
+        showMessage(texts::acq(25), MessageKind::Error);
         endWithRepeat();
         return;
     }
     if (rolled) showCompositeReport();
 
     // 6. No fingerprint on the platen.
-    if (!rolled && pbContrast.position() == 0) {
+    if (!rolled && req_.contrast == 0) {
         lcdScreen(lcd::screenNoFingerprint);
         setObjectFingerLeds(false);
-        showMessage(texts::acq(9), kError);
+        showMessage(texts::acq(9), MessageKind::Error);
         endWithRepeat();
         return;
     }
 
     // 7.
     lcdScreen(lcd::screenProcessing);
-    showMessage(texts::acq(72), kNormal);
+    showMessage(texts::acq(72), MessageKind::Normal);
     pump();
 
-    if (multi && (acquisitionOptions & aoSegmentation)) {
+    if (multi && (req_.acquisitionOptions & aoSegmentation)) {
         // 8.1 A finger declared unavailable: the operator places the others.
         const int slots = slotsInUse();
         bool anyReason = false;
         for (int i = 0; i < slots; ++i)
-            if (segmentSlots[static_cast<std::size_t>(i)].reason != -1) anyReason = true;
+            if (req_.segments[static_cast<std::size_t>(i)].reason != reason::none) anyReason = true;
         if (anyReason) {
             lcdScreen(lcd::screenSlapRefused);
-            if (hasLcdPanel) scanner().lcdSetFingerStatus(0, 0, 0, 0);
-            showMessage(texts::acq(11), kError);
+            if (req_.hasLcdPanel) scanner().lcdSetFingerStatus(0, 0, 0, 0);
+            showMessage(texts::acq(11), MessageKind::Error);
             enableFindButtons(true);
-            reviewRequired = true;
+            req_.reviewRequired = true;
             endWithRepeat();
             return;
         }
 
         // 8.2-8.3
         if (!withBusyCursor([this] { return segmentSlap(false); })) {
-            const VerdictLines verdict = slapRefusalVerdict(segmentationVerdict, segmentsFound);
-            for (int message : verdict.messages) showMessage(texts::acq(message), kError);
+            const VerdictLines verdict = slapRefusalVerdict(req_.segmentationVerdict, req_.segmentsFound);
+            for (int message : verdict.messages) showMessage(texts::acq(message), MessageKind::Error);
             lcdScreen(lcd::screenSlapRefused);
             sendDetail(verdict.detail);
-            reviewRequired = true;
+            req_.reviewRequired = true;
             endWithRepeat();
             return;
         }
 
         // 8.4 The box checks set the message, Accept and the focus themselves.
         showSegmentStatusOnLcd();
-        if (shpClip.visible()) fitClipToSegments();
+        if (req_.clipShown) fitClipToSegments();
         if (!checkBoxesInsideImage() || !checkBoxesOverlap()) {
-            reviewRequired = true;
+            req_.reviewRequired = true;
+            req_.phase = Phase::Evaluating;
             return;
         }
     } else if (!multi && !isArea64(scanner(), id)) {
         // 9.2
-        if (settings.qualityAlgorithm == 2 || (acquisitionOptions & kSingleImageSegmenterOptions))
+        if (settings.qualityAlgorithm == 2 || (req_.acquisitionOptions & kSingleImageSegmenterOptions))
             withBusyCursor([this] { return segmentSingleImage(); });
 
         // 9.3-9.4 The whole image is rated at the size the buffer actually holds.
-        if (!palm) imageNfiq = computeNfiq(frameData, frameWidth, frameHeight);
-        if (!palm || (acquisitionOptions & aoPalmQuality)) {
+        if (!palm) req_.imageNfiq = computeNfiq(req_.frameData, req_.frameWidth, req_.frameHeight);
+        if (!palm || (req_.acquisitionOptions & aoPalmQuality)) {
             if (settings.qualityAlgorithm == 1)
-                showNfiqBand(imageNfiq, lblIAFISQuality, id);
+                req_.imageQuality = showNfiqBand(req_.imageNfiq, lblIAFISQuality, id);
             else if (settings.qualityAlgorithm == 2)
-                showScoreBand(imageScore, lblIAFISQuality, id);
+                req_.imageQuality = showScoreBand(req_.imageScore, lblIAFISQuality, id);
         }
 
         // 9.5
-        if (segmentationVerdict != 0) {
-            const VerdictLines verdict = singleImageVerdict(segmentationVerdict, palm);
-            for (int message : verdict.messages) showMessage(texts::acq(message), kError);
+        if (req_.segmentationVerdict != 0) {
+            const VerdictLines verdict = singleImageVerdict(req_.segmentationVerdict, palm);
+            for (int message : verdict.messages) showMessage(texts::acq(message), MessageKind::Error);
             lcdScreen(lcd::screenEvaluate);
             sendDetail(verdict.detail);
             setObjectFingerLeds(false);
-            reviewRequired = true;
+            req_.reviewRequired = true;
             endOpen();
             return;
         }
@@ -181,72 +175,72 @@ void TfrmAcquisition::runEvaluation() {
 
     // 10. Lower half palm: the panel shows the completeness; below its good
     // limit the operator reviews (silver: no limits set).
-    if (palmCompletenessShown && isArea32(scanner(), id)) {
-        if (hasLcdPanel)
+    if (req_.palmCompletenessShown && isArea32(scanner(), id)) {
+        if (req_.hasLcdPanel)
             scanner().lcdShowPalmCompleteness(
                 static_cast<uint8_t>(settings.lowerPalmCompletenessThreshold2 & 0xFF),
-                static_cast<uint8_t>(palmCompleteness));
-        const tk::Color bar = pbPalmCompleteness.barColor();
-        if (bar != tk::colors::lime && bar != tk::colors::silver) reviewRequired = true;
+                static_cast<uint8_t>(req_.palmCompleteness));
+        if (!isClean(req_.palmCompletenessBand)) req_.reviewRequired = true;
     }
 
     // 11. Pattern and inclination verdicts: Accept stays possible, but not
     // automatically.
     if (const auto pattern = patternVerdict(
-            acquisitionOptions & aoShowInvalidPattern, invalidPatternFound,
-            acquisitionOptions & aoShowIncompletePattern, incompletePatternFound,
-            acquisitionOptions & aoShowInclination, inclinationFound)) {
+            req_.acquisitionOptions & aoShowInvalidPattern, req_.invalidPatternFound,
+            req_.acquisitionOptions & aoShowIncompletePattern, req_.incompletePatternFound,
+            req_.acquisitionOptions & aoShowInclination, req_.inclinationFound)) {
         setObjectFingerLeds(false);
         endOpen();
         lcdScreen(pattern->screen);
         lcdRefresh();
-        showMessage(texts::acq(pattern->message), kError);
-        reviewRequired = true;
+        showMessage(texts::acq(pattern->message), MessageKind::Error);
+        req_.reviewRequired = true;
         return;
     }
 
     // 12. The roll does not match its slap; the check showed its own message.
-    if (rolled && (sessionOptions & soSequenceCheck) && !sequenceCheck()) {
-        reviewRequired = true;
+    if (rolled && (req_.sessionOptions & soSequenceCheck) && !sequenceCheck()) {
+        req_.reviewRequired = true;
         endOpen();
         lcdRefresh();
         return;
     }
 
     // 13. Finger lights.
-    if (diagnosticFlags != 0) {
+    if (req_.diagnosticFlags != 0) {
         setObjectFingerLeds(false);
-        reviewRequired = true;
+        req_.reviewRequired = true;
     } else if (multi) {
         if (settings.qualityAlgorithm != 0)
             setSegmentFingerLeds();
         else
             setObjectFingerLeds(true);
     } else if (rolled) {
-        setObjectFingerLeds(!isRedOrYellow(lblIAFISQuality) && !isRedOrYellow(lblArtefactSize));
+        setObjectFingerLeds(!isRedOrYellow(req_.imageQuality) && !isRedOrYellow(req_.artefacts));
     } else {
-        setObjectFingerLeds(!isRedOrYellow(lblIAFISQuality));
+        setObjectFingerLeds(!isRedOrYellow(req_.imageQuality));
     }
 
     // 14. The verdict line.
-    if (reviewRequired) {
+    if (req_.reviewRequired) {
         lcdScreen(lcd::screenEvaluate);
-        showMessage(texts::acq(77), kError);
+        showMessage(texts::acq(77), MessageKind::Error);
         endOpen();
     } else {
         lcdScreen(lcd::screenSuccess);
-        showMessage(texts::acq(53), kNormal);
-        cmdNext.setEnabled(true);
+        showMessage(texts::acq(53), MessageKind::Normal);
+        setAcceptEnabled(true);
         cmdNext.setFocus();
     }
+    req_.phase = Phase::Evaluating;
     lcdRefresh();
 
     // 15. Automatic acceptance.
-    if ((acquisitionOptions & aoAutoAccept) == 0) return;
+    if ((req_.acquisitionOptions & aoAutoAccept) == 0) return;
     if (!autoAcceptAllowed()) {
         lcdScreen(lcd::screenAutoAcceptRefused);
-        showMessage(texts::acq(52), kError);
-        reviewRequired = true;
+        showMessage(texts::acq(52), MessageKind::Error);
+        req_.reviewRequired = true;
         return;
     }
     pump();
@@ -259,24 +253,23 @@ void TfrmAcquisition::runEvaluation() {
     // The operator may have decided while we waited: a skip, a cancel or a repeat
     // (a new acquisition, whose Accept is disabled or whose own run has begun)
     // must not be overwritten by this acceptance.
-    if (acquisitionResult == -1 && evaluationRuns == run && cmdNext.enabled()) cmdNextClick();
+    if (!req_.decided() && req_.evaluationRuns == run && req_.acceptEnabled) cmdNextClick();
 }
 
 bool TfrmAcquisition::autoAcceptAllowed() {
-    if (lstDiag.color() != tk::colors::window) return false;
-    const int id = currentObjectId;
+    if (req_.diagnosticsListed) return false;
+    const int id = req_.currentObjectId;
     if (settings.qualityAlgorithm != 0) {
         if (isMultiFinger(id)) {
             for (int i = 0; i < slotsInUse(); ++i) {
-                const tk::Label* label = segmentSlots[static_cast<std::size_t>(i)].qualityLabel;
-                if (label == nullptr || !isClean(*label)) return false;
+                if (!isClean(req_.segments[static_cast<std::size_t>(i)].quality)) return false;
             }
-        } else if (panIAFISQuality.visible() && !isClean(lblIAFISQuality)) {
+        } else if (req_.imageQualityShown && !isClean(req_.imageQuality)) {
             return false;
         }
     }
-    if (isRolledFinger(id) && (acquisitionOptions & aoNoCompositeReport) == 0 &&
-        !isClean(lblArtefactSize))
+    if (isRolledFinger(id) && (req_.acquisitionOptions & aoNoCompositeReport) == 0 &&
+        !isClean(req_.artefacts))
         return false;
     return true;
 }

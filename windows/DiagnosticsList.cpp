@@ -1,6 +1,6 @@
 // The diagnostics list of the acquisition window: one line per listed bit of the
 // last frame's diagnostic word, coloured by severity, explained on request.
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "evaluation/DiagnosticRules.h"
 #include "texts/MessageBox.h"
 #include "texts/Translation.h"
@@ -8,10 +8,11 @@
 namespace qorv {
 
 void TfrmAcquisition::refreshDiagnostics() {
-    const auto listing = listDiagnostics(diagnosticFlags);
+    const auto listing = listDiagnostics(req_.diagnosticFlags);
     lstDiag.clear();
     for (const auto& line : listing.lines)
         lstDiag.addLine(texts::acq(line.listTextId), static_cast<std::intptr_t>(line.bit));
+    req_.diagnosticsListed = listing.colour != DiagListColour::Neutral;
     switch (listing.colour) {
     case DiagListColour::Neutral: lstDiag.setColor(tk::colors::window); break;
     case DiagListColour::Yellow: lstDiag.setColor(tk::colors::yellow); break;
@@ -23,7 +24,7 @@ void TfrmAcquisition::lstDiagClick() { cmdHelpDiagnostic.setEnabled(true); }
 
 void TfrmAcquisition::lstDiagDblClick() {
     // The help box is modal and pumps; not while frames still arrive.
-    if (scannerBusy) return;
+    if (req_.scannerBusy) return;
     const int index = lstDiag.itemIndex();
     if (index < 0 || index >= lstDiag.count()) return;
     const auto bit = static_cast<uint32_t>(lstDiag.lines()[static_cast<std::size_t>(index)].object);

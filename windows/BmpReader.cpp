@@ -1,4 +1,4 @@
-#include "acquisition/BmpReader.h"
+#include "windows/BmpReader.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // The request's start sequence, the message line, the five commands and the
 // end-of-request clean-up.
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
-#include "session/DataModuleMain.h"
-#include "session/ObjectCatalogue.h"
+#include "objects/Settings.h"
+#include "objects/ObjectCatalogue.h"
 #include "texts/MessageBox.h"
 
 namespace qorv {
@@ -18,12 +18,13 @@ bool confirmed(const std::u16string& question) {
 }  // namespace
 
 void TfrmAcquisition::startAcquisition() {
-    frameData = nullptr;
-    rollCompleted = false;
-    imageNfiq = 254;
-    imageScore = 254;
-    itemReason = -1;
-    artefactMap = nullptr;
+    req_.phase = Phase::Starting;
+    req_.frameData = nullptr;
+    req_.rollCompleted = false;
+    req_.imageNfiq = kQualityNotEvaluated;
+    req_.imageScore = kQualityNotEvaluated;
+    req_.itemReason = reason::none;
+    req_.artefactMap = nullptr;
 
     lblArtefactSize.setCaption(u"");
     lblArtefactSize.setColor(tk::colors::window);
@@ -33,24 +34,28 @@ void TfrmAcquisition::startAcquisition() {
     imgMarker.hide();
 
     cmdHelpDiagnostic.setEnabled(false);
-    cmdRepeat.setEnabled(false);
-    cmdNext.setEnabled(false);
+    setRepeatEnabled(false);
+    setAcceptEnabled(false);
     lblStartMessage.show();
     lblStartMessage.bringToFront();
 
-    showMessage(u"", 2);
-    diagnosticFlags = 0;
+    showMessage(u"", MessageKind::Normal);
+    req_.diagnosticFlags = 0;
     refreshDiagnostics();
 
+    req_.contrast = 0;
+    req_.palmCompleteness = 0;
     pbContrast.setRange(0, 255);
     pbContrast.setPosition(0);
     pbContrast.setCaption(u"");
     pbPalmCompleteness.setPosition(0);
     pbPalmCompleteness.setCaption(u"");
+    req_.imageQuality = Band::Start;
     lblIAFISQuality.setCaption(u"0");
-    lblIAFISQuality.setColor(tk::colors::white);
+    lblIAFISQuality.setColor(labelColor(Band::Start));
+    req_.artefacts = Band::Start;
     lblArtefactSize.setCaption(u"0");
-    lblArtefactSize.setColor(tk::colors::white);
+    lblArtefactSize.setColor(labelColor(Band::Start));
 
     hideClipRect();
     pump();
@@ -59,10 +64,10 @@ void TfrmAcquisition::startAcquisition() {
     enableFindButtons(false);
     shpClip.setDraggable(false);
 
-    if (hasPedal) {
+    if (req_.hasPedal) {
         startPedalListening(pedalWaitForRelease);
         // Wait for the release; a failed pedal read stops the listener and ends the wait.
-        while (pedal.pedalPressed != 0 && ListenerTimer.enabled()) {
+        while (req_.pedal.pedalPressed != 0 && ListenerTimer.enabled()) {
             pump();
             tk::platform().sleep(1);
         }
@@ -70,10 +75,10 @@ void TfrmAcquisition::startAcquisition() {
     }
     pump();
     // A decision or an error while waiting: the scanner is not started at all.
-    if (acquisitionResult != -1) return;
+    if (req_.decided()) return;
 
     ScanOptionInput so;
-    if (!readScanOptions(currentObjectId, so)) return;
+    if (!readScanOptions(req_.currentObjectId, so)) return;
     std::weak_ptr<bool> alive = alive_;
     ScannerEventHandler handler = [this, alive](int32_t kind, int32_t errorCode, uint32_t flags, const uint8_t* data,
                                                 int32_t w, int32_t h, double current, double nominal,
@@ -83,34 +88,44 @@ void TfrmAcquisition::startAcquisition() {
         return handleScannerEvent(kind, errorCode, flags, data, w, h, current, nominal, diagnostics);
     };
     const int st = scanner().startAcquisition(
-        currentObjectId, scanOptionWord(so), std::move(handler), this, scanner::kModeEvents,
-        static_cast<uint8_t>(contrastThreshold2 & 0xFF),
+        req_.currentObjectId, scanOptionWord(so), std::move(handler), this, scanner::kModeEvents,
+        static_cast<uint8_t>(req_.contrastThreshold2 & 0xFF),
         static_cast<uint8_t>(settings.lowerPalmCompletenessThreshold2 & 0xFF));
     if (st != scanner::kOk) {
         scannerFailed("QORVAPI_StartAcquisition", st);
         return;
     }
-    reviewRequired = false;
-    invalidPatternFound = false;
-    incompletePatternFound = false;
-    inclinationFound = false;
+    req_.reviewRequired = false;
+    req_.invalidPatternFound = false;
+    req_.incompletePatternFound = false;
+    req_.inclinationFound = false;
 }
 
-void TfrmAcquisition::showMessage(const std::u16string& text, int kind) {
+void TfrmAcquisition::showMessage(const std::u16string& text, MessageKind kind) {
     lblMessage.setCaption(text);
-    if (kind == 1) {
+    if (kind == MessageKind::Error) {
         lblMessage.setFontColor(tk::colors::red);
-        if (acquisitionOptions & 0x4) {
+        if (req_.acquisitionOptions & aoSound) {
             pump();
             soundErrorMessage();
         }
-    } else if (kind == 2) {
+    } else if (kind == MessageKind::Normal) {
         lblMessage.setFontColor(tk::colors::windowText);
     }
 }
 
+void TfrmAcquisition::setAcceptEnabled(bool enabled) {
+    req_.acceptEnabled = enabled;
+    cmdNext.setEnabled(enabled);
+}
+
+void TfrmAcquisition::setRepeatEnabled(bool enabled) {
+    req_.repeatEnabled = enabled;
+    cmdRepeat.setEnabled(enabled);
+}
+
 void TfrmAcquisition::cmdStopClick() {
-    if (isRolledFinger(currentObjectId) && previewActive && (acquisitionOptions & 0x800)) {
+    if (isRolledFinger(req_.currentObjectId) && req_.previewActive && (req_.acquisitionOptions & aoRollStopByOperator)) {
         const int st = scanner().rollStopPreview();
         if (st == scanner::kOk) return;
         if (st != scanner::kMethodNotSupported) {
@@ -124,79 +139,89 @@ void TfrmAcquisition::cmdStopClick() {
 
 void TfrmAcquisition::cmdNextClick() {
     // A request that has its result already (skipped, stopped, failed) is not accepted.
-    if (acquisitionResult != -1) return;
+    if (req_.decided()) return;
     pump();
-    if (acquisitionResult != -1) return;
-    if (shpClip.visible()) {
-        *resultBitmap = frameBitmap->copyRect({clipRect.left, clipRect.top, clipRect.width(), clipRect.height()});
+    if (req_.decided()) return;
+    if (req_.clipShown) {
+        *req_.resultBitmap = req_.frameBitmap->copyRect({req_.clipRect.left, req_.clipRect.top, req_.clipRect.width(), req_.clipRect.height()});
     } else {
-        *resultBitmap = *frameBitmap;
+        *req_.resultBitmap = *req_.frameBitmap;
     }
-    resultBitmap->setPalette(greyPalette);
+    req_.resultBitmap->setPalette(req_.greyPalette);
 
-    if (isMultiFinger(currentObjectId)) {
-        if ((acquisitionOptions & 0x1) && (sessionOptions & 0x2) && !allAbsentFingersHaveReasons()) {
+    if (isMultiFinger(req_.currentObjectId)) {
+        if ((req_.acquisitionOptions & aoSegmentation) && (req_.sessionOptions & soUnavailability) &&
+            !allAbsentFingersHaveReasons()) {
             texts::showMessageBox(texts::acq(51), tk::MsgKind::Warning, {tk::MsgButton::OK});
             return;
         }
-        if (acquisitionOptions & 0x1) finishSegmentBoxes();
-        if (sessionOptions & 0x1) storeReferenceMinutiae();
+        if (req_.acquisitionOptions & aoSegmentation) finishSegmentBoxes();
+        if (req_.sessionOptions & soSequenceCheck) storeReferenceMinutiae();
     }
-    if ((sessionOptions & 0x1) && isMultiFinger(currentObjectId)) dm.slapMarks.markAcquired(currentObjectId);
-    if (reviewRequired) {
-        if (hasFingerLeds) setObjectFingerLeds(true);
+    if ((req_.sessionOptions & soSequenceCheck) && isMultiFinger(req_.currentObjectId))
+        session.slapMarks().markAcquired(req_.currentObjectId);
+    if (req_.reviewRequired) {
+        if (req_.hasFingerLeds) setObjectFingerLeds(true);
         tk::platform().sleep(500);
     }
-    if (hasLcdPanel) lcdScreen(70);
-    showMessage(texts::acq(78), 2);
-    acquisitionResult = 0;
+    if (req_.hasLcdPanel) lcdScreen(lcd::screenAccepting);
+    showMessage(texts::acq(78), MessageKind::Normal);
+    req_.acquisitionResult = result::ok;
+    req_.phase = Phase::Finished;
 }
 
 void TfrmAcquisition::cmdRepeatClick() {
-    if (acquisitionResult != -1) return;
-    if (hasLcdPanel) lcdScreen(69);
-    showMessage(texts::acq(73), 2);
+    if (req_.decided()) return;
+    if (req_.hasLcdPanel) lcdScreen(lcd::screenRepeating);
+    showMessage(texts::acq(73), MessageKind::Normal);
     pump();
     soundRepeat();
     startAcquisition();
 }
 
 void TfrmAcquisition::cmdSkipClick() {
-    if (acquisitionResult != -1) return;
-    if (sessionOptions & 0x2) {
+    if (req_.decided()) return;
+    if (req_.sessionOptions & soUnavailability) {
         if (!askUnavailability()) return;
     } else if (!confirmed(texts::acq(16))) {
         return;
     }
-    if (acquisitionResult == -1) acquisitionResult = 2;
+    finish(result::skipped);
 }
 
 void TfrmAcquisition::cmdStopSeqClick() {
-    if (acquisitionResult != -1) return;
-    if (!confirmed(singleAcquisition ? texts::acq(69) : texts::acq(17))) return;
-    if (acquisitionResult == -1) acquisitionResult = 3;
+    if (req_.decided()) return;
+    if (!confirmed(req_.singleAcquisition ? texts::acq(69) : texts::acq(17))) return;
+    finish(result::stopped);
+}
+
+void TfrmAcquisition::finish(int32_t code) {
+    // A box may have let another decision (or an error) in first; that one stands.
+    if (req_.decided()) return;
+    req_.acquisitionResult = code;
+    req_.phase = Phase::Finished;
 }
 
 void TfrmAcquisition::endRequest() {
-    for (SegmentSlot& s : segmentSlots) s.presetReason = -1;
-    if (hasFingerLeds) allFingerLedsOff();
-    if (isMultiFinger(currentObjectId)) {
+    for (SegmentState& s : req_.segments) s.presetReason = reason::none;
+    if (req_.hasFingerLeds) allFingerLedsOff();
+    if (isMultiFinger(req_.currentObjectId)) {
         for (int i = 0; i < 4; ++i) {
-            segmentImages[i].clear();
-            segmentImages[i].shrink_to_fit();
-            segmentRecords[i].image = nullptr;
+            req_.segmentImages[i].clear();
+            req_.segmentImages[i].shrink_to_fit();
+            req_.segmentRecords[i].image = nullptr;
         }
     }
     ListenerTimer.setEnabled(false);
 }
 
 bool TfrmAcquisition::readScanOptions(int objectId, ScanOptionInput& so) {
-    if (int st = scanner().getSupportedScanOptions(&supportedScanOptions); st != scanner::kOk) {
+    if (int st = scanner().getSupportedScanOptions(&req_.supportedScanOptions); st != scanner::kOk) {
         scannerFailed("QORVAPI_GetSupportedScanOptions", st);
         return false;
     }
-    so.acquisitionOptions = acquisitionOptions;
-    so.supported = supportedScanOptions;
+    so.acquisitionOptions = req_.acquisitionOptions;
+    so.supported = req_.supportedScanOptions;
     so.flatSingleFinger = isFlatSingleFinger(objectId);
     so.rolledFinger = isRolledFinger(objectId);
     so.flatFingerOnRollArea = settings.flatFingerOnRollArea;

@@ -1,15 +1,14 @@
 // Creation, session-start initialisation, geometry, closing and destruction of
 // the acquisition window.
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 
 #include <cstring>
 #include <new>
 
-#include "acquisition/BmpReader.h"
+#include "windows/BmpReader.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "resources/Resources.h"
-#include "session/DataModuleMain.h"
 #include "texts/Commonstringsform.h"
 #include "texts/MessageBox.h"
 
@@ -28,12 +27,10 @@ std::shared_ptr<tk::Bitmap> loadBmpResource(const std::string& path) {
 }
 }  // namespace
 
-TfrmAcquisition::TfrmAcquisition(TDataModuleMain& dmArg, TSessionSettings& settingsArg, std::u16string person,
+TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& settingsArg, std::u16string person,
                                  int sessionOpts, bool singleMode)
     : tk::Form("TfrmAcquisition"),
       layoutLoaded_((loadLayout(), true)),
-      sessionOptions(static_cast<uint32_t>(sessionOpts)),
-      singleAcquisition(singleMode),
       personId(std::move(person)),
       panTop(get<tk::Panel>("panTop")),
       cmdStop(get<tk::ImageButton>("cmdStop")),
@@ -117,8 +114,10 @@ TfrmAcquisition::TfrmAcquisition(TDataModuleMain& dmArg, TSessionSettings& setti
       mnuRemove(get<tk::MenuItem>("mnuRemove")),
       mnuZoom(get<tk::MenuItem>("mnuZoom")),
       ListenerTimer(get<tk::Timer>("ListenerTimer")),
-      dm(dmArg),
+      session(sessionArg),
       settings(settingsArg) {
+    req_.sessionOptions = static_cast<uint32_t>(sessionOpts);
+    req_.singleAcquisition = singleMode;
     FormCreate();
 }
 
@@ -127,13 +126,13 @@ TfrmAcquisition::~TfrmAcquisition() {
     FormDestroy();
 }
 
-ScannerPort& TfrmAcquisition::scanner() { return dm.scanner(); }
+ScannerPort& TfrmAcquisition::scanner() { return session.scanner(); }
 
 void TfrmAcquisition::pump() { tk::platform().pumpMessages(); }
 
 void TfrmAcquisition::scannerFailed(const char* operation, int status) {
-    dm.reportScannerError(operation, status);
-    acquisitionResult = 1;
+    session.reportScannerError(operation, status);
+    failRequest();
 }
 
 // ---- creation ---------------------------------------------------------------------------
@@ -157,7 +156,7 @@ void TfrmAcquisition::FormCreate() {
     ListenerTimer.setEnabled(false);
     bindHandlers();
     bindEvaluationHandlers();
-    if (dm.compactLayout()) applyCompactLayout();
+    if (session.compactLayout()) applyCompactLayout();
 }
 
 void TfrmAcquisition::bindHandlers() {
@@ -262,33 +261,33 @@ void TfrmAcquisition::findSegmentSlotElements() {
 }
 
 bool TfrmAcquisition::initWindow() {
-    setCaption(!dm.productName.empty() ? dm.productName : dm.deviceModelName);
-    cmdAdvancedView.setVisible((sessionOptions & 0x4) == 0);
+    setCaption(session.windowCaption());
+    cmdAdvancedView.setVisible((req_.sessionOptions & soHideAdvancedView) == 0);
     try {
-        for (int i = 0; i < 256; ++i) greyPalette[i] = uint32_t(i) << 16 | uint32_t(i) << 8 | uint32_t(i);
-        frameBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
-        frameBitmap->setPalette(greyPalette);
-        resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
-        resultBitmap->setPalette(greyPalette);
-        segmenterWorkBuffer.assign(kSegmenterWorkBufferSize, 0);
+        for (int i = 0; i < 256; ++i) req_.greyPalette[i] = uint32_t(i) << 16 | uint32_t(i) << 8 | uint32_t(i);
+        req_.frameBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
+        req_.frameBitmap->setPalette(req_.greyPalette);
+        req_.resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
+        req_.resultBitmap->setPalette(req_.greyPalette);
+        req_.segmenterWorkBuffer.assign(kSegmenterWorkBufferSize, 0);
     } catch (const std::bad_alloc&) {
-        dm.report(1, texts::acq(0));
+        session.report(1, texts::acq(0));
         return false;
     }
-    imgImage.setBitmap(frameBitmap);
+    imgImage.setBitmap(req_.frameBitmap);
     resetSegmentSlots();
     buildObjectItems();
     lblPersonID.setCaption(personId);
     if (itemPictures[0]) imgItemPicture.setBitmap(itemPictures[0]);
     uint32_t equipment = 0;
     if (int st = scanner().getOptionalExternalEquipment(&equipment); st != scanner::kOk) {
-        dm.reportScannerError("QORVAPI_GetOptionalExternalEquipment", st);
+        session.reportScannerError("QORVAPI_GetOptionalExternalEquipment", st);
         return false;
     }
-    hasPedal = equipment & equipPedal;
-    hasScannerSound = equipment & equipScannerSound;
-    hasFingerLeds = equipment & equipFingerLeds;
-    hasLcdPanel = equipment & equipLcdPanel;
+    req_.hasPedal = equipment & equipPedal;
+    req_.hasScannerSound = equipment & equipScannerSound;
+    req_.hasFingerLeds = equipment & equipFingerLeds;
+    req_.hasLcdPanel = equipment & equipLcdPanel;
     return true;
 }
 
@@ -312,19 +311,19 @@ void TfrmAcquisition::FormDestroy() {
     ListenerTimer.setEnabled(false);
     onResize = nullptr;
     imgImage.setBitmap(nullptr);
-    frameBitmap.reset();
-    resultBitmap.reset();
-    segmenterWorkBuffer.clear();
-    segmenterWorkBuffer.shrink_to_fit();
-    for (SegmentSlot& s : segmentSlots) s.bitmap.reset();
-    for (auto& img : segmentImages) img.clear();
+    req_.frameBitmap.reset();
+    req_.resultBitmap.reset();
+    req_.segmenterWorkBuffer.clear();
+    req_.segmenterWorkBuffer.shrink_to_fit();
+    for (SegmentState& s : req_.segments) s.bitmap.reset();
+    for (auto& img : req_.segmentImages) img.clear();
     for (auto& item : objectItems) item.reset();
 }
 
 // ---- showing, sizing, closing ---------------------------------------------------------------
 
 void TfrmAcquisition::TntFormShow() {
-    cmdStopSeq.setHint(singleAcquisition ? texts::acq(54) : texts::acq(68));
+    cmdStopSeq.setHint(req_.singleAcquisition ? texts::acq(54) : texts::acq(68));
     // The image area is laid out once the window is on the screen.
     std::weak_ptr<bool> alive = alive_;
     tk::platform().postDeferred([this, alive] {
@@ -333,7 +332,7 @@ void TfrmAcquisition::TntFormShow() {
 }
 
 void TfrmAcquisition::FormSizing(tk::SizingEdge edge, tk::Rect& proposed) {
-    proposed = applyMinimumSize(edge, proposed, kMinWindowWidth, dm.minWindowHeight());
+    proposed = applyMinimumSize(edge, proposed, kMinWindowWidth, session.minWindowHeight());
 }
 
 void TfrmAcquisition::cmdAdvancedViewClick() {
@@ -341,12 +340,12 @@ void TfrmAcquisition::cmdAdvancedViewClick() {
 }
 
 void TfrmAcquisition::FormCloseQuery(bool& canClose) {
-    if (sessionClosing) {
+    if (req_.sessionClosing) {
         canClose = true;
         return;
     }
     canClose = false;
-    if (singleAcquisition)
+    if (req_.singleAcquisition)
         cmdSkipClick();
     else
         cmdStopSeqClick();

@@ -1,10 +1,10 @@
 // The rolled image's composition report: the composite's contrast, the
 // artefact area with its band, and the artefact overlay on the image.
-#include "acquisition/Acquisitionform.h"
+#include "windows/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "platform/unicode/Unicode.h"
-#include "session/SessionSettings.h"
+#include "objects/Settings.h"
 
 namespace qorv {
 
@@ -21,10 +21,10 @@ void TfrmAcquisition::showCompositeReport() {
         tk::platform().plainErrorBox(u"QORVAPI_ROLL_GetCompositeImageInfo error");
         return;
     }
-    artefactMap = map;
-    artefactArea = area;
+    req_.artefactMap = map;
+    req_.artefactArea = area;
     updateContrastBar(contrast);
-    if (acquisitionOptions & 0x10000) return;
+    if (req_.acquisitionOptions & aoNoCompositeReport) return;
     showArtefactArea(area);
     drawArtefactMarker();
     chkShowHideMarker.setChecked(true);
@@ -33,25 +33,25 @@ void TfrmAcquisition::showCompositeReport() {
 
 void TfrmAcquisition::showArtefactArea(uint32_t area) {
     lblArtefactSize.setCaption(unicode::decimal(area));
-    const tk::Color c = artefactBandColor(area, settings.artefactsThreshold1, settings.artefactsThreshold2);
-    lblArtefactSize.setColor(c);
-    if (hasLcdPanel) {
+    req_.artefacts = artefactBand(area, settings.artefactsThreshold1, settings.artefactsThreshold2);
+    lblArtefactSize.setColor(labelColor(req_.artefacts));
+    if (req_.hasLcdPanel) {
         scanner().lcdShowArtefactScale(settings.artefactsThreshold1, 3);
         scanner().lcdShowArtefactArea(area);
     }
-    if (!(c == tk::colors::lime) && !(c == tk::colors::window)) reviewRequired = true;
+    if (!isClean(req_.artefacts)) req_.reviewRequired = true;
 }
 
 void TfrmAcquisition::drawArtefactMarker() {
-    if (!artefactMap) return;
+    if (!req_.artefactMap) return;
     const int w = panImage.width(), h = panImage.height();
     if (w <= 0 || h <= 0) return;
     auto overlay = std::make_shared<tk::Bitmap>(w, h, tk::Bitmap::Format::Rgb24);
     overlay->fill(0xFF);
-    const std::size_t n = std::size_t(scanWidth) * scanHeight;
+    const std::size_t n = std::size_t(req_.scanWidth) * req_.scanHeight;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!(artefactMap[i] & kArtefactBit)) continue;
-        const int x = static_cast<int>(i % scanWidth), y = static_cast<int>(i / scanWidth);
+        if (!(req_.artefactMap[i] & kArtefactBit)) continue;
+        const int x = static_cast<int>(i % req_.scanWidth), y = static_cast<int>(i / req_.scanWidth);
         const tk::Rect p = imageToScreenRect({x, y, x, y});
         // A 2 x 2 red square ending just before the mapped point's right and bottom.
         for (int sy = p.top - 1; sy < p.top + 1; ++sy) {

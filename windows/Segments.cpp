@@ -4,8 +4,8 @@
 // rules give when no segment has been found or placed.
 #include <algorithm>
 
-#include "acquisition/Acquisitionform.h"
-#include "session/ObjectCatalogue.h"
+#include "windows/Acquisitionform.h"
+#include "objects/ObjectCatalogue.h"
 #include "texts/Commonstringsform.h"
 #include "texts/MessageBox.h"
 
@@ -37,42 +37,41 @@ std::u16string fingerName(int fingerNumber) {
 }
 }  // namespace
 
-int TfrmAcquisition::slotsInUse() const {
-    if (isFourFinger(currentObjectId)) return 4;
-    if (isTwoFinger(currentObjectId)) return 2;
-    return 0;
-}
-
 void TfrmAcquisition::resetSegmentSlots() {
-    segmentsFound = 0;
-    segmentationVerdict = 0;
-    segmentsExpected = slotsInUse();
+    req_.segmentsFound = 0;
+    req_.segmentationVerdict = 0;
+    req_.segmentsExpected = slotsInUse();
     for (int i = 0; i < 4; ++i) {
         SegmentSlot& s = segmentSlots[i];
-        s.bitmap.reset();
-        s.box = {};
+        SegmentState& seg = req_.segments[i];
+        seg.bitmap.reset();
+        seg.present = false;
+        seg.box = {};
         // The host's preset applies from the start of the request.
-        s.reason = s.presetReason;
-        s.nfiq = 254;
-        s.score = 254;
-        s.findPending = false;
+        seg.reason = seg.presetReason;
+        seg.nfiq = kQualityNotEvaluated;
+        seg.score = kQualityNotEvaluated;
+        seg.quality = Band::Blank;
+        seg.patternError = false;
+        seg.angleError = false;
+        seg.findPending = false;
         s.boxShape->hide();
         s.findLabel->hide();
         s.findShadow->hide();
         s.patternMark->hide();
         s.angleMark->hide();
         s.qualityLabel->setCaption(u"");
-        s.qualityLabel->setColor(tk::colors::window);
+        s.qualityLabel->setColor(labelColor(Band::Blank));
         s.findButton->setDown(false);
         s.reasonBox->setItemIndex(-1);
         for (int k = 0; k < s.reasonBox->count(); ++k)
-            if (s.reasonBox->items()[k].value == s.reason) s.reasonBox->setItemIndex(k);
-        expectedFingers[i] = expected(currentObjectId, i);
+            if (s.reasonBox->items()[k].value == seg.reason) s.reasonBox->setItemIndex(k);
+        req_.expectedFingers[i] = expected(req_.currentObjectId, i);
     }
 }
 
 void TfrmAcquisition::cancelFindModes() {
-    for (SegmentSlot& s : segmentSlots) s.findPending = false;
+    for (SegmentState& s : req_.segments) s.findPending = false;
     imgImage.setCursor(tk::cursors::Default);
 }
 
@@ -84,7 +83,7 @@ void TfrmAcquisition::enableFindButtons(bool enable) {
 bool TfrmAcquisition::allAbsentFingersHaveReasons() {
     const int n = slotsInUse();
     for (int i = 0; i < n; ++i)
-        if (!segmentSlots[i].boxShape->visible() && segmentSlots[i].reason == -1) return false;
+        if (!req_.segments[i].present && req_.segments[i].reason == reason::none) return false;
     return true;
 }
 
@@ -97,9 +96,9 @@ bool TfrmAcquisition::askUnavailability() {
 
 void TfrmAcquisition::finishSegmentBoxes() {
     // Boxes slightly outside the image are cropped to it.
-    const int w = static_cast<int>(scanWidth), h = static_cast<int>(scanHeight);
+    const int w = static_cast<int>(req_.scanWidth), h = static_cast<int>(req_.scanHeight);
     for (int i = 0; i < slotsInUse(); ++i) {
-        ClipRect& b = segmentSlots[i].box;
+        ClipRect& b = req_.segments[i].box;
         b = {std::clamp(b.left, 0, w), std::clamp(b.top, 0, h), std::clamp(b.right, 0, w), std::clamp(b.bottom, 0, h)};
     }
 }
@@ -111,24 +110,24 @@ void TfrmAcquisition::storeReferenceMinutiae() {
 
 bool TfrmAcquisition::segmentSlap(bool) {
     // No segment found: the pipeline asks the operator to place the fingers.
-    segmentsFound = 0;
-    segmentationVerdict = 0;
+    req_.segmentsFound = 0;
+    req_.segmentationVerdict = 0;
     enableFindButtons(true);
     return false;
 }
 
 bool TfrmAcquisition::segmentSingleImage() {
-    imageScore = 254;
-    segmentationVerdict = 0;
-    invalidPatternFound = incompletePatternFound = inclinationFound = false;
+    req_.imageScore = kQualityNotEvaluated;
+    req_.segmentationVerdict = 0;
+    req_.invalidPatternFound = req_.incompletePatternFound = req_.inclinationFound = false;
     return false;
 }
 
 bool TfrmAcquisition::checkBoxesInsideImage() {
-    const int w = static_cast<int>(scanWidth), h = static_cast<int>(scanHeight);
+    const int w = static_cast<int>(req_.scanWidth), h = static_cast<int>(req_.scanHeight);
     for (int i = 0; i < slotsInUse(); ++i) {
-        const SegmentSlot& s = segmentSlots[i];
-        if (!s.boxShape->visible()) continue;
+        const SegmentState& s = req_.segments[i];
+        if (!s.present) continue;
         if (s.box.left < 0 || s.box.top < 0 || s.box.right > w || s.box.bottom > h) return false;
     }
     return true;
@@ -143,15 +142,14 @@ bool TfrmAcquisition::sequenceCheck() {
 
 void TfrmAcquisition::placeSegmentBoxes() {
     for (int i = 0; i < slotsInUse(); ++i) {
-        SegmentSlot& s = segmentSlots[i];
-        if (s.boxShape->visible()) s.boxShape->setBounds(imageToScreenRect(s.box));
+        if (req_.segments[i].present) segmentSlots[i].boxShape->setBounds(imageToScreenRect(req_.segments[i].box));
     }
 }
 
 void TfrmAcquisition::placeSegmentPanels() {
     // Two fingers: one panel, centred in the group; four: both side by side.
     const int inner = grpSegmentation.width();
-    if (isFourFinger(currentObjectId)) {
+    if (isFourFinger(req_.currentObjectId)) {
         const int left = std::max(4, centredOffset(inner, panSegm12.width() + panSegm34.width() + 2));
         panSegm12.setLeft(left);
         panSegm34.setLeft(left + panSegm12.width() + 2);
@@ -162,7 +160,7 @@ void TfrmAcquisition::placeSegmentPanels() {
 
 void TfrmAcquisition::prepareSegmentNames() {
     for (int i = 0; i < 4; ++i) {
-        const std::u16string name = fingerName(qorv::fingerOfSegment(currentObjectId, i));
+        const std::u16string name = fingerName(qorv::fingerOfSegment(req_.currentObjectId, i));
         SegmentSlot& s = segmentSlots[i];
         s.nameLabel->setCaption(name);
         s.findLabel->setCaption(name);

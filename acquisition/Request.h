@@ -1,0 +1,141 @@
+#pragma once
+// One acquisition request as values: its phase and result, the scanner's
+// state, the object's sizes and thresholds, the live-preview values, the
+// evaluation's bands and verdicts, the per-finger segment state and what the
+// acquisition call and the getters hand to the host. The window renders these
+// values and turns the operator's input into commands; no decision reads a
+// widget back.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "acquisition/ControlsRules.h"
+#include "evaluation/Bands.h"
+#include "objects/Codes.h"
+#include "objects/Geometry.h"
+#include "platform/ports/SegmenterPort.h"
+#include "platform/toolkit/Bitmap.h"
+
+namespace qorv {
+
+// Where a request stands. The window's buttons follow from it; the commands
+// and the scanner's events move it on.
+enum class Phase : uint8_t {
+    Idle,        // no request, or the last one has returned
+    Preparing,   // the object's sizes and panels
+    Starting,    // the start sequence, up to the scanner's preview
+    Preview,     // live frames, before the capture
+    Acquiring,   // the capture (a roll: the rolling)
+    Processing,  // the evaluation of the final image
+    Evaluating,  // the operator decides
+    Finished,    // the result is set; the call returns once the scanner is idle
+};
+
+// One finger of a slap as the request knows it.
+struct SegmentState {
+    bool present = false;  // found by the segmentation or placed by the operator
+    ClipRect box;          // in image pixels (left, top, right, bottom)
+    int32_t presetReason = reason::none;  // set by the host for the next request
+    int32_t reason = reason::none;        // chosen in the request
+    int32_t nfiq = kQualityNotEvaluated;
+    int32_t score = kQualityNotEvaluated;
+    Band quality = Band::Blank;  // the band of the selected algorithm's value
+    bool patternError = false;   // invalid or incomplete pattern shown
+    bool angleError = false;     // inclination shown
+    bool findPending = false;    // the operator is placing this finger
+    std::shared_ptr<tk::Bitmap> bitmap;  // the segment's image
+};
+
+struct TAcquisitionRequest {
+    using AfterStartCallback = std::function<uint8_t(int32_t)>;
+
+    // ---- session ---------------------------------------------------------------------
+    uint32_t sessionOptions = 0;
+    bool singleAcquisition = false;
+    bool sessionClosing = false;
+    bool hasPedal = false, hasLcdPanel = false, hasFingerLeds = false, hasScannerSound = false;
+
+    // ---- phase and result ------------------------------------------------------------
+    Phase phase = Phase::Idle;
+    int32_t acquisitionResult = result::pending;
+    bool scannerBusy = false;
+    bool previewActive = false;
+    bool reviewRequired = false;
+    int32_t currentObjectId = 0;
+    uint32_t acquisitionOptions = 0;
+    AfterStartCallback afterStartCallback;
+    int32_t callbackUserData = 0;
+    // Counts evaluation runs, so that an automatic acceptance still waiting
+    // when a Repeat has started a new run does not accept the newer image.
+    uint32_t evaluationRuns = 0;
+    // Accept is offered to the operator (the panel's accept button acts even
+    // when it is not).
+    bool acceptEnabled = false;
+    // Repeat is offered.
+    bool repeatEnabled = false;
+
+    // ---- object and frame ------------------------------------------------------------
+    uint32_t scanWidth = 0, scanHeight = 0;
+    uint32_t previewWidth = 0, previewHeight = 0;
+    double scanAspect = 1.0;
+    double previewScale = 1.0;
+    uint32_t frameWidth = 0, frameHeight = 0;
+    uint32_t clipWidth = 0, clipHeight = 0;
+    int32_t contrastThreshold1 = 0, contrastThreshold2 = 0;
+    int32_t qualityThreshold1 = 0, qualityThreshold2 = 0;
+    int32_t segmentMaxWidth = 0, segmentMaxHeight = 0;
+    uint32_t supportedScanOptions = 0;
+    // The scanner's buffer of the last frame; the product only reads it.
+    const uint8_t* frameData = nullptr;
+    std::shared_ptr<tk::Bitmap> frameBitmap;
+    std::shared_ptr<tk::Bitmap> resultBitmap;
+    tk::Bitmap::Palette greyPalette{};
+    std::vector<uint8_t> segmenterWorkBuffer;
+
+    // ---- clipping rectangle ------------------------------------------------------------
+    ClipRect clipRect;
+    // Only the rectangle is accepted while it is shown.
+    bool clipShown = false;
+
+    // ---- live-preview values -----------------------------------------------------------
+    double currentFrameRate = 0, nominalFrameRate = 0;
+    uint32_t diagnosticFlags = 0;
+    int32_t contrast = 0;
+    Band contrastBand = Band::Unrated;
+    int32_t palmCompleteness = 0;
+    Band palmCompletenessBand = Band::Unrated;
+    bool palmCompletenessShown = false;
+    bool rollCompleted = false;
+    // The diagnostics list shows at least one line.
+    bool diagnosticsListed = false;
+
+    // ---- evaluation ----------------------------------------------------------------------
+    int32_t imageNfiq = kQualityNotEvaluated;
+    int32_t imageScore = kQualityNotEvaluated;
+    Band imageQuality = Band::Start;  // the whole image's rating
+    bool imageQualityShown = false;   // the whole image is rated on screen
+    int32_t itemReason = reason::none;
+    const uint8_t* artefactMap = nullptr;
+    uint32_t artefactArea = 0;
+    Band artefacts = Band::Blank;
+    uint32_t segmentationVerdict = 0;
+    int32_t segmentsFound = 0;
+    int32_t segmentsExpected = 0;
+    bool invalidPatternFound = false, incompletePatternFound = false, inclinationFound = false;
+    std::array<SegmentRecord, 4> segmentRecords{};
+    std::array<std::vector<uint8_t>, 4> segmentImages;
+    std::array<ExpectedFinger, 4> expectedFingers{};
+    std::array<SegmentState, 4> segments;
+
+    // ---- pedal -----------------------------------------------------------------------------
+    PedalState pedal;
+
+    // Segment slots the object uses: 4, 2, or 0 for single objects.
+    int slotsInUse() const;
+    // A request whose result is set takes no further command.
+    bool decided() const { return acquisitionResult != result::pending; }
+};
+
+}  // namespace qorv

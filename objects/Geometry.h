@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace qorv {
+
+// A rectangle in image pixels as left, top, right, bottom.
+struct ClipRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+
+}  // namespace qorv

@@ -1,0 +1,186 @@
+// Per-request preparation: the object's sizes from the scanner, clipping size,
+// thresholds and the panels that apply, then the start of the scanner.
+#include <algorithm>
+#include <new>
+
+#include "windows/Acquisitionform.h"
+#include "platform/ports/ScannerPort.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/unicode/Unicode.h"
+#include "objects/Settings.h"
+#include "objects/ObjectCatalogue.h"
+
+namespace qorv {
+
+namespace {
+// A legend of three bands: "<= t1", "<= t2", "> t2".
+void captionLegend(tk::Label& good, tk::Label& goodSign, tk::Label& medium, tk::Label& mediumSign, tk::Label& bad,
+                   tk::Label& badSign, long t1, long t2) {
+    good.setCaption(unicode::decimal(t1));
+    medium.setCaption(unicode::decimal(t2));
+    bad.setCaption(unicode::decimal(t2));
+    goodSign.setCaption(u"\u2264");
+    mediumSign.setCaption(u"\u2264");
+    badSign.setCaption(u">");
+}
+}  // namespace
+
+void TfrmAcquisition::prepareObject(int objectId) {
+    req_.phase = Phase::Preparing;
+    req_.currentObjectId = objectId;
+    if (handle() != 0) tk::platform().activateWindow(handle());
+    lblItem.setCaption(objectCaption(objectId));
+    imgItemPicture.setBitmap(itemPictures[0]);
+
+    ScanOptionInput so;
+    if (!readScanOptions(objectId, so)) return;
+    const int32_t areaFlag = imageSizeAreaFlag(so);
+    const int32_t area = scanner().getObjectScanArea(objectId);
+    int32_t w = 0, h = 0, pw = 0, ph = 0;
+    int st = scanner().getImageSize(area, areaFlag, scanner::kSizeFull, &w, &h);
+    if (st == scanner::kOk) st = scanner().getImageSize(area, areaFlag, scanner::kSizePreview, &pw, &ph);
+    if (st != scanner::kOk) {
+        scannerFailed("QORVAPI_GetImageSize", st);
+        return;
+    }
+    // A size that makes no sense would give a zero aspect or divide by zero.
+    if (w <= 0 || h <= 0 || w > 32768 || h > 32768) {
+        scannerFailed("QORVAPI_GetImageSize", scanner::kObjectNotSupported);
+        return;
+    }
+    if ((req_.acquisitionOptions & aoFullPreview) && (req_.supportedScanOptions & scanOptionFullPreview)) {
+        pw = w;
+        ph = h;
+    }
+    if (pw <= 0 || ph <= 0) {
+        pw = w;
+        ph = h;
+    }
+    req_.scanWidth = static_cast<uint32_t>(w);
+    req_.scanHeight = static_cast<uint32_t>(h);
+    req_.previewWidth = static_cast<uint32_t>(pw);
+    req_.previewHeight = static_cast<uint32_t>(ph);
+    req_.scanAspect = static_cast<double>(req_.scanWidth) / req_.scanHeight;
+    req_.previewScale = static_cast<double>(req_.scanWidth) / req_.previewWidth;
+    req_.frameWidth = req_.scanWidth;
+    req_.frameHeight = req_.scanHeight;
+    req_.clipWidth = std::min(static_cast<uint32_t>(std::max(settings.imageWidth[objectId], 0)), req_.scanWidth);
+    req_.clipHeight = std::min(static_cast<uint32_t>(std::max(settings.imageHeight[objectId], 0)), req_.scanHeight);
+
+    req_.contrastThreshold1 = settings.contrastThreshold1[objectId];
+    req_.contrastThreshold2 = settings.contrastThreshold2[objectId];
+    req_.qualityThreshold1 = settings.qualityThreshold1[objectId];
+    req_.qualityThreshold2 = settings.qualityThreshold2[objectId];
+    captionLegend(lblIAFISQualityGood, lblIAFISQualityGoodSign, lblIAFISQualityMedium, lblIAFISQualityMediumSign,
+                  lblIAFISQualityBad, lblIAFISQualityBadSign, req_.qualityThreshold1, req_.qualityThreshold2);
+
+    try {
+        layoutEvaluationArea();
+    } catch (const std::bad_alloc&) {
+        session.report(1, texts::acq(0));
+        failRequest();
+        return;
+    }
+    if (isMultiFinger(objectId)) {
+        computeSegmentImageSize();
+        try {
+            for (int i = 0; i < 4; ++i) {
+                req_.segmentImages[i].assign(std::size_t(req_.segmentMaxWidth) * std::size_t(req_.segmentMaxHeight), 0);
+                req_.segmentRecords[i].image = req_.segmentImages[i].data();
+            }
+        } catch (const std::bad_alloc&) {
+            for (int i = 0; i < 4; ++i) {
+                req_.segmentImages[i].clear();
+                req_.segmentRecords[i].image = nullptr;
+            }
+            session.report(1, texts::acq(0));
+            failRequest();
+            return;
+        }
+        prepareSegmentNames();
+    }
+    if (handle() != 0) tk::platform().activateWindow(handle());
+    startAcquisition();
+}
+
+void TfrmAcquisition::computeSegmentImageSize() {
+    const SegmentSize s = segmentImageSize(req_.currentObjectId, settings.imageWidth, settings.imageHeight);
+    req_.segmentMaxWidth = s.width;
+    req_.segmentMaxHeight = s.height;
+}
+
+void TfrmAcquisition::layoutEvaluationArea() {
+    const int id = req_.currentObjectId;
+    placeContrastLimits();
+    placePalmLimits();
+    req_.frameBitmap->setHeight(0);
+    req_.frameBitmap->setWidth(static_cast<int>(req_.scanWidth));
+    req_.frameBitmap->setHeight(static_cast<int>(req_.scanHeight));
+    imgImage.bitmapChanged();
+
+    // Which groups and panels this object shows.
+    const bool multi = isMultiFinger(id);
+    const bool segmentation = multi && (req_.acquisitionOptions & aoSegmentation);
+    const int32_t algorithm = settings.qualityAlgorithm;
+    bool imageQuality = false;
+    if (algorithm != 0 && !multi)
+        imageQuality = !isPalmObject(id) || (req_.acquisitionOptions & aoPalmQuality) != 0;
+    const bool compositeInfo = isRolledFinger(id) && !(req_.acquisitionOptions & aoNoCompositeReport);
+    req_.imageQualityShown = imageQuality;
+
+    grpEvaluation.setVisible(!multi);
+    grpSegmentation.setVisible(segmentation);
+    if (multi) {
+        if (segmentation) panSegm34.setVisible(isFourFinger(id));
+        placeSegmentPanels();
+    }
+    for (SegmentSlot& s : segmentSlots) {
+        s.iafisLabel->setVisible(algorithm != 0);
+        s.qualityLabel->setVisible(algorithm != 0);
+    }
+    panIAFISQuality.setVisible(imageQuality);
+    if (imageQuality) {
+        panQualityScheme.setVisible(req_.qualityThreshold1 != 0 && req_.qualityThreshold2 != 0);
+        // NFIQ counts 1 as best; the score counts 100 as best.
+        const bool nfiq = algorithm == 1;
+        shpIAFISQualityGood.setBrushColor(nfiq ? tk::colors::lime : tk::colors::red);
+        shpIAFISQualityBad.setBrushColor(nfiq ? tk::colors::red : tk::colors::lime);
+        const bool middle = req_.qualityThreshold1 != req_.qualityThreshold2;
+        shpIAFISQualityMedium.setVisible(middle);
+        lblIAFISQualityMedium.setVisible(middle);
+        lblIAFISQualityMediumSign.setVisible(middle);
+    }
+
+    if (isRolledFinger(id)) {
+        const int32_t a1 = settings.artefactsThreshold1, a2 = settings.artefactsThreshold2;
+        panArtefactsScheme.setVisible(a1 >= 1 && a2 >= 1);
+        captionLegend(lblArtefactSizeGood, lblArtefactSizeGoodSign, lblArtefactSizeMedium, lblArtefactSizeMediumSign,
+                      lblArtefactSizeBad, lblArtefactSizeBadSign, a1, a2);
+        const bool middle = a1 != a2;
+        shpArtefactSizeMedium.setVisible(middle);
+        lblArtefactSizeMedium.setVisible(middle);
+        lblArtefactSizeMediumSign.setVisible(middle);
+    }
+    panCompositeImageInfo.setVisible(compositeInfo);
+
+    panEvaluation.setVisible(segmentation || (!multi && (imageQuality || compositeInfo)));
+    panCenter.realign();
+
+    req_.palmCompletenessShown = false;
+    if (isArea32(scanner(), id)) {
+        uint32_t caps = 0;
+        // A failed capability query leaves the bar off.
+        if (scanner().getScanAreaCapabilities(static_cast<int32_t>(areas::Palm), &caps) != scanner::kOk) caps = 0;
+        req_.palmCompletenessShown = (caps & scanner::kAreaPalmCompleteness) != 0;
+    }
+    if (req_.palmCompletenessShown) {
+        panPalmCompleteness.show();
+        scanner().setPalmThreshold(static_cast<uint8_t>(settings.lowerPalmCompletenessThreshold2 & 0xFF));
+    } else {
+        panPalmCompleteness.hide();
+    }
+    layoutImageArea();
+    req_.frameData = nullptr;
+}
+
+}  // namespace qorv
