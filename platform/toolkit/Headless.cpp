@@ -89,6 +89,22 @@ void HeadlessPlatform::sleep(int ms) {
     advanceTo(now_ + std::uint64_t(ms));
 }
 
+void HeadlessPlatform::waitForWork() {
+    if (time_ == Time::Virtual) {
+        advanceTo(now_ + 1);
+        return;
+    }
+    if (!deferred_.empty()) return;
+    // Scheduled actions and timers fire only when pumped or slept; wake for the
+    // next one, and look again now and then for actions a test adds meanwhile.
+    std::uint64_t next = tickMs() + 10;
+    for (const auto& [id, t] : timers_) next = std::min(next, t.due);
+    for (const auto& s : scheduled_) next = std::min(next, s.due);
+    const std::uint64_t now = tickMs();
+    if (next > now) waitForInvocation(std::chrono::milliseconds(next - now));
+    fireDue();
+}
+
 void HeadlessPlatform::pumpMessages() {
     runInvocations();
     auto calls = std::move(deferred_);

@@ -95,6 +95,10 @@ public:
 
     // --- Platform ---
     void pumpMessages() override;
+    // Virtual time: one millisecond passes (timers and actions due on the way
+    // fire), as the classic 1 ms sleep of a wait loop. Real time: waits for a
+    // call from another thread or until the next timer or action is due.
+    void waitForWork() override;
     void sleep(int ms) override;
     std::uint64_t tickMs() override;
     int startTimer(int intervalMs, std::function<void()> fn) override;

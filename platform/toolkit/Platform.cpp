@@ -82,6 +82,7 @@ int Platform::invokeOnUiThread(std::function<int()> fn) {
         std::unique_lock lock(mutex_);
         queue_.push_back(&inv);
     }
+    cv_.notify_all();
     wakeUp();
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [&] { return inv.done; });
@@ -92,6 +93,15 @@ bool Platform::invocationsPending() {
     std::lock_guard lock(mutex_);
     return !queue_.empty();
 }
+
+bool Platform::waitForInvocation(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, limit, [&] { return !queue_.empty(); });
+}
+
+// Without a loop that can wait on everything, a backend waits for calls from
+// other threads and looks at its timers at least every millisecond.
+void Platform::waitForWork() { waitForInvocation(std::chrono::milliseconds(1)); }
 
 void Platform::runInvocations() {
     while (true) {

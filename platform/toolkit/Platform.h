@@ -4,6 +4,7 @@
 // pointer, host window handles and calls from foreign threads. One platform is
 // installed per process; the headless one (Headless.h) serves tests, the Qt one
 // (qt/QtPlatform.h) real operators.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,14 @@ public:
     // Dispatches what is pending once (input, timers due, deferred calls and
     // calls from other threads) and returns.
     virtual void pumpMessages() = 0;
+    // Waits until there is work for this thread: a call another thread queued
+    // (invokeOnUiThread), a timer or deferred call that is due, or input. A
+    // backend that waits on all of them at once dispatches what woke it; the
+    // caller pumps again afterwards either way. Loops that wait for a state
+    // (the blocking acquisition call) pump, check, then wait here, instead of
+    // polling with sleeps: a frame is picked up at once and an idle wait costs
+    // nothing.
+    virtual void waitForWork();
     virtual void sleep(int ms) = 0;
     // Milliseconds of a monotonic clock.
     virtual std::uint64_t tickMs() = 0;
@@ -117,6 +126,8 @@ protected:
     // Runs the calls other threads queued; every backend calls it when pumping.
     void runInvocations();
     bool invocationsPending();
+    // Blocks until another thread queues a call or the time is up; true if one is pending.
+    bool waitForInvocation(std::chrono::milliseconds limit);
     // Lets a backend wake its loop when a foreign thread queued a call.
     virtual void wakeUp() {}
 

@@ -196,6 +196,32 @@ TEST_F(HeadlessTest, RealTimeModeSleepsOnTheWallClock) {
     EXPECT_GE(fired, 1);
 }
 
+// The wait of a loop in virtual time is the classic 1 ms step: tests of the
+// workflow keep their exact ticks.
+TEST_F(HeadlessTest, WaitForWorkInVirtualTimeIsOneMillisecond) {
+    std::vector<std::uint64_t> fired;
+    headless.startTimer(3, [&] { fired.push_back(headless.tickMs()); });
+    for (int i = 0; i < 7; ++i) headless.waitForWork();
+    EXPECT_EQ(headless.tickMs(), 7u);
+    EXPECT_EQ(fired, (std::vector<std::uint64_t>{3, 6}));
+}
+
+TEST_F(HeadlessTest, WaitForWorkInRealTimeWakesForACallFromAnotherThread) {
+    HeadlessPlatform real(HeadlessPlatform::Time::Real);
+    std::atomic<int> result{0};
+    std::thread scanner([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result = real.invokeOnUiThread([] { return 3; });
+    });
+    // Wait, then pump, as the acquisition call does, until the call has run.
+    while (result == 0) {
+        real.waitForWork();
+        real.pumpMessages();
+    }
+    scanner.join();
+    EXPECT_EQ(result, 3);
+}
+
 TEST_F(HeadlessTest, CursorsAndPointer) {
     const CursorImage img = parseCursorArt("# tiny\nhotspot 1 0\n.X.\nXoX\n");
     EXPECT_EQ(img.width, 3);

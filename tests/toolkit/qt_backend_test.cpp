@@ -444,4 +444,45 @@ TEST_F(QtBackendTest, InvokeOnUiThreadRunsDuringThePump) {
     EXPECT_TRUE(onUi);
 }
 
+// The wait of the blocking call sleeps in Qt's dispatcher until something
+// arrives, and returns having dispatched it: a call from the scanner's thread,
+// a timer, a deferred call. A wait that did not wake would hang here; the
+// rescue thread ends it after seconds and the test then fails.
+TEST_F(QtBackendTest, WaitForWorkReturnsWithWhatWokeIt) {
+    std::atomic<bool> rescued{false};
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            rescued = true;
+            qt->invokeOnUiThread([] { return 0; });
+        }
+    });
+    pump();
+
+    std::atomic<int> fromThread{0};
+    std::thread scanner([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        fromThread = qt->invokeOnUiThread([] { return 9; });
+    });
+    while (fromThread == 0 && !rescued) qt->waitForWork();
+    scanner.join();
+    EXPECT_EQ(fromThread, 9);
+
+    int ticks = 0;
+    const int id = qt->startTimer(40, [&] { ++ticks; });
+    while (ticks == 0 && !rescued) qt->waitForWork();
+    qt->stopTimer(id);
+    EXPECT_EQ(ticks, 1);
+
+    bool deferred = false;
+    qt->postDeferred([&] { deferred = true; });
+    while (!deferred && !rescued) qt->waitForWork();
+    EXPECT_TRUE(deferred);
+
+    done = true;
+    rescue.join();
+    EXPECT_FALSE(rescued) << "the wait did not wake by itself";
+}
+
 }  // namespace

@@ -89,12 +89,22 @@ void Run::publishMeasures(double contact, bool fullPixels) {
 }
 
 void Run::liveFrame(double contact, double rollFraction) {
-    Image img = render(a_->scene, a_->size.fullWidth, a_->size.fullHeight, a_->frameWidth, a_->frameHeight, contact,
-                       rollFraction);
-    {
+    // A finger that rests shows the same frame again: it is rendered once and
+    // the buffer sent as it is. A new frame's pixels take the buffer's place
+    // rather than being copied into it; the product reads a frame only while
+    // its event runs, and the last one stays valid until the next start.
+    const size_t size = static_cast<size_t>(a_->frameWidth) * a_->frameHeight;
+    const bool same = a_->liveRendered && a_->liveContact == contact && a_->liveRoll == rollFraction &&
+                      a_->liveBuffer.size() == size;
+    if (!same) {
+        Image img = render(a_->scene, a_->size.fullWidth, a_->size.fullHeight, a_->frameWidth, a_->frameHeight,
+                           contact, rollFraction);
+        img.pixels.resize(size, 255);
         std::lock_guard lock(sim_.mutex_);
-        a_->liveBuffer.resize(static_cast<size_t>(a_->frameWidth) * a_->frameHeight);
-        std::memcpy(a_->liveBuffer.data(), img.pixels.data(), std::min(img.pixels.size(), a_->liveBuffer.size()));
+        a_->liveBuffer.swap(img.pixels);
+        a_->liveRendered = true;
+        a_->liveContact = contact;
+        a_->liveRoll = rollFraction;
     }
     const bool full = a_->frameWidth == a_->size.fullWidth && a_->frameHeight == a_->size.fullHeight;
     publishMeasures(contact, full);
@@ -103,10 +113,10 @@ void Run::liveFrame(double contact, double rollFraction) {
 void Run::finalImage(double rollFraction) {
     Image img = render(a_->scene, a_->size.fullWidth, a_->size.fullHeight, a_->size.fullWidth, a_->size.fullHeight, 1.0,
                        rollFraction);
+    img.pixels.resize(static_cast<size_t>(a_->size.fullWidth) * a_->size.fullHeight, 255);
     {
         std::lock_guard lock(sim_.mutex_);
-        a_->finalBuffer.resize(static_cast<size_t>(a_->size.fullWidth) * a_->size.fullHeight);
-        std::memcpy(a_->finalBuffer.data(), img.pixels.data(), std::min(img.pixels.size(), a_->finalBuffer.size()));
+        a_->finalBuffer.swap(img.pixels);
         a_->hasFinal = true;
     }
     publishMeasures(1.0, true);

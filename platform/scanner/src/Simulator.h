@@ -55,6 +55,9 @@ struct Acquisition {
     // Written by the thread between events, read by the operations (simulator lock).
     std::vector<uint8_t> liveBuffer;
     std::vector<uint8_t> finalBuffer;
+    // What the live buffer shows (the acquisition thread's own).
+    bool liveRendered = false;
+    double liveContact = 0, liveRoll = 0;
     bool hasFinal = false;
     bool inPreview = true;
     std::vector<uint8_t> artefactMap;

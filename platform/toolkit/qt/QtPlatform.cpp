@@ -114,6 +114,13 @@ void QtPlatform::pumpMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void QtPlatform::waitForWork() {
+    // A call queued since the last pump has posted its wake-up already; it is
+    // run by the next pump.
+    if (invocationsPending()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void QtPlatform::sleep(int ms) {
     if (ms > 0) QThread::msleep(unsigned(ms));
 }

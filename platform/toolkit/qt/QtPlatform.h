@@ -32,6 +32,10 @@ public:
     QImage grab(Form& f);
 
     void pumpMessages() override;
+    // Blocks in Qt's event dispatcher until an event arrives (input, a timer, a
+    // posted event or a call from another thread, which posts one) and
+    // dispatches it.
+    void waitForWork() override;
     void sleep(int ms) override;
     std::uint64_t tickMs() override;
     int startTimer(int intervalMs, std::function<void()> fn) override;
