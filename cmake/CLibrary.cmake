@@ -8,7 +8,12 @@ function(qorv_c_library target)
   string(REGEX MATCH "^[0-9]+" major "${L_VERSION}")
   set_target_properties(${target} PROPERTIES VERSION ${L_VERSION} SOVERSION ${major})
   if(L_EXPORTS)
-    target_link_options(${target} PRIVATE -Wl,--version-script=${L_EXPORTS} -Wl,--no-undefined)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${L_EXPORTS})
+    # clang leaves the sanitizer runtime to the program, so a fuzz build's
+    # libraries have it undefined until they are loaded.
+    if(NOT QORV_FUZZ)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${L_EXPORTS})
   endif()
 endfunction()

@@ -404,6 +404,11 @@ int Element::toInt(std::string_view property, const PropertyValue& v) {
     auto [ptr, ec] = std::from_chars(b, e, out);
     if (ec != std::errc() || ptr != e || b == e)
         throw std::invalid_argument(std::string(property) + ": '" + s + "' is not a whole number");
+    // No layout needs more; within this bound sums of positions and sizes, and
+    // the font's point conversion, cannot overflow.
+    constexpr int kLimit = 1'000'000;
+    if (out < -kLimit || out > kLimit)
+        throw std::invalid_argument(std::string(property) + ": '" + s + "' lies outside -1000000..1000000");
     return out;
 }
 

@@ -130,6 +130,12 @@ TEST_F(LayoutTest, BadLayoutsFailWithFileAndLine) {
         {"unknown property", "object TfrmBad: Form\n  object lbl: Label\n    Colour = red\n  end\nend\n", 3,
          "Label 'lbl' has no property Colour"},
         {"bad number", "object TfrmBad: Form\n  Left = ten\nend\n", 2, "not a whole number"},
+        // Negating the smallest int to get a pixel height would overflow.
+        {"smallest font height", "object TfrmBad: Form\n  Font.Height = -2147483648\nend\n", 2,
+         "outside -1000000..1000000"},
+        {"number past int", "object TfrmBad: Form\n  Width = 99999999999\nend\n", 2, "not a whole number"},
+        {"huge width", "object TfrmBad: Form\n  object p: Panel\n    Width = 2147483647\n  end\nend\n", 3,
+         "outside -1000000..1000000"},
         {"bad colour", "object TfrmBad: Form\n  Color = mauve\nend\n", 2, "no colour"},
         {"bad boolean", "object TfrmBad: Form\n  KeyPreview = maybe\nend\n", 2, "not true or false"},
         {"duplicate name", "object TfrmBad: Form\n  object a: Label\n  end\n  object a: Panel\n  end\nend\n", 4,
