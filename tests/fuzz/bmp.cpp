@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "acquisition/BmpReader.h"
+#include "windows/BmpReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto bmp = qorv::decodeBmp(std::span<const std::uint8_t>(data, size));
