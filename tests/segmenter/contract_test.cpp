@@ -34,7 +34,7 @@ struct Request {
     std::vector<std::vector<unsigned char>> segments =
         std::vector<std::vector<unsigned char>>(4, std::vector<unsigned char>(100 * 120));
     QVFINIMG_SegmentRecord records[4]{};
-    std::vector<unsigned char> work = std::vector<unsigned char>(400 * 300 * QVFINIMG_WORK_BYTES_PER_PIXEL);
+    std::vector<unsigned char> work = std::vector<unsigned char>(QVFINIMG_WORK_BUFFER_SIZE);
     QVFINIMG_ExpectedFinger expectedFingers[4] = {{10, 10, 2, 2}, {20, 10, 2, 3}, {30, 10, 2, 4}, {40, 10, 2, 5}};
 
     unsigned char* imagePtr;
@@ -92,7 +92,7 @@ TEST(ProcessImage, AnswersEachBadRequestWithItsStatus) {
          [](Request& r) { r.objectCode = QVFINIMG_SINGLE; r.expected = r.expectedFingers; },
          QVFINIMG_PARAMETER_ERROR},
         {"null work buffer", [](Request& r) { r.workPtr = nullptr; }, QVFINIMG_PARAMETER_ERROR},
-        {"small work buffer", [](Request& r) { r.workSize -= 1; }, QVFINIMG_INSUFFICIENT_MEMORY},
+        {"tiny work buffer", [](Request& r) { r.workSize = 1000; }, QVFINIMG_INSUFFICIENT_MEMORY},
     };
     for (const Case& c : cases) {
         Request r;
@@ -103,24 +103,56 @@ TEST(ProcessImage, AnswersEachBadRequestWithItsStatus) {
     }
 }
 
-TEST(ProcessImage, ValidRequestsAreNotServedYet) {
+// An empty platen is a valid request: it finds nothing and says nothing.
+TEST(ProcessImage, ValidRequestsOnAnEmptyPlatenFindNothing) {
     const Case cases[] = {
-        {"automatic four fingers", [](Request&) {}, QVFINIMG_UNAVAILABLE_OPTION},
-        {"manual placement", [](Request& r) { r.expected = r.expectedFingers; }, QVFINIMG_UNAVAILABLE_OPTION},
+        {"automatic four fingers", [](Request&) {}, QVFINIMG_OK},
+        {"manual placement", [](Request& r) { r.expected = r.expectedFingers; }, QVFINIMG_OK},
         {"two thumbs with all slap options",
-         [](Request& r) { r.objectCode = QVFINIMG_TWO_THUMBS; r.options = 0x3; }, QVFINIMG_UNAVAILABLE_OPTION},
+         [](Request& r) { r.objectCode = QVFINIMG_TWO_THUMBS; r.options = 0x3; }, QVFINIMG_OK},
         // A single image needs no segment buffer.
         {"single image", [](Request& r) { r.objectCode = QVFINIMG_SINGLE; r.options = 0x5; r.records[0].image = nullptr; },
-         QVFINIMG_UNAVAILABLE_OPTION},
-        {"palm score", [](Request& r) { r.objectCode = QVFINIMG_PALM_9; r.options = 0x8; },
-         QVFINIMG_UNAVAILABLE_OPTION},
+         QVFINIMG_OK},
+        {"palm score", [](Request& r) { r.objectCode = QVFINIMG_PALM_9; r.options = 0x8; }, QVFINIMG_OK},
     };
     for (const Case& c : cases) {
         Request r;
         c.change(r);
         EXPECT_EQ(r.run(), c.status) << c.name;
         EXPECT_EQ(r.found, 0) << c.name;
+        EXPECT_EQ(r.verdict, 0u) << c.name;
     }
+}
+
+// The caller reserves one fixed buffer; the largest images of a 1000 ppi
+// ten-print scanner are served inside it.
+TEST(ProcessImage, TheFixedWorkBufferServesTheLargestImages) {
+    struct Size {
+        int width, height, objectCode;
+        uint32_t options;
+    };
+    const Size sizes[] = {{1600, 1500, QVFINIMG_RIGHT_FOUR, 0},
+                          {3200, 3000, QVFINIMG_RIGHT_FOUR, QVFINIMG_OPT_1000DPI},
+                          {2000, 2500, QVFINIMG_PALM_7, QVFINIMG_OPT_PALM_QUALITY},
+                          {4000, 5000, QVFINIMG_PALM_7, QVFINIMG_OPT_PALM_QUALITY | QVFINIMG_OPT_1000DPI},
+                          {4000, 5000, QVFINIMG_PALM_7, QVFINIMG_OPT_PALM_QUALITY}};
+    std::vector<unsigned char> work(QVFINIMG_WORK_BUFFER_SIZE);
+    std::vector<unsigned char> rotation(static_cast<size_t>(QVFINIMG_RotationBufferSize(4000, 5000)));
+    ASSERT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), static_cast<int>(rotation.size())), QVFINIMG_OK);
+    for (const Size& s : sizes) {
+        std::vector<unsigned char> image(static_cast<size_t>(s.width) * s.height, 255);
+        std::vector<unsigned char> segments(4 * 100 * 100);
+        QVFINIMG_SegmentRecord records[4]{};
+        for (int i = 0; i < 4; ++i) records[i].image = segments.data() + i * 10000;
+        int found = -1;
+        uint32_t verdict = 7;
+        EXPECT_EQ(QVFINIMG_ProcessImage(image.data(), s.width, s.height, s.objectCode, s.options, records, 100, 100,
+                                        &found, &verdict, nullptr, 0, work.data(), QVFINIMG_WORK_BUFFER_SIZE),
+                  QVFINIMG_OK)
+            << s.width << " x " << s.height;
+        EXPECT_EQ(found, 0);
+    }
+    QVFINIMG_SetRotationBuffer(nullptr, 0);
 }
 
 TEST(ProcessImage, NullOutputsAreParameterErrors) {
@@ -149,8 +181,9 @@ protected:
     void TearDown() override { QVFINIMG_SetRotationBuffer(nullptr, 0); }
 };
 
+// A 1000 ppi image is reduced into the rotation buffer: a quarter of its pixels.
 TEST_F(RotationBuffer, A1000PpiRequestNeedsABigEnoughBuffer) {
-    std::vector<unsigned char> rotation(static_cast<size_t>(QVFINIMG_RotationBufferSize(400, 300)));
+    std::vector<unsigned char> rotation(200 * 150);
     Request r;
     r.options = QVFINIMG_OPT_1000DPI;
     EXPECT_EQ(r.run(), QVFINIMG_INSUFFICIENT_MEMORY);  // none set up
@@ -159,7 +192,7 @@ TEST_F(RotationBuffer, A1000PpiRequestNeedsABigEnoughBuffer) {
     EXPECT_EQ(r.run(), QVFINIMG_INSUFFICIENT_MEMORY);
 
     ASSERT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), static_cast<int>(rotation.size())), QVFINIMG_OK);
-    EXPECT_EQ(r.run(), QVFINIMG_UNAVAILABLE_OPTION);  // past every check
+    EXPECT_EQ(r.run(), QVFINIMG_OK);
 
     ASSERT_EQ(QVFINIMG_SetRotationBuffer(nullptr, 0), QVFINIMG_OK);
     EXPECT_EQ(r.run(), QVFINIMG_INSUFFICIENT_MEMORY);  // released again
@@ -172,12 +205,12 @@ TEST_F(RotationBuffer, BadSetUpKeepsThePreviousBuffer) {
     EXPECT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), -1), QVFINIMG_PARAMETER_ERROR);
     Request r;
     r.options = QVFINIMG_OPT_1000DPI;
-    EXPECT_EQ(r.run(), QVFINIMG_UNAVAILABLE_OPTION);
+    EXPECT_EQ(r.run(), QVFINIMG_OK);
 }
 
 TEST_F(RotationBuffer, PlainRequestsDoNotNeedIt) {
     Request r;
-    EXPECT_EQ(r.run(), QVFINIMG_UNAVAILABLE_OPTION);
+    EXPECT_EQ(r.run(), QVFINIMG_OK);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 /* qvfinimg: fingerprint image segmentation.
  *
- * QVFINIMG_ProcessImage splits a slap (several fingers in one 500 ppi image)
- * into one image per finger, and rates single-finger and palm images. The
- * rotation buffer set up once per session serves the processing of 1000 ppi
- * images (option QVFINIMG_OPT_1000DPI).
+ * QVFINIMG_ProcessImage splits a slap (several fingers in one image) into one
+ * record and image per fingertip, names each finger from the hand's geometry
+ * and says when the slap shows the other hand, a fingertip cut off by the image
+ * border, or fingers that cannot be told apart. It also rates single-finger and
+ * palm images. The analysis looks at ridge texture and ridge flow block by
+ * block (0.4 mm blocks at 500 ppi), follows each finger down from its tip and
+ * ends the fingertip at the crease below it, or where the contact ends.
  *
- * Current state: arguments are fully validated and every documented status is
- * answered; the segmentation itself is not built yet, so a valid request answers
- * QVFINIMG_UNAVAILABLE_OPTION with no segment found. */
+ * Memory: nothing beyond the caller's work buffer (QVFINIMG_WORK_BUFFER_SIZE
+ * serves every image of a ten-print scanner) and, for 1000 ppi images, the
+ * rotation buffer, into which the image is reduced to 500 ppi. Results are
+ * deterministic. Calls may run on several threads at once; 1000 ppi calls take
+ * turns on the one rotation buffer. */
 #ifndef QVFINIMG_H
 #define QVFINIMG_H
 
@@ -43,8 +48,8 @@ extern "C" {
 
 /* Option bits. */
 #define QVFINIMG_OPT_ENHANCE 0x1u       /* may rewrite the input image in place */
-#define QVFINIMG_OPT_SLAP_EXTRA 0x2u    /* slaps only */
-#define QVFINIMG_OPT_SINGLE 0x4u        /* single images, with QVFINIMG_OPT_ENHANCE */
+#define QVFINIMG_OPT_SLAP_EXTRA 0x2u    /* slaps only; accepted, changes nothing in this build */
+#define QVFINIMG_OPT_SINGLE 0x4u        /* single images, with QVFINIMG_OPT_ENHANCE; accepted, changes nothing */
 #define QVFINIMG_OPT_PALM_QUALITY 0x8u  /* palms: compute a score */
 #define QVFINIMG_OPT_1000DPI 0x10u      /* the image comes from a 1000 ppi device */
 #define QVFINIMG_KNOWN_OPTIONS 0x1Fu
@@ -65,8 +70,6 @@ extern "C" {
 #define QVFINIMG_MAX_SIDE 10000
 /* Working memory the caller reserves once and passes with every call. */
 #define QVFINIMG_WORK_BUFFER_SIZE 20763207
-/* The work buffer must hold at least this many bytes per image pixel. */
-#define QVFINIMG_WORK_BYTES_PER_PIXEL 4
 
 /* One segment, written by QVFINIMG_ProcessImage; 56 bytes. `image` is set by the
  * caller to a buffer of segmentWidth x segmentHeight bytes that receives the
@@ -75,7 +78,7 @@ extern "C" {
  * its size and `inclination` keeps its offset. */
 typedef struct QVFINIMG_SegmentRecord {
     unsigned char* image;
-    int32_t centerX;
+    int32_t centerX; /* centre of the box; box and centre in the request's pixels */
     int32_t centerY;
     int32_t score; /* 0..100, 100 best */
     int32_t hand;
@@ -84,12 +87,12 @@ typedef struct QVFINIMG_SegmentRecord {
     int32_t right;
     int32_t top;
     int32_t bottom;
-    uint32_t patternValidity;
-    uint32_t patternCompleteness;
+    uint32_t patternValidity;     /* 0..100: share of the fingertip with a valid ridge pattern */
+    uint32_t patternCompleteness; /* 0..100: share of the fingertip inside the image and in contact */
 #if UINTPTR_MAX == 0xFFFFFFFFu
     int32_t reserved;
 #endif
-    int32_t inclination; /* signed */
+    int32_t inclination; /* degrees, the finger's axis against the vertical; > 0 leans right at the top */
 } QVFINIMG_SegmentRecord;
 
 /* A finger the caller expects, with a point on it (manual segmentation). */
@@ -105,11 +108,30 @@ typedef struct QVFINIMG_ExpectedFinger {
  * objectCode: one of the QVFINIMG_ object codes. options: QVFINIMG_OPT_ bits.
  * records: QVFINIMG_MAX_SEGMENTS records for slaps, each with its image buffer
  * of segmentWidth x segmentHeight bytes; one record for single images, whose
- * image may be null. found, verdict: out, the number of segments and the
- * verdict bits (both set to 0 before any work). expected: null for automatic
- * segmentation, else expectedCount (1..QVFINIMG_MAX_SEGMENTS) fingers; with
- * null the count is ignored. workBuffer: at least width x height x
- * QVFINIMG_WORK_BYTES_PER_PIXEL bytes.
+ * image may be null. Each segment image is the fingertip's surroundings centred
+ * on the record's centre, white where the image ends and where other fingers
+ * lie. found, verdict: out, the number of segments and the verdict bits (both
+ * set to 0 before any work). expected: null for automatic segmentation, else
+ * expectedCount (1..QVFINIMG_MAX_SEGMENTS) fingers, each with a point on it in
+ * image pixels: each gives the finger found there (or a fingertip of common
+ * size around the point), named as given, in the order given; a point with no
+ * skin near it gives no record. With null the count is ignored. workBuffer:
+ * QVFINIMG_WORK_BUFFER_SIZE bytes serve any image up to 4000 x 5000 at 500
+ * ppi; less may do for smaller images.
+ *
+ * Slaps: one record per finger found, left to right; a finger that is absent
+ * (amputated, bandaged, lifted) gives no record and no verdict, and the others
+ * keep their names. Verdicts: QVFINIMG_VERDICT_HAND_MIXUP when the geometry is
+ * the other hand's (tip heights, sizes and spacing; thumbs that lean apart
+ * instead of towards each other), QVFINIMG_VERDICT_INCOMPLETE when a fingertip
+ * is cut off by the image border, QVFINIMG_VERDICT_AMBIGUOUS when there are
+ * more fingers than the object has or fingers touch so that they cannot be
+ * parted. Manual segmentation gives no verdict. Single images and palms give
+ * one record for the print (found 0 when there is none); palms are scored only
+ * with QVFINIMG_OPT_PALM_QUALITY (else score 0). Score 0..100 (100 best): the
+ * clarity of the ridges over the fingertip. QVFINIMG_OPT_ENHANCE sets the
+ * platen around the skin to white in `image`. QVFINIMG_OPT_1000DPI: the image
+ * is 1000 ppi; every result is in its pixels.
  *
  * Returns QVFINIMG_OK; QVFINIMG_PARAMETER_ERROR for a null or out-of-range
  * argument, a slap record without image buffer or an expected finger with an

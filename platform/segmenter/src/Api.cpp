@@ -1,4 +1,6 @@
 // The C entry points of libqvfinimg.
+#include "Blocks.h"
+#include "Process.h"
 #include "RotationBuffer.h"
 #include "Validate.h"
 #include "qvfinimg.h"
@@ -20,8 +22,22 @@ QVFINIMG_API int QVFINIMG_ProcessImage(unsigned char* image, int width, int heig
                                     segmentHeight, expected,       expectedCount,
                                     workBuffer,    workBufferSize};
     if (int status = qvfinimg::validate(request); status != QVFINIMG_OK) return status;
-    // The segmentation and rating stages are not built yet.
-    return QVFINIMG_UNAVAILABLE_OPTION;
+    auto finish = [&](const qvfinimg::Result& r) {
+        if (r.status == QVFINIMG_OK) {
+            *found = r.found;
+            *verdict = r.verdict;
+        }
+        return r.status;
+    };
+    if (!(options & QVFINIMG_OPT_1000DPI)) return finish(qvfinimg::process(request, image, width, height, 1));
+    // A 1000 ppi image is analysed at 500 ppi, reduced into the rotation buffer.
+    const int w = width / 2, h = height / 2;
+    if (w < 1 || h < 1) return QVFINIMG_OK;  // too small to hold a finger
+    return qvfinimg::withRotationBuffer(static_cast<size_t>(w) * h, QVFINIMG_INSUFFICIENT_MEMORY,
+                                        [&](unsigned char* half) {
+                                            qvfinimg::halve({image, width, height}, half);
+                                            return finish(qvfinimg::process(request, half, w, h, 2));
+                                        });
 }
 
 QVFINIMG_API int QVFINIMG_SetRotationBuffer(void* buffer, int size) {

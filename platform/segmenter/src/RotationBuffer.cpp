@@ -1,26 +1,30 @@
 #include "RotationBuffer.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "qvfinimg.h"
 
 namespace qvfinimg {
 
 namespace {
-// The buffer is registered from the session's thread and read by every call, so
-// the pair is read and written as one under the lock.
-std::mutex rotationLock;
+// Written by the session's set-up and read by requests. The set-up takes the
+// same lock as a 1000 ppi request, so a buffer is never swapped or released
+// under a request that is using it; the pair itself is guarded by its own lock.
+std::mutex useLock;
+std::mutex pairLock;
 RotationBuffer rotation;
 }  // namespace
 
+std::mutex& rotationLock() { return useLock; }
+
 void setRotationBuffer(RotationBuffer buffer) {
-    std::lock_guard<std::mutex> guard(rotationLock);
+    std::lock_guard<std::mutex> use(useLock);
+    std::lock_guard<std::mutex> guard(pairLock);
     rotation = buffer;
 }
 
 RotationBuffer currentRotationBuffer() {
-    std::lock_guard<std::mutex> guard(rotationLock);
+    std::lock_guard<std::mutex> guard(pairLock);
     return rotation;
 }
 

@@ -1,8 +1,9 @@
 #include "Validate.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#include "RotationBuffer.h"
+#include "Process.h"
 
 namespace qvfinimg {
 
@@ -38,14 +39,10 @@ int validateExpected(const Request& r) {
 
 int validateMemory(const Request& r) {
     if (r.workBuffer == nullptr || r.workBufferSize < 0) return QVFINIMG_PARAMETER_ERROR;
-    const int64_t needed =
-        int64_t{r.width} * r.height * QVFINIMG_WORK_BYTES_PER_PIXEL;
-    if (r.workBufferSize < needed) return QVFINIMG_INSUFFICIENT_MEMORY;
-    if (r.options & QVFINIMG_OPT_1000DPI) {
-        const RotationBuffer rotation = currentRotationBuffer();
-        if (rotation.data == nullptr || rotation.size < rotationBufferSize(r.width, r.height))
-            return QVFINIMG_INSUFFICIENT_MEMORY;
-    }
+    int w = r.width, h = r.height;
+    if (r.options & QVFINIMG_OPT_1000DPI) w /= 2, h /= 2;
+    if (static_cast<size_t>(r.workBufferSize) < workNeed(std::max(1, w), std::max(1, h)))
+        return QVFINIMG_INSUFFICIENT_MEMORY;
     return QVFINIMG_OK;
 }
 

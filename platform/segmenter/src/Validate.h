@@ -5,15 +5,15 @@
 namespace qvfinimg {
 
 struct Request {
-    const unsigned char* image;
+    unsigned char* image;
     int width, height;
     int objectCode;
     uint32_t options;
-    const QVFINIMG_SegmentRecord* records;
+    QVFINIMG_SegmentRecord* records;
     int segmentWidth, segmentHeight;
     const QVFINIMG_ExpectedFinger* expected;
     int expectedCount;
-    const void* workBuffer;
+    void* workBuffer;
     int workBufferSize;
 };
 

@@ -1,0 +1,242 @@
+#include "Blocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Parameters.h"
+
+namespace qvfinimg {
+
+namespace {
+
+constexpr int kSide = param::kBlock;
+static_assert(kSide == 8, "the accumulation below indexes blocks by x >> 3");
+
+struct Sums {
+    int32_t* sum;
+    int32_t* sq;
+    int32_t* xx;
+    int32_t* yy;
+    int32_t* xy;
+    int32_t* n;
+};
+
+// Grey level, its square and the gradient products of every pixel, summed per
+// block of one block row.
+void accumulateRow(const Grey& g, int y, const Sums& s) {
+    const int w = g.width;
+    const uint8_t* r = g.pixels + static_cast<size_t>(y) * w;
+    const uint8_t* up = y > 0 ? r - w : r;
+    const uint8_t* dn = y + 1 < g.height ? r + w : r;
+    auto add = [&](int x, int gx) {
+        const int v = r[x], gy = dn[x] - up[x], bx = x >> 3;
+        s.sum[bx] += v;
+        s.sq[bx] += v * v;
+        s.xx[bx] += gx * gx;
+        s.yy[bx] += gy * gy;
+        s.xy[bx] += gx * gy;
+        s.n[bx] += 1;
+    };
+    if (w == 1) {
+        add(0, 0);
+        return;
+    }
+    add(0, r[1] - r[0]);
+    for (int x = 1; x + 1 < w; ++x) add(x, r[x + 1] - r[x - 1]);
+    add(w - 1, r[w - 1] - r[w - 2]);
+}
+
+// Keeps a block when most of its 3 x 3 neighbourhood agrees: specks of dirt go,
+// pinholes in the skin close.
+void majority(const uint8_t* in, uint8_t* out, int cols, int rows) {
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            int count = 0, total = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= cols || yy >= rows) continue;
+                    ++total;
+                    count += in[yy * cols + xx];
+                }
+            out[y * cols + x] = 2 * count > total ? 1 : 0;
+        }
+}
+
+// Background is what the image border reaches; enclosed background (a wet
+// blot, a scar) belongs to the skin around it.
+void fillHoles(uint8_t* mask, int cols, int rows, int32_t* queue) {
+    const int n = cols * rows;
+    int head = 0, tail = 0;
+    auto seed = [&](int i) {
+        if (mask[i] == 0) {
+            mask[i] = 2;
+            queue[tail++] = i;
+        }
+    };
+    for (int x = 0; x < cols; ++x) seed(x), seed((rows - 1) * cols + x);
+    for (int y = 0; y < rows; ++y) seed(y * cols), seed(y * cols + cols - 1);
+    while (head < tail) {
+        const int i = queue[head++], x = i % cols, y = i / cols;
+        if (x > 0) seed(i - 1);
+        if (x + 1 < cols) seed(i + 1);
+        if (y > 0) seed(i - cols);
+        if (y + 1 < rows) seed(i + cols);
+    }
+    for (int i = 0; i < n; ++i) mask[i] = mask[i] == 2 ? 0 : 1;
+}
+
+int labelBlobs(const uint8_t* mask, int32_t* label, int cols, int rows, int32_t* queue) {
+    int count = 0;
+    for (int start = 0; start < cols * rows; ++start) {
+        if (!mask[start] || label[start]) continue;
+        ++count;
+        int head = 0, tail = 0;
+        label[start] = count;
+        queue[tail++] = start;
+        while (head < tail) {
+            const int i = queue[head++], x = i % cols, y = i / cols;
+            const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < cols ? i + 1 : -1, y > 0 ? i - cols : -1,
+                                 y + 1 < rows ? i + cols : -1};
+            for (int j : next)
+                if (j >= 0 && mask[j] && !label[j]) {
+                    label[j] = count;
+                    queue[tail++] = j;
+                }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+double Blob::tiltDeg() const {
+    if (area < 2) return 0;
+    const double mx = sx / area, my = sy / area;
+    const double mu20 = sxx / area - mx * mx, mu02 = syy / area - my * my, mu11 = sxy / area - mx * my;
+    // Long axis against the x axis, turned to "against the vertical".
+    double a = 0.5 * std::atan2(2 * mu11, mu20 - mu02) * 180.0 / 3.14159265358979323846 + 90.0;
+    if (a > 90) a -= 180;
+    return a;
+}
+
+size_t blocksNeed(int width, int height) {
+    const size_t cols = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide, n = cols * rows;
+    // Grids, the row sums, the histogram and the flood queue. The blobs are
+    // counted before they get their records; an image of countless specks may
+    // still run out, and the call then says so.
+    return n * (6 * sizeof(float) + 3 + sizeof(int32_t) * 2) + cols * 6 * sizeof(int32_t) + 256 * sizeof(int) +
+           (n / 64 + 16) * sizeof(Blob) + 64 * 8;
+}
+
+bool analyse(const Grey& g, Arena& arena, Blocks& b, double minFingerBlocks) {
+    b.side = kSide;
+    b.cols = (g.width + kSide - 1) / kSide;
+    b.rows = (g.height + kSide - 1) / kSide;
+    const int cols = b.cols, rows = b.rows, n = cols * rows;
+    b.texture = arena.take<float>(n);
+    b.smooth = arena.take<float>(n);
+    b.coherence = arena.take<float>(n);
+    b.skin = arena.take<uint8_t>(n);
+    b.mask = arena.take<uint8_t>(n);
+    uint8_t* spare = arena.take<uint8_t>(n);
+    b.label = arena.take<int32_t>(n);
+    int32_t* queue = arena.take<int32_t>(n);
+    Sums s{arena.take<int32_t>(cols), arena.take<int32_t>(cols), arena.take<int32_t>(cols),
+           arena.take<int32_t>(cols), arena.take<int32_t>(cols), arena.take<int32_t>(cols)};
+    int* histogram = arena.take<int>(256);
+    if (arena.failed()) return false;
+
+    // The structure tensor of each block, summed over 3 x 3 blocks below.
+    float* gxx = arena.take<float>(n);
+    float* gyy = arena.take<float>(n);
+    float* gxy = arena.take<float>(n);
+    if (arena.failed()) return false;
+    for (int by = 0; by < rows; ++by) {
+        for (int32_t* a : {s.sum, s.sq, s.xx, s.yy, s.xy, s.n}) std::fill(a, a + cols, 0);
+        for (int y = by * kSide; y < std::min(g.height, (by + 1) * kSide); ++y) accumulateRow(g, y, s);
+        for (int bx = 0; bx < cols; ++bx) {
+            const double count = s.n[bx], mean = s.sum[bx] / count;
+            const int i = by * cols + bx;
+            b.texture[i] = static_cast<float>(std::sqrt(std::max(0.0, s.sq[bx] / count - mean * mean)));
+            gxx[i] = static_cast<float>(s.xx[bx] / count);
+            gyy[i] = static_cast<float>(s.yy[bx] / count);
+            gxy[i] = static_cast<float>(s.xy[bx] / count);
+        }
+    }
+    // 3 x 3 sums of the tensor give the coherence; the texture is smoothed alike.
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            double sxx = 0, syy = 0, sxy = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = std::clamp(x + dx, 0, cols - 1), yy = std::clamp(y + dy, 0, rows - 1);
+                    const int j = yy * cols + xx;
+                    sxx += gxx[j], syy += gyy[j], sxy += gxy[j];
+                }
+            const double energy = sxx + syy;
+            b.coherence[y * cols + x] =
+                energy > 1e-6 ? static_cast<float>(std::sqrt((sxx - syy) * (sxx - syy) + 4 * sxy * sxy) / energy) : 0.f;
+        }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            double sum = 0;
+            int count = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= cols || yy >= rows) continue;
+                    sum += b.texture[yy * cols + xx];
+                    ++count;
+                }
+            b.smooth[y * cols + x] = static_cast<float>(sum / count);
+        }
+
+    // Skin: ridge texture near the strong end of this image's, with flow.
+    for (int i = 0; i < n; ++i) ++histogram[std::min(255, static_cast<int>(b.smooth[i]))];
+    const int wanted = static_cast<int>(param::kTexturePercentile * n);
+    int seen = 0, level = 0;
+    while (level < 255 && seen + histogram[level] <= wanted) seen += histogram[level++];
+    b.strongTexture = level;
+    const double threshold = std::max(param::kMinTexture, param::kTextureShare * level);
+    for (int i = 0; i < n; ++i)
+        b.skin[i] = b.smooth[i] > threshold && b.coherence[i] > param::kMinCoherence ? 1 : 0;
+    majority(b.skin, spare, cols, rows);
+    majority(spare, b.mask, cols, rows);
+    fillHoles(b.mask, cols, rows, queue);
+
+    const int count = labelBlobs(b.mask, b.label, cols, rows, queue);
+    b.blobs = arena.take<Blob>(static_cast<size_t>(count) + 1);
+    if (arena.failed()) return false;
+    b.blobCount = count;
+    for (int k = 0; k < count; ++k) {
+        b.blobs[k].x0 = cols;
+        b.blobs[k].y0 = rows;
+        b.blobs[k].x1 = b.blobs[k].y1 = -1;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const int l = b.label[y * cols + x];
+            if (!l) continue;
+            Blob& o = b.blobs[l - 1];
+            ++o.area;
+            o.x0 = std::min(o.x0, x), o.x1 = std::max(o.x1, x);
+            o.y0 = std::min(o.y0, y), o.y1 = std::max(o.y1, y);
+            o.sx += x, o.sy += y, o.sxx += double(x) * x, o.syy += double(y) * y, o.sxy += double(x) * y;
+        }
+    for (int k = 0; k < count; ++k) b.blobs[k].finger = b.blobs[k].area >= minFingerBlocks;
+    return true;
+}
+
+void halve(const Grey& g, uint8_t* target) {
+    const int w = g.width / 2, h = g.height / 2;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* a = g.pixels + static_cast<size_t>(2 * y) * g.width;
+        const uint8_t* c = a + g.width;
+        uint8_t* out = target + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + c[2 * x] + c[2 * x + 1] + 2) >> 2);
+    }
+}
+
+}  // namespace qvfinimg

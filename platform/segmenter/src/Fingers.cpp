@@ -1,0 +1,259 @@
+#include "Fingers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Parameters.h"
+
+namespace qvfinimg {
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr float kEmpty = std::numeric_limits<float>::max();
+
+struct Segment {
+    int a, b;
+};
+
+// Splits the skyline of one blob into fingers: two tips with a notch deep
+// enough between them are two fingers.
+int splitSkyline(const float* top, int n, double notch, int minBins, Segment* out, int max) {
+    Segment stack[2 * kMaxCandidates + 2];
+    int depth = 0, count = 0;
+    stack[depth++] = {0, n - 1};
+    while (depth > 0) {
+        const Segment s = stack[--depth];
+        int best = -1;
+        double bestDepth = notch;
+        float leftMin = kEmpty;
+        // Suffix minima from the right, computed on the fly per candidate j
+        // would be quadratic; the segment is short (a hand is ~200 columns).
+        for (int j = s.a; j <= s.b; ++j) {
+            leftMin = std::min(leftMin, top[j]);
+            if (j - s.a < minBins || s.b - j < minBins) continue;
+            float rightMin = kEmpty;
+            for (int k = j; k <= s.b; ++k) rightMin = std::min(rightMin, top[k]);
+            const double d = static_cast<double>(top[j]) - std::max(leftMin, rightMin);
+            if (d > bestDepth) bestDepth = d, best = j;
+        }
+        if (best < 0 || depth + 2 > static_cast<int>(sizeof stack / sizeof stack[0])) {
+            if (count < max) out[count] = s;
+            ++count;
+            continue;
+        }
+        // Right part first on the stack so the fingers come out left to right.
+        stack[depth++] = {best + 1, s.b};
+        stack[depth++] = {s.a, best - 1};
+    }
+    return count;
+}
+
+double median3(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+}  // namespace
+
+HandFrame handFrameOf(const Blocks& b) {
+    double sum = 0, weight = 0;
+    for (int k = 0; k < b.blobCount; ++k) {
+        const Blob& o = b.blobs[k];
+        if (!o.finger) continue;
+        const double t = std::clamp(o.tiltDeg(), -param::kMaxHandTiltDeg, param::kMaxHandTiltDeg);
+        sum += t * o.area;
+        weight += o.area;
+    }
+    HandFrame f;
+    f.angleDeg = weight > 0 ? sum / weight : 0;
+    f.c = std::cos(f.angleDeg * kDeg);
+    f.s = std::sin(f.angleDeg * kDeg);
+    return f;
+}
+
+int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thumbs, Finger* out) {
+    const double perMm = blocksPerMm();
+    const double maxWidth = (thumbs ? param::kMaxThumbWidthMm : param::kMaxFingerWidthMm) * perMm;
+    const int widthRows = static_cast<int>(std::ceil(maxWidth * param::kWidthRowsWidths));
+    const int maxRows = static_cast<int>(std::ceil(maxWidth * param::kCreaseToWidths)) + 4;
+    const int span = b.cols + b.rows + 4;
+    float* top = arena.take<float>(span);
+    int* rowCount = arena.take<int>(maxRows);
+    float* rowLo = arena.take<float>(maxRows);
+    float* rowHi = arena.take<float>(maxRows);
+    float* rowTexture = arena.take<float>(maxRows);
+    if (arena.failed()) return -1;
+
+    int total = 0;
+    for (int k = 0; k < b.blobCount; ++k) {
+        const Blob& o = b.blobs[k];
+        if (!o.finger) continue;
+        // The blob's skyline: the highest block of every column along the hand.
+        double uMin = 1e30, uMax = -1e30;
+        for (int y = o.y0; y <= o.y1; ++y)
+            for (int x = o.x0; x <= o.x1; ++x)
+                if (b.label[b.index(x, y)] == k + 1) {
+                    const double u = frame.u(x + 0.5, y + 0.5);
+                    uMin = std::min(uMin, u), uMax = std::max(uMax, u);
+                }
+        const int base = static_cast<int>(std::floor(uMin));
+        const int bins = std::min(span, static_cast<int>(std::floor(uMax)) - base + 1);
+        std::fill(top, top + bins, kEmpty);
+        for (int y = o.y0; y <= o.y1; ++y)
+            for (int x = o.x0; x <= o.x1; ++x)
+                if (b.label[b.index(x, y)] == k + 1) {
+                    const int bin = std::min(bins - 1, static_cast<int>(std::floor(frame.u(x + 0.5, y + 0.5))) - base);
+                    top[bin] = std::min(top[bin], static_cast<float>(frame.v(x + 0.5, y + 0.5)));
+                }
+        // A column the rotation skipped takes its neighbours' height.
+        for (int i = 0; i < bins; ++i)
+            if (top[i] == kEmpty) {
+                const float l = i > 0 ? top[i - 1] : kEmpty, r = i + 1 < bins ? top[i + 1] : kEmpty;
+                top[i] = std::min(l, r);
+            }
+        for (int i = 1; i + 1 < bins; ++i) top[i] = static_cast<float>(median3(top[i - 1], top[i], top[i + 1]));
+
+        Segment parts[kMaxCandidates];
+        const int minBins = static_cast<int>(param::kMinFingerWidthMm * perMm / 2);
+        const int n = splitSkyline(top, bins, param::kNotchMm * perMm, minBins, parts, kMaxCandidates);
+        for (int p = 0; p < n; ++p, ++total) {
+            if (total >= kMaxCandidates) continue;
+            const Segment s = p < kMaxCandidates ? parts[p] : Segment{0, bins - 1};
+            Finger& f = out[total];
+            f = Finger{};
+            f.blob = k;
+            f.binBase = base;
+            f.bin0 = s.a + base;
+            f.bin1 = s.b + base;
+            float tip = kEmpty;
+            for (int i = s.a; i <= s.b; ++i) tip = std::min(tip, top[i]);
+            double tipSum = 0;
+            int tipCount = 0;
+            for (int i = s.a; i <= s.b; ++i)
+                if (top[i] <= tip + 1.0f) tipSum += i + base + 0.5, ++tipCount;
+            f.tipV = tip - 0.5;
+            f.tipU = tipSum / std::max(1, tipCount);
+
+            // Rows below the tip: width, ridge texture.
+            std::fill(rowCount, rowCount + maxRows, 0);
+            std::fill(rowLo, rowLo + maxRows, 1e30f);
+            std::fill(rowHi, rowHi + maxRows, -1e30f);
+            std::fill(rowTexture, rowTexture + maxRows, 0.f);
+            for (int y = o.y0; y <= o.y1; ++y)
+                for (int x = o.x0; x <= o.x1; ++x) {
+                    const int i = b.index(x, y);
+                    if (b.label[i] != k + 1) continue;
+                    const double u = frame.u(x + 0.5, y + 0.5);
+                    const int bin = static_cast<int>(std::floor(u));
+                    if (bin < f.bin0 || bin > f.bin1) continue;
+                    const int r = static_cast<int>(std::floor(frame.v(x + 0.5, y + 0.5) - f.tipV));
+                    if (r < 0 || r >= maxRows) continue;
+                    ++rowCount[r];
+                    rowLo[r] = std::min(rowLo[r], static_cast<float>(u));
+                    rowHi[r] = std::max(rowHi[r], static_cast<float>(u));
+                    rowTexture[r] += b.texture[i];
+                }
+            double width = 0;
+            for (int r = 0; r < std::min(widthRows, maxRows); ++r)
+                if (rowCount[r]) width = std::max(width, static_cast<double>(rowHi[r] - rowLo[r] + 1));
+            f.width = width;
+            f.tooWide = width > maxWidth;
+            for (int r = 0; r < maxRows; ++r)
+                if (rowCount[r]) rowTexture[r] /= rowCount[r];
+
+            // The end of the contact below the tip (a one-row gap is bridged).
+            int extent = 0;
+            for (int r = 0; r < maxRows; ++r) {
+                if (rowCount[r]) extent = r + 1;
+                else if (r + 1 < maxRows && !rowCount[r + 1]) break;
+            }
+            double length = std::min<double>(extent, param::kMaxTipWidths * width);
+            // The crease below the distal pad: the weakest ridge texture well
+            // below the tip, clearly under the pad's own.
+            const int from = static_cast<int>(param::kCreaseFromWidths * width);
+            const int to = std::min(extent - 1, static_cast<int>(param::kCreaseToWidths * width));
+            if (to > from + 2) {
+                double reference = 0;
+                int refRows = 0;
+                for (int r = static_cast<int>(0.2 * width); r < from; ++r)
+                    if (rowCount[r] >= 0.4 * width) reference += rowTexture[r], ++refRows;
+                reference = refRows ? reference / refRows : 0;
+                double weakest = 1e30;
+                int at = -1;
+                for (int r = from; r <= to; ++r) {
+                    if (rowCount[r] < 0.4 * width) continue;
+                    const double t = (rowTexture[r - 1] + rowTexture[r] + rowTexture[std::min(r + 1, maxRows - 1)]) / 3;
+                    if (t < weakest) weakest = t, at = r;
+                }
+                if (at > 0 && reference > 0 && weakest < param::kCreaseDip * reference && at < length + width) {
+                    length = at;
+                    f.crease = true;
+                }
+            }
+            f.length = std::max(1.0, length);
+
+            // The fingertip's blocks.
+            f.x0 = b.cols, f.y0 = b.rows, f.x1 = f.y1 = -1;
+            double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+            for (int y = o.y0; y <= o.y1; ++y)
+                for (int x = o.x0; x <= o.x1; ++x) {
+                    const int i = b.index(x, y);
+                    if (b.label[i] != k + 1) continue;
+                    const int bin = static_cast<int>(std::floor(frame.u(x + 0.5, y + 0.5)));
+                    const double dv = frame.v(x + 0.5, y + 0.5) - f.tipV;
+                    if (bin < f.bin0 || bin > f.bin1 || dv < 0 || dv >= f.length) continue;
+                    ++f.area;
+                    f.x0 = std::min(f.x0, x), f.x1 = std::max(f.x1, x);
+                    f.y0 = std::min(f.y0, y), f.y1 = std::max(f.y1, y);
+                    sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, sxy += double(x) * y;
+                    if (b.skin[i]) ++f.skin;
+                    const double coh = b.coherence[i], tex = b.texture[i];
+                    if (coh >= param::kValidCoherence && tex >= param::kValidTextureShare * b.strongTexture) ++f.valid;
+                    f.clarity += std::min(1.0, coh / param::kClearCoherence) * std::min(1.0, tex / param::kClearTexture);
+                    if (x == 0 || y == 0 || x == b.cols - 1 || y == b.rows - 1) {
+                        f.atEdge = true;
+                        ++f.edgeChord;
+                    }
+                }
+            if (f.area > 0) {
+                Blob region;
+                region.area = f.area;
+                region.sx = sx, region.sy = sy, region.sxx = sxx, region.syy = syy, region.sxy = sxy;
+                f.tiltDeg = region.tiltDeg();
+            }
+        }
+    }
+
+    // The lower phalanx of a finger, parted from its tip by a crease, sits in
+    // the same columns below that finger's fingertip.
+    const int kept = std::min(total, kMaxCandidates);
+    for (int i = 0; i < kept; ++i)
+        for (int j = 0; j < kept; ++j) {
+            if (i == j || out[j].lowerPart) continue;
+            const Finger& upper = out[j];
+            Finger& f = out[i];
+            const double overlap = std::min(f.bin1, upper.bin1) - std::max(f.bin0, upper.bin0) + 1;
+            const double narrower = std::min(f.bin1 - f.bin0 + 1, upper.bin1 - upper.bin0 + 1);
+            if (overlap > 0.5 * narrower && f.tipV > upper.tipV + 0.8 * upper.length) f.lowerPart = true;
+        }
+    int w = 0;
+    for (int i = 0; i < kept; ++i)
+        if (!out[i].lowerPart) out[w++] = out[i];
+    return total - (kept - w);
+}
+
+void markOwners(const Blocks& b, const HandFrame& frame, const Finger* fingers, int count, uint8_t* owner) {
+    for (int y = 0; y < b.rows; ++y)
+        for (int x = 0; x < b.cols; ++x) {
+            const int i = b.index(x, y);
+            owner[i] = 0;
+            if (!b.label[i]) continue;
+            const int bin = static_cast<int>(std::floor(frame.u(x + 0.5, y + 0.5)));
+            for (int k = 0; k < count; ++k)
+                if (fingers[k].blob == b.label[i] - 1 && bin >= fingers[k].bin0 && bin <= fingers[k].bin1) {
+                    owner[i] = static_cast<uint8_t>(k + 1);
+                    break;
+                }
+        }
+}
+
+}  // namespace qvfinimg

@@ -1,0 +1,304 @@
+// Segmentation of generated slaps and prints against where the generator put
+// the fingertips: finding, naming, verdicts, measures, manual placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "tests/segmenter/Slaps.h"
+
+namespace qvfinimg::test {
+namespace {
+
+using qorv::fp::FingertipBox;
+using qorv::fp::GreyImage;
+
+// Share of dark pixels in the middle of a segment image.
+double darkMiddle(const std::vector<unsigned char>& seg, int w, int h) {
+    int dark = 0, all = 0;
+    for (int y = h / 2 - 40; y < h / 2 + 40; ++y)
+        for (int x = w / 2 - 40; x < w / 2 + 40; ++x, ++all) dark += seg[static_cast<size_t>(y) * w + x] < 128;
+    return static_cast<double>(dark) / all;
+}
+
+struct SlapCase {
+    const char* name;
+    int objectCode;
+    SlapSpec spec;
+    std::vector<int> names;  // what each present finger is called, left to right
+};
+
+class SlapSegmentation : public testing::TestWithParam<SlapCase> {};
+
+TEST_P(SlapSegmentation, FindsAndNamesEachFingertip) {
+    const SlapCase& c = GetParam();
+    Slap slap = makeSlap(c.spec);
+    std::vector<unsigned char> rotation;
+    uint32_t options = 0;
+    if (c.spec.ppi == 1000) {
+        rotation.resize(static_cast<size_t>(QVFINIMG_RotationBufferSize(slap.image.width, slap.image.height)));
+        ASSERT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), static_cast<int>(rotation.size())), QVFINIMG_OK);
+        options = QVFINIMG_OPT_1000DPI;
+    }
+    Call run;
+    run.segmentWidth = 400 * c.spec.ppi / 500;
+    run.segmentHeight = 500 * c.spec.ppi / 500;
+    ASSERT_EQ(run(slap.image, c.objectCode, options), QVFINIMG_OK);
+    QVFINIMG_SetRotationBuffer(nullptr, 0);
+    EXPECT_EQ(run.verdict, 0u);
+    ASSERT_EQ(run.found, static_cast<int>(c.names.size()));
+    ASSERT_EQ(slap.truth.size(), c.names.size());
+    for (size_t i = 0; i < slap.truth.size(); ++i) {
+        const FingertipBox& t = slap.truth[i];
+        const QVFINIMG_SegmentRecord* r = run.named(c.names[i]);
+        ASSERT_NE(r, nullptr) << "finger " << c.names[i];
+        EXPECT_GT(overlap(t, *r), 0.8) << "finger " << c.names[i];
+        EXPECT_NEAR(r->centerX, t.cx, 0.1 * (t.right - t.left));
+        EXPECT_NEAR(r->centerY, t.cy, 0.1 * (t.bottom - t.top));
+        EXPECT_GE(r->patternValidity, 75u) << "finger " << c.names[i];
+        EXPECT_GE(r->patternCompleteness, 85u) << "finger " << c.names[i];
+        EXPECT_NEAR(r->inclination, t.angleDeg, 8) << "finger " << c.names[i];
+        EXPECT_GT(r->score, 40);
+        EXPECT_GT(darkMiddle(run.segments[r - run.records], run.segmentWidth, run.segmentHeight), 0.25);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slaps, SlapSegmentation,
+    testing::Values(
+        SlapCase{"rightFour", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}}, {2, 3, 4, 5}},
+        SlapCase{"leftFourTurned", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {30, 20, 15}}, {10, 9, 8, 7}},
+        SlapCase{"rightFourAt1000Ppi", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {0, 0, -18}, 1000}, {2, 3, 4, 5}},
+        SlapCase{"rightFourWithoutRing", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {}, 500, 2}, {2, 3, 5}},
+        SlapCase{"leftFourWithoutIndex", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {0, 0, 8}, 500, 3}, {10, 9, 8}},
+        SlapCase{"leftFourMiddleBandaged", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {}, 500, -1, 2}, {10, 9, 7}},
+        SlapCase{"twoThumbs", QVFINIMG_TWO_THUMBS, {{6, 1}, {0, 0, 10}}, {6, 1}},
+        // Two index fingers are segmented as two thumbs.
+        SlapCase{"twoIndexes", QVFINIMG_TWO_THUMBS, {{7, 2}}, {6, 1}},
+        SlapCase{"rightTwo", QVFINIMG_RIGHT_TWO, {{2, 3}, {0, 0, -12}}, {2, 3}},
+        SlapCase{"leftTwoSpread", QVFINIMG_LEFT_TWO, {{8, 7}, {}, 500, -1, -1, 4}, {8, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VerdictCase {
+    const char* name;
+    int objectCode;
+    SlapSpec spec;
+    uint32_t verdict;
+};
+
+class SlapVerdicts : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(SlapVerdicts, SayWhatIsWrongWithTheSlap) {
+    const VerdictCase& c = GetParam();
+    Slap slap = makeSlap(c.spec);
+    Call run;
+    ASSERT_EQ(run(slap.image, c.objectCode), QVFINIMG_OK);
+    EXPECT_EQ(run.verdict, c.verdict);
+    EXPECT_GT(run.found, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, SlapVerdicts,
+    testing::Values(
+        VerdictCase{"leftHandForRightFour", QVFINIMG_RIGHT_FOUR, {{10, 9, 8, 7}, {0, 0, 6}}, QVFINIMG_VERDICT_HAND_MIXUP},
+        VerdictCase{"rightHandForLeftFour", QVFINIMG_LEFT_FOUR, {{2, 3, 4, 5}, {0, 0, -10}}, QVFINIMG_VERDICT_HAND_MIXUP},
+        VerdictCase{"leftHandWithoutMiddle", QVFINIMG_RIGHT_FOUR, {{10, 9, 8, 7}, {}, 500, 2}, QVFINIMG_VERDICT_HAND_MIXUP},
+        VerdictCase{"crossedThumbs", QVFINIMG_TWO_THUMBS, {{1, 6}, {0, 0, -8}}, QVFINIMG_VERDICT_HAND_MIXUP},
+        VerdictCase{"leftTwoForRightTwo", QVFINIMG_RIGHT_TWO, {{8, 7}}, QVFINIMG_VERDICT_HAND_MIXUP},
+        VerdictCase{"littleFingerPastTheBorder", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {260, 0, 0}},
+                    QVFINIMG_VERDICT_INCOMPLETE},
+        VerdictCase{"tipsPastTheTop", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {0, -330, 0}}, QVFINIMG_VERDICT_INCOMPLETE},
+        VerdictCase{"fingersPressedTogether", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {}, 500, -1, -1, -8},
+                    QVFINIMG_VERDICT_AMBIGUOUS},
+        VerdictCase{"fourFingersForTwo", QVFINIMG_RIGHT_TWO, {{2, 3, 4, 5}}, QVFINIMG_VERDICT_AMBIGUOUS}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManualSegmentation, SegmentsAroundEachPointAndNamesItAsGiven) {
+    Slap slap = makeSlap({{2, 3, 4, 5}, {0, 0, 5}});
+    // The operator names the fingers in an order of his own; one point lies on
+    // the empty platen below the hand.
+    std::vector<QVFINIMG_ExpectedFinger> expected;
+    const int names[4] = {5, 3, 2, 4};
+    for (int n : names) {
+        const FingertipBox& t = slap.truth[n - 2];
+        expected.push_back({static_cast<int>(t.cx), static_cast<int>(t.cy), QVFINIMG_HAND_RIGHT, n});
+    }
+    expected.push_back({800, 1450, QVFINIMG_HAND_LEFT, 1});
+    Call run;
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_FOUR, 0, {expected.begin(), expected.begin() + 4}), QVFINIMG_OK);
+    EXPECT_EQ(run.verdict, 0u);
+    ASSERT_EQ(run.found, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(run.records[i].finger, names[i]);
+        EXPECT_EQ(run.records[i].hand, QVFINIMG_HAND_RIGHT);
+        EXPECT_GT(overlap(slap.truth[names[i] - 2], run.records[i]), 0.8) << names[i];
+    }
+    std::vector<QVFINIMG_ExpectedFinger> two{expected[4], expected[1]};
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_FOUR, 0, two), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 1);  // nothing to segment on the empty platen
+    EXPECT_EQ(run.records[0].finger, 3);
+}
+
+TEST(ManualSegmentation, APointOnAFingerNotFoundAloneStillGivesItsFingertip) {
+    // Fingers pressed together are one blob; the operator's points part them.
+    Slap slap = makeSlap({{2, 3}, {}, 500, -1, -1, -9, 800, 750});
+    std::vector<QVFINIMG_ExpectedFinger> expected;
+    for (int n : {2, 3}) {
+        const FingertipBox& t = slap.truth[n - 2];
+        expected.push_back({static_cast<int>(t.cx), static_cast<int>(t.cy), QVFINIMG_HAND_RIGHT, n});
+    }
+    Call run;
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_TWO, 0, expected), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run.records[i].finger, 2 + i);
+        EXPECT_GT(run.records[i].centerX, slap.truth[i].left);
+        EXPECT_LT(run.records[i].centerX, slap.truth[i].right);
+    }
+}
+
+GreyImage flat(double rotation, double dx, double noise, double contrast, int finger = 3) {
+    qorv::fp::ImpressionParams p;
+    p.rotationDeg = rotation;
+    p.dx = dx;
+    p.noise = noise;
+    p.contrast = contrast;
+    p.seed = 3;
+    return qorv::fp::flatImpression(*qorv::fp::cachedMaster(11, finger, 500), p, {800, 750});
+}
+
+struct PrintCase {
+    const char* name;
+    double rotation, dx, noise, contrast;
+    int inclinationLow, inclinationHigh;
+    bool validPattern, completePattern;
+};
+
+class PrintMeasures : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintMeasures, SeparateGoodFromBadAtTheUsualLimits) {
+    const PrintCase& c = GetParam();
+    GreyImage img = flat(c.rotation, c.dx, c.noise, c.contrast);
+    Call run;
+    ASSERT_EQ(run(img, QVFINIMG_SINGLE), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 1);
+    const QVFINIMG_SegmentRecord& r = run.records[0];
+    EXPECT_GE(r.inclination, c.inclinationLow);
+    EXPECT_LE(r.inclination, c.inclinationHigh);
+    EXPECT_EQ(r.patternValidity >= 75, c.validPattern) << r.patternValidity;
+    EXPECT_EQ(r.patternCompleteness >= 85, c.completePattern) << r.patternCompleteness;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prints, PrintMeasures,
+    testing::Values(PrintCase{"upright", 0, 0, 0.1, 1, -4, 4, true, true},
+                    PrintCase{"leaningRight", 22, 0, 0.1, 1, 16, 28, true, true},
+                    PrintCase{"leaningLeft", -15, 0, 0.1, 1, -21, -9, true, true},
+                    PrintCase{"halfPastTheBorder", 0, 330, 0.1, 1, -10, 10, true, false},
+                    PrintCase{"smudgedAndFaint", 0, 0, 0.6, 0.4, -90, 90, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintScore, FallsAsThePrintDegrades) {
+    int previous = 101;
+    for (double noise : {0.0, 0.5, 0.8, 1.0}) {
+        GreyImage img = flat(0, 0, noise, 1.0 - 0.5 * noise);
+        Call run;
+        ASSERT_EQ(run(img, QVFINIMG_SINGLE), QVFINIMG_OK);
+        ASSERT_EQ(run.found, 1);
+        EXPECT_LT(run.records[0].score, previous) << "noise " << noise;
+        previous = run.records[0].score;
+    }
+    EXPECT_LT(previous, 50);
+}
+
+TEST(SingleImages, ABlankPlatenHasNoPrint) {
+    GreyImage img{800, 750, std::vector<uint8_t>(800 * 750, 250)};
+    Call run;
+    ASSERT_EQ(run(img, QVFINIMG_SINGLE), QVFINIMG_OK);
+    EXPECT_EQ(run.found, 0);
+}
+
+TEST(SingleImages, APrintGivesOneRecordAroundIt) {
+    GreyImage img = flat(0, -120, 0.1, 1);
+    Call run;
+    run.records[0].image = nullptr;
+    ASSERT_EQ(run(img, QVFINIMG_SINGLE), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 1);
+    const QVFINIMG_SegmentRecord& r = run.records[0];
+    EXPECT_NEAR(r.centerX, 400 - 120, 25);
+    EXPECT_NEAR(r.centerY, 375, 25);
+    EXPECT_EQ(r.hand, 0);
+    EXPECT_EQ(r.finger, 0);
+}
+
+TEST(SingleImages, PalmsAreScoredOnlyWhenAsked) {
+    qorv::fp::ImpressionParams p;
+    p.noise = 0.1;
+    GreyImage palm = qorv::fp::palmImpression(qorv::fp::PalmKind::Lower, 5, true, p, {2000, 2000}, 500);
+    Call run;
+    ASSERT_EQ(run(palm, QVFINIMG_PALM_8), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 1);
+    EXPECT_EQ(run.records[0].score, 0);
+    EXPECT_GE(run.records[0].patternValidity, 75u);
+    ASSERT_EQ(run(palm, QVFINIMG_PALM_8, QVFINIMG_OPT_PALM_QUALITY), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 1);
+    EXPECT_GT(run.records[0].score, 40);
+}
+
+TEST(Cleaning, TheEnhanceOptionWhitensThePlatenAndKeepsTheSkin) {
+    Slap slap = makeSlap({{2, 3}, {}, 500, -1, -1, 0, 800, 750});
+    // Dirt far from the fingers: grey specks without ridge flow.
+    uint32_t h = 12345;
+    for (int y = 700; y < 740; ++y)
+        for (int x = 20; x < 60; ++x) {
+            h = h * 1103515245u + 12345u;
+            slap.image.pixels[static_cast<size_t>(y) * 800 + x] = static_cast<uint8_t>(120 + (h >> 16) % 100);
+        }
+    const GreyImage before = slap.image;
+    Call run;
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_TWO), QVFINIMG_OK);
+    EXPECT_EQ(slap.image.pixels, before.pixels);  // untouched without the option
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_TWO, QVFINIMG_OPT_ENHANCE), QVFINIMG_OK);
+    EXPECT_EQ(slap.image.at(40, 720), 255);
+    const FingertipBox& t = slap.truth[0];
+    EXPECT_EQ(slap.image.at(int(t.cx), int(t.cy)), before.at(int(t.cx), int(t.cy)));
+    EXPECT_EQ(run.found, 2);
+}
+
+// Equal records and segment images, byte for byte.
+void expectSame(const Call& a, const Call& b) {
+    ASSERT_EQ(a.found, b.found);
+    EXPECT_EQ(a.verdict, b.verdict);
+    for (int i = 0; i < a.found; ++i) {
+        QVFINIMG_SegmentRecord x = a.records[i], y = b.records[i];
+        x.image = y.image = nullptr;
+        EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << i;
+        EXPECT_EQ(a.segments[i], b.segments[i]) << i;
+    }
+}
+
+TEST(Determinism, ConcurrentCallsGiveWhatSingleCallsGive) {
+    std::vector<Slap> slaps{makeSlap({{2, 3, 4, 5}, {0, 0, 7}}), makeSlap({{10, 9, 8, 7}, {20, 0, -9}}),
+                            makeSlap({{6, 1}}), makeSlap({{2, 3, 4, 5}, {0, 0, 3}, 1000})};
+    const int codes[] = {QVFINIMG_RIGHT_FOUR, QVFINIMG_LEFT_FOUR, QVFINIMG_TWO_THUMBS, QVFINIMG_RIGHT_FOUR};
+    const uint32_t options[] = {0, 0, 0, QVFINIMG_OPT_1000DPI};
+    std::vector<unsigned char> rotation(static_cast<size_t>(QVFINIMG_RotationBufferSize(3200, 3000)));
+    ASSERT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), static_cast<int>(rotation.size())), QVFINIMG_OK);
+    std::vector<Call> alone(4), together(4);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(alone[i](slaps[i].image, codes[i], options[i]), QVFINIMG_OK);
+    std::vector<std::thread> threads;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { together[i](slaps[i].image, codes[i], options[i]); });
+        for (auto& t : threads) t.join();
+        threads.clear();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(together[i].status, QVFINIMG_OK);
+            expectSame(alone[i], together[i]);
+        }
+    }
+    QVFINIMG_SetRotationBuffer(nullptr, 0);
+}
+
+}  // namespace
+}  // namespace qvfinimg::test
