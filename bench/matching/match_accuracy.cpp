@@ -1,0 +1,299 @@
+// Accuracy of the minutiae extractor and matcher together on the simulator's
+// synthetic subjects, through the two libraries' C calls.
+//
+// For every person, each finger is taken from a slap (right four, left four,
+// thumbs) as a segment cut around the finger's true fingertip, and rolled on its
+// own. Genuine pairs compare a segment with the rolled print of the same finger;
+// impostor pairs compare it with the rolled prints of the person's other nine
+// fingers, of the same finger of other persons and of other persons' fingers
+// with the same pattern class. Every impression has its own placement, rotation,
+// pressure, noise and skin distortion.
+//
+// Prints the score distributions and the error rates at the low-score line:
+//   match_accuracy [--persons N] [--first-person S] [--threads T]
+//                  [--other-persons K] [--same-class K] [--threshold V]
+//                  [--scores FILE]
+// --scores writes every pair as a line "kind score" (genuine, same-person,
+// other-person; same-class pairs add " same-class").
+// Exit status 0 when the goals hold (at most 1 % of genuine pairs below the
+// line; at most 0.1 % of impostor pairs, and 0.5 % of same-class ones, at or
+// above it), 1 when they do not, 2 on a usage error.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fingerprints/Fingerprints.h"
+#include "qvmatcher.h"
+#include "qvminutiae.h"
+
+namespace {
+
+constexpr double kPpmm = 19.68;
+constexpr int kRolledWidth = 800, kRolledHeight = 750;
+constexpr int kSlapWidth = 1600, kSlapHeight = 1500;
+constexpr int kSegmentWidth = 400, kSegmentHeight = 500;
+constexpr int kSegmentTopMargin = 20;  // segment rows above the fingertip
+constexpr double kSegmentSideMargin = 12;  // pixels kept beside the finger's contact
+
+struct Options {
+    int persons = 50;
+    int firstPerson = 1;
+    int threads = 8;
+    int otherPersons = 10;
+    int sameClass = 10;
+    int threshold = 24;
+    std::string scoresFile;
+};
+
+struct SetDeleter {
+    void operator()(qvm_minutiae* s) const { free_minutiae(s); }
+};
+using Set = std::unique_ptr<qvm_minutiae, SetDeleter>;
+
+struct Finger {
+    qorv::fp::PatternClass pattern{};
+    Set segment;  // from the slap
+    Set rolled;
+};
+
+struct Person {
+    Finger fingers[10];  // finger numbers 1..10
+};
+
+// The variation of one impression, from its own seed.
+qorv::fp::ImpressionParams vary(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> u(0, 1);
+    qorv::fp::ImpressionParams p;
+    p.pressure = 0.8 + 0.45 * u(rng);
+    p.noise = 0.05 + 0.25 * u(rng);
+    p.distortion = 0.2 + 0.4 * u(rng);
+    p.contrast = 0.75 + 0.25 * u(rng);
+    p.seed = rng();
+    return p;
+}
+
+Set extract(const std::vector<uint8_t>& pixels, int width, int height) {
+    qvm_minutiae* raw = nullptr;
+    const int status = get_minutiae(&raw, pixels.data(), width, height, 8, kPpmm);
+    if (status < 0) {
+        std::fprintf(stderr, "get_minutiae failed: %s\n", qvm_status_text(status));
+        std::exit(3);
+    }
+    return Set(raw);
+}
+
+// The segment of one slap finger: its contact area (rotated with the finger)
+// in a segment-sized image, horizontally centred and top-aligned at the tip.
+std::vector<uint8_t> cutSegment(const qorv::fp::GreyImage& slap, const qorv::fp::FingerPlacement& f) {
+    std::vector<uint8_t> seg(static_cast<size_t>(kSegmentWidth) * kSegmentHeight, 255);
+    const double a = f.angleDeg * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+    const int left = static_cast<int>(std::lround(f.cx)) - kSegmentWidth / 2;
+    const int top = static_cast<int>(std::lround(f.cy - f.halfLength)) - kSegmentTopMargin;
+    for (int y = 0; y < kSegmentHeight; ++y)
+        for (int x = 0; x < kSegmentWidth; ++x) {
+            const int sx = left + x, sy = top + y;
+            if (sx < 0 || sy < 0 || sx >= slap.width || sy >= slap.height) continue;
+            const double dx = sx - f.cx, dy = sy - f.cy;
+            const double across = dx * c + dy * s, along = -dx * s + dy * c;
+            if (std::abs(across) > f.halfWidth + kSegmentSideMargin ||
+                std::abs(along) > f.halfLength + kSegmentSideMargin)
+                continue;
+            seg[static_cast<size_t>(y) * kSegmentWidth + x] = slap.at(sx, sy);
+        }
+    return seg;
+}
+
+void acquirePerson(int personSeed, Person& person) {
+    std::mt19937_64 rng(0x5EED0000ull + static_cast<uint64_t>(personSeed));
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::shared_ptr<const qorv::fp::MasterPrint> masters[10];
+    for (int f = 1; f <= 10; ++f) {
+        masters[f - 1] = std::make_shared<const qorv::fp::MasterPrint>(
+            qorv::fp::makeMaster(static_cast<uint64_t>(personSeed), f, 500));
+        person.fingers[f - 1].pattern = masters[f - 1]->pattern;
+    }
+    // Slaps: right four, left four, the two thumbs.
+    const std::vector<std::vector<int>> slaps = {{2, 3, 4, 5}, {10, 9, 8, 7}, {6, 1}};
+    for (const auto& order : slaps) {
+        std::vector<qorv::fp::SlapFinger> slots;
+        for (int f : order) {
+            qorv::fp::SlapFinger sf;
+            sf.finger = f;
+            sf.master = masters[f - 1];
+            sf.params = vary(rng);
+            slots.push_back(sf);
+        }
+        const qorv::fp::HandPose pose{30 * u(rng), 30 * u(rng), 15 * u(rng)};
+        const qorv::fp::GreyImage slap = qorv::fp::slapImpression(slots, pose, {kSlapWidth, kSlapHeight, 0, 0});
+        const auto places = qorv::fp::slapLayout(order, pose, kSlapWidth, kSlapHeight, 500);
+        for (size_t i = 0; i < order.size(); ++i)
+            person.fingers[order[i] - 1].segment =
+                extract(cutSegment(slap, places[i]), kSegmentWidth, kSegmentHeight);
+    }
+    for (int f = 1; f <= 10; ++f) {
+        qorv::fp::ImpressionParams p = vary(rng);
+        p.dx = 30 * u(rng);
+        p.dy = 30 * u(rng);
+        p.rotationDeg = 20 * u(rng);
+        const qorv::fp::GreyImage rolled =
+            qorv::fp::rolledImpression(*masters[f - 1], p, {kRolledWidth, kRolledHeight, 0, 0}, 1.0, u(rng) < 0 ? -1 : 1);
+        person.fingers[f - 1].rolled = extract(rolled.pixels, rolled.width, rolled.height);
+    }
+}
+
+int score(const qvm_minutiae* probe, const qvm_minutiae* reference) {
+    const int s = boz_direct_call(200, probe, reference);
+    if (s < 0) {
+        std::fprintf(stderr, "boz_direct_call failed: %s\n", qvb_status_text(s));
+        std::exit(3);
+    }
+    return s;
+}
+
+struct Distribution {
+    std::vector<int> scores;
+
+    double percentile(double p) const {
+        if (scores.empty()) return 0;
+        std::vector<int> s = scores;
+        std::sort(s.begin(), s.end());
+        const size_t i = std::min(s.size() - 1, static_cast<size_t>(std::floor(p / 100 * (s.size() - 1) + 0.5)));
+        return s[i];
+    }
+    double shareBelow(int line) const {
+        return scores.empty() ? 0 : 100.0 * std::count_if(scores.begin(), scores.end(), [&](int v) { return v < line; }) /
+                                         static_cast<double>(scores.size());
+    }
+    void print(const char* name, int line) const {
+        std::printf("%-22s %7zu pairs  median %5.0f  1st %5.0f  99th %5.0f  below %d: %6.3f %%  at or above: %6.3f %%\n",
+                    name, scores.size(), percentile(50), percentile(1), percentile(99), line, shareBelow(line),
+                    100.0 - shareBelow(line));
+    }
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        auto value = [&](int& out) {
+            if (i + 1 >= argc) return false;
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || v < 0 || v > 100000) return false;
+            out = static_cast<int>(v);
+            return true;
+        };
+        const std::string a = argv[i];
+        bool ok = false;
+        if (a == "--persons") ok = value(o.persons) && o.persons >= 2;
+        else if (a == "--first-person") ok = value(o.firstPerson);
+        else if (a == "--threads") ok = value(o.threads) && o.threads >= 1;
+        else if (a == "--other-persons") ok = value(o.otherPersons);
+        else if (a == "--same-class") ok = value(o.sameClass);
+        else if (a == "--threshold") ok = value(o.threshold);
+        else if (a == "--scores" && i + 1 < argc) {
+            o.scoresFile = argv[++i];
+            ok = true;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "usage: %s [--persons N>=2] [--first-person S] [--threads T] [--other-persons K] "
+                                 "[--same-class K] [--threshold V] [--scores FILE]\n", argv[0]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) return 2;
+    std::vector<Person> persons(static_cast<size_t>(o.persons));
+
+    const auto t0 = std::chrono::steady_clock::now();
+    std::atomic<int> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < o.threads; ++t)
+        pool.emplace_back([&] {
+            for (int i; (i = next++) < o.persons;) acquirePerson(o.firstPerson + i, persons[static_cast<size_t>(i)]);
+        });
+    for (auto& t : pool) t.join();
+    const auto t1 = std::chrono::steady_clock::now();
+
+    double segMinutiae = 0, rolledMinutiae = 0;
+    int fewSegments = 0;
+    for (const Person& p : persons)
+        for (const Finger& f : p.fingers) {
+            segMinutiae += f.segment->count;
+            rolledMinutiae += f.rolled->count;
+            if (f.segment->count < 10) ++fewSegments;
+        }
+    const double fingers = 10.0 * o.persons;
+
+    FILE* dump = nullptr;
+    if (!o.scoresFile.empty() && (dump = std::fopen(o.scoresFile.c_str(), "w")) == nullptr) {
+        std::fprintf(stderr, "cannot write %s\n", o.scoresFile.c_str());
+        return 2;
+    }
+    // Pairs: (probe person, probe finger) x (reference person, reference finger).
+    Distribution genuine, impostor, samePerson, otherPersons, sameClass;
+    for (int p = 0; p < o.persons; ++p)
+        for (int f = 0; f < 10; ++f) {
+            const Finger& probe = persons[static_cast<size_t>(p)].fingers[f];
+            genuine.scores.push_back(score(probe.segment.get(), probe.rolled.get()));
+            if (dump != nullptr) std::fprintf(dump, "genuine %d\n", genuine.scores.back());
+            std::set<std::pair<int, int>> refs;
+            for (int g = 0; g < 10; ++g)
+                if (g != f) refs.insert({p, g});
+            for (int k = 1; k <= o.otherPersons && k < o.persons; ++k) refs.insert({(p + k) % o.persons, f});
+            int found = 0;
+            for (int k = 1; k < o.persons && found < o.sameClass; ++k)
+                for (int g = 0; g < 10 && found < o.sameClass; ++g) {
+                    const int q = (p + k) % o.persons;
+                    if (persons[static_cast<size_t>(q)].fingers[g].pattern != probe.pattern) continue;
+                    if (refs.insert({q, g}).second) ++found;
+                }
+            for (const auto& [q, g] : refs) {
+                const Finger& ref = persons[static_cast<size_t>(q)].fingers[g];
+                const int s = score(probe.segment.get(), ref.rolled.get());
+                impostor.scores.push_back(s);
+                (q == p ? samePerson : otherPersons).scores.push_back(s);
+                if (ref.pattern == probe.pattern) sameClass.scores.push_back(s);
+                if (dump != nullptr)
+                    std::fprintf(dump, "%s %d%s\n", q == p ? "same-person" : "other-person", s,
+                                 ref.pattern == probe.pattern ? " same-class" : "");
+            }
+        }
+    const auto t2 = std::chrono::steady_clock::now();
+    if (dump != nullptr) std::fclose(dump);
+
+    const double acquireS = std::chrono::duration<double>(t1 - t0).count();
+    const double matchS = std::chrono::duration<double>(t2 - t1).count();
+    std::printf("persons %d (seeds %d..%d), fingers %.0f; %.1f s to acquire and extract (%d threads), %.1f s to match\n",
+                o.persons, o.firstPerson, o.firstPerson + o.persons - 1, fingers, acquireS, o.threads, matchS);
+    std::printf("minutiae per segment %.1f, per rolled print %.1f; segments with fewer than 10: %d\n",
+                segMinutiae / fingers, rolledMinutiae / fingers, fewSegments);
+    genuine.print("genuine", o.threshold);
+    impostor.print("impostor (all)", o.threshold);
+    samePerson.print("impostor same person", o.threshold);
+    otherPersons.print("impostor other persons", o.threshold);
+    sameClass.print("impostor same class", o.threshold);
+
+    const double falseReject = genuine.shareBelow(o.threshold);
+    const double falseAccept = 100 - impostor.shareBelow(o.threshold);
+    const double falseAcceptClass = 100 - sameClass.shareBelow(o.threshold);
+    const bool ok = falseReject <= 1.0 && falseAccept <= 0.1 && falseAcceptClass <= 0.5;
+    std::printf("at %d: genuine below %.3f %% (goal <= 1 %%), impostor at or above %.3f %% (goal <= 0.1 %%), "
+                "same class %.3f %% (goal <= 0.5 %%): %s\n",
+                o.threshold, falseReject, falseAccept, falseAcceptClass, ok ? "goals met" : "goals NOT met");
+    return ok ? 0 : 1;
+}

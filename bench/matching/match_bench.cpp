@@ -1,0 +1,79 @@
+// Goals, one core: extraction at most 60 ms per megapixel (an 800 x 750 rolled
+// print under 36 ms, a 400 x 500 segment under 12 ms); matching at least 16 000
+// pairs per second for sets of 40 to 100 minutiae.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/fingerprints/Fingerprints.h"
+#include "qvmatcher.h"
+#include "qvminutiae.h"
+
+namespace {
+
+struct SetDeleter {
+    void operator()(qvm_minutiae* s) const { free_minutiae(s); }
+};
+using Set = std::unique_ptr<qvm_minutiae, SetDeleter>;
+
+qorv::fp::GreyImage rolledPrint(uint64_t person, int finger) {
+    qorv::fp::ImpressionParams p;
+    p.noise = 0.15;
+    p.distortion = 0.3;
+    p.seed = 11;
+    return qorv::fp::rolledImpression(*qorv::fp::cachedMaster(person, finger, 500), p, {800, 750, 0, 0});
+}
+
+qorv::fp::GreyImage flatSegment(uint64_t person, int finger) {
+    qorv::fp::ImpressionParams p;
+    p.noise = 0.15;
+    p.distortion = 0.3;
+    p.rotationDeg = 8;
+    p.seed = 12;
+    return qorv::fp::flatImpression(*qorv::fp::cachedMaster(person, finger, 500), p, {400, 500, 0, 0});
+}
+
+Set extract(const qorv::fp::GreyImage& image) {
+    qvm_minutiae* set = nullptr;
+    get_minutiae(&set, image.pixels.data(), image.width, image.height, 8, 19.68);
+    return Set(set);
+}
+
+void extraction(benchmark::State& state, const qorv::fp::GreyImage& image) {
+    int count = 0;
+    for (auto _ : state) {
+        qvm_minutiae* set = nullptr;
+        benchmark::DoNotOptimize(get_minutiae(&set, image.pixels.data(), image.width, image.height, 8, 19.68));
+        count = set != nullptr ? set->count : -1;
+        free_minutiae(set);
+    }
+    state.counters["minutiae"] = count;
+    // 60 ms per megapixel is 16.7 megapixels a second.
+    state.counters["megapixels_per_s"] =
+        benchmark::Counter(1e-6 * image.width * image.height, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ExtractRolled(benchmark::State& state) { extraction(state, rolledPrint(7, 2)); }
+void BM_ExtractSegment(benchmark::State& state) { extraction(state, flatSegment(7, 2)); }
+
+// A segment against rolled prints: the same finger, and another finger.
+void matching(benchmark::State& state, int referenceFinger) {
+    const Set probe = extract(flatSegment(7, 2));
+    const Set reference = extract(rolledPrint(7, referenceFinger));
+    int score = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(score = boz_direct_call(200, probe.get(), reference.get()));
+    state.counters["score"] = score;
+    state.counters["probe_minutiae"] = probe->count;
+    state.counters["reference_minutiae"] = reference->count;
+    state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_MatchGenuine(benchmark::State& state) { matching(state, 2); }
+void BM_MatchImpostor(benchmark::State& state) { matching(state, 3); }
+
+BENCHMARK(BM_ExtractRolled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractSegment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchGenuine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchImpostor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

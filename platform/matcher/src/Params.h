@@ -1,0 +1,36 @@
+#pragma once
+// Every tuned number of the matcher. Lengths are pixels at 500 ppi; angles are
+// degrees unless the name says otherwise.
+
+namespace qvmatcher::params {
+
+// Edges: minutia pairs of one set whose distance lies in this range. Short
+// edges carry too little angle information, long ones too much skin stretch.
+inline constexpr double minEdgeLength = 12.0;
+inline constexpr double maxEdgeLength = 80.0;
+
+// Two edges are compatible when their lengths differ by at most
+// lengthTolerance + lengthToleranceShare x length, and each end's direction,
+// seen from the edge, differs by at most directionTolerance.
+inline constexpr double lengthTolerance = 3.0;
+inline constexpr double lengthToleranceShare = 0.05;
+inline constexpr double directionTolerance = 10.0;
+
+// Rotation: compatible edges vote in bins of this width; the strongest peaks
+// are tried, each taking the edges within rotationTolerance of it.
+inline constexpr int rotationBins = 64;
+inline constexpr int rotationPeaks = 2;
+inline constexpr double rotationTolerance = 8.0;
+
+// Assignment: the best-supported minutia pairs each anchor one attempt; the
+// others join when their displacement agrees with the anchor's within
+// translationTolerance + translationToleranceShare x distance from the anchor.
+inline constexpr int anchors = 4;
+inline constexpr double translationTolerance = 14.0;
+inline constexpr double translationToleranceShare = 0.08;
+
+// Score: edge pairs of the best group, scaled so that different fingers stay
+// below 24 and the same finger lies well above 40.
+inline constexpr double scorePerEdgePair = 0.8;
+
+}  // namespace qvmatcher::params

@@ -1,0 +1,77 @@
+#include "Template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+#include "Params.h"
+
+namespace qvmatcher {
+
+namespace {
+constexpr double pi = std::numbers::pi;
+constexpr double unitsPerRadian = 65536.0 / (2 * pi);
+}  // namespace
+
+Angle angleFromRadians(double radians) {
+    // Binary angles wrap by themselves: only the low 16 bits of the turn count.
+    const double units = std::floor(radians * unitsPerRadian + 0.5);
+    return static_cast<Angle>(static_cast<int64_t>(units) & 0xFFFF);
+}
+
+Angle lineAngle(double dx, double dy) {
+    // atan2 by a polynomial on the first octant: within 0.01 degrees, and
+    // several times faster, which counts with thousands of edges per comparison.
+    const double ax = std::abs(dx), ay = std::abs(dy);
+    if (ax == 0 && ay == 0) return 0;
+    const bool steep = ay > ax;
+    const double t = steep ? ax / ay : ay / ax;
+    const double t2 = t * t;
+    double a = t * (0.99997726 + t2 * (-0.33262347 + t2 * (0.19354346 + t2 * (-0.11643287 + t2 * (0.05265332 + t2 * -0.01172120)))));
+    if (steep) a = pi / 2 - a;
+    if (dx < 0) a = pi - a;
+    if (dy < 0) a = -a;
+    return angleFromRadians(a);
+}
+
+Angle angleFromDegrees(double degrees) { return angleFromRadians(-degrees * pi / 180); }
+
+double angleToRadians(Angle a) { return static_cast<int16_t>(a) / unitsPerRadian; }
+
+Template makeTemplate(const qvm_minutiae& set, int maxMinutiae) {
+    std::vector<int> order(static_cast<size_t>(set.count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return set.list[a].quality > set.list[b].quality; });
+    if (static_cast<int>(order.size()) > maxMinutiae) order.resize(static_cast<size_t>(maxMinutiae));
+
+    Template t;
+    t.points.reserve(order.size());
+    for (int i : order) {
+        const qvm_minutia& m = set.list[i];
+        t.points.push_back({static_cast<float>(m.x), static_cast<float>(m.y), angleFromDegrees(m.angle)});
+    }
+    const double minSq = params::minEdgeLength * params::minEdgeLength;
+    const double maxSq = params::maxEdgeLength * params::maxEdgeLength;
+    for (size_t a = 0; a < t.points.size(); ++a)
+        for (size_t b = a + 1; b < t.points.size(); ++b) {
+            const double dx = t.points[b].x - t.points[a].x, dy = t.points[b].y - t.points[a].y;
+            const double sq = dx * dx + dy * dy;
+            if (sq < minSq || sq > maxSq) continue;
+            Edge e;
+            e.length = static_cast<float>(std::sqrt(sq));
+            e.angle = lineAngle(dx, dy);
+            e.betaA = static_cast<Angle>(t.points[a].direction - e.angle);
+            e.betaB = static_cast<Angle>(t.points[b].direction - e.angle);
+            e.a = static_cast<uint16_t>(a);
+            e.b = static_cast<uint16_t>(b);
+            t.edges.push_back(e);
+        }
+    // Edges are made in (a, b) order, so a stable sort by length alone gives one
+    // order for one set.
+    std::stable_sort(t.edges.begin(), t.edges.end(), [](const Edge& x, const Edge& y) { return x.length < y.length; });
+    return t;
+}
+
+}  // namespace qvmatcher

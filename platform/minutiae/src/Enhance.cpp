@@ -1,0 +1,136 @@
+#include "Enhance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Params.h"
+
+namespace qvminutiae {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr int R = params::gaborRadius;
+constexpr int K = 2 * R + 1;
+constexpr int B = params::blockSize;
+const int periodSteps =
+    static_cast<int>(std::lround((params::maxPeriod - params::minPeriod) / params::gaborPeriodStep)) + 1;
+
+class Bank {
+public:
+    Bank() : weights_(static_cast<size_t>(params::gaborOrientations) * periodSteps * K * K) {
+        for (int o = 0; o < params::gaborOrientations; ++o)
+            for (int p = 0; p < periodSteps; ++p)
+                build(o * pi / params::gaborOrientations, params::minPeriod + p * params::gaborPeriodStep,
+                      &weights_[index(o, p)]);
+    }
+
+    const float* kernel(double orientation, double period) const {
+        double o = std::fmod(orientation, pi);
+        if (o < 0) o += pi;
+        const int oi = static_cast<int>(std::lround(o / pi * params::gaborOrientations)) % params::gaborOrientations;
+        const int pi_ = std::clamp(
+            static_cast<int>(std::lround((period - params::minPeriod) / params::gaborPeriodStep)), 0, periodSteps - 1);
+        return &weights_[index(oi, pi_)];
+    }
+
+private:
+    static size_t index(int o, int p) { return (static_cast<size_t>(o) * periodSteps + p) * K * K; }
+
+    static void build(double theta, double period, float* out) {
+        const double tx = std::cos(theta), ty = std::sin(theta);
+        const double sa = params::gaborSigmaAcross * period, sl = params::gaborSigmaAlong * period;
+        double g[K * K], env[K * K], sumG = 0, sumEnv = 0;
+        for (int v = -R; v <= R; ++v)
+            for (int u = -R; u <= R; ++u) {
+                const double along = u * tx + v * ty, across = -u * ty + v * tx;
+                const double e = std::exp(-0.5 * (across * across / (sa * sa) + along * along / (sl * sl)));
+                const int i = (v + R) * K + (u + R);
+                env[i] = e;
+                g[i] = e * std::cos(2 * pi * across / period);
+                sumG += g[i];
+                sumEnv += e;
+            }
+        // No response to flat grey, and unit response to ideal ridges.
+        double gain = 0;
+        for (int v = -R; v <= R; ++v)
+            for (int u = -R; u <= R; ++u) {
+                const int i = (v + R) * K + (u + R);
+                g[i] -= env[i] * sumG / sumEnv;
+                const double across = -u * ty + v * tx;
+                gain += g[i] * std::cos(2 * pi * across / period);
+            }
+        for (int i = 0; i < K * K; ++i) out[i] = static_cast<float>(g[i] / gain);
+    }
+
+    std::vector<float> weights_;
+};
+
+const Bank& bank() {
+    static const Bank instance;
+    return instance;
+}
+
+// Grey statistic of a block interpolated between block centres.
+float interpolate(const FloatMap& m, double bx, double by) {
+    bx = std::clamp(bx, 0.0, m.width - 1.0);
+    by = std::clamp(by, 0.0, m.height - 1.0);
+    const int x0 = static_cast<int>(bx), y0 = static_cast<int>(by);
+    const int x1 = std::min(x0 + 1, m.width - 1), y1 = std::min(y0 + 1, m.height - 1);
+    const double fx = bx - x0, fy = by - y0;
+    const double top = m.at(x0, y0) * (1 - fx) + m.at(x1, y0) * fx;
+    const double bottom = m.at(x0, y1) * (1 - fx) + m.at(x1, y1) * fx;
+    return static_cast<float>(top * (1 - fy) + bottom * fy);
+}
+
+}  // namespace
+
+const float* gaborKernel(double orientation, double period) { return bank().kernel(orientation, period); }
+
+FloatMap enhance(const GreyView& image, const BlockFields& f) {
+    // Normalised grey (ridges positive, about unit deviation) with a border of
+    // zeros wide enough for the kernels.
+    const int stride = image.width + 2 * R + B;
+    const int padded = image.height + 2 * R + B;
+    std::vector<float> norm(static_cast<size_t>(stride) * padded, 0.f);
+    for (int y = 0; y < image.height; ++y) {
+        const double by = (y + 0.5) / B - 0.5;
+        float* out = &norm[static_cast<size_t>(y + R) * stride + R];
+        const uint8_t* in = image.pixels + static_cast<size_t>(y) * image.width;
+        for (int x0 = 0; x0 < image.width; x0 += B) {
+            // Interpolated once per block row segment: the statistics vary slowly.
+            const double bx = (x0 + B / 2.0) / B - 0.5;
+            const float mean = interpolate(f.mean, bx, by);
+            const float inv = 1.f / std::max(interpolate(f.stdDev, bx, by), 4.f);
+            const int x1 = std::min(image.width, x0 + B);
+            for (int x = x0; x < x1; ++x) out[x] = (mean - in[x]) * inv;
+        }
+    }
+
+    FloatMap result(image.width, image.height, 0.f);
+    const Bank& kernels = bank();
+    for (int by = 0; by < f.rows; ++by)
+        for (int bx = 0; bx < f.cols; ++bx) {
+            if (!f.foreground.at(bx, by)) continue;
+            const float* k = kernels.kernel(f.orientation.at(bx, by), f.period.at(bx, by));
+            const int x0 = bx * B, y0 = by * B;
+            const int w = std::min(B, image.width - x0), h = std::min(B, image.height - y0);
+            for (int dy = 0; dy < h; ++dy) {
+                float acc[B] = {};
+                for (int ky = 0; ky < K; ++ky) {
+                    const float* src = &norm[static_cast<size_t>(y0 + dy + ky) * stride + x0];
+                    const float* kr = k + ky * K;
+                    for (int kx = 0; kx < K; ++kx) {
+                        const float wgt = kr[kx];
+                        for (int i = 0; i < B; ++i) acc[i] += wgt * src[kx + i];
+                    }
+                }
+                float* out = &result.at(x0, y0 + dy);
+                for (int i = 0; i < w; ++i) out[i] = acc[i];
+            }
+        }
+    return result;
+}
+
+}  // namespace qvminutiae
