@@ -1,6 +1,6 @@
 # The integrator's install tree: the product library with its SONAME link, our
 # platform libraries, the header, a pkg-config file, a CMake package and the
-# language-file folder.
+# language files beside the library.
 include(CMakePackageConfigHelpers)
 
 set(qorv_installed_libs qorvgui)
@@ -25,7 +25,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/platform/scanner/include/qorvapi.h)
 endif()
 
 # Language files ("QORVGUI" + abbreviation + ".sib") are looked up beside the library.
-install(DIRECTORY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qorvgui-languages)
+if(QORV_LANGUAGE_FILES)
+  install(FILES ${QORV_LANGUAGE_FILES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 install(EXPORT qorvguiTargets NAMESPACE qorvgui:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qorvgui)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qorvguiConfig.cmake.in

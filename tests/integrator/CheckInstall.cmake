@@ -9,7 +9,7 @@ endif()
 
 foreach(f "${LIBDIR}/libqorvgui.so" "${LIBDIR}/libqorvgui.so.1" "${LIBDIR}/libqorvapi.so.1"
           "include/qorvgui.h" "${LIBDIR}/pkgconfig/qorvgui.pc" "${LIBDIR}/cmake/qorvgui/qorvguiConfig.cmake"
-          "${LIBDIR}/qorvgui-languages")
+          "${LIBDIR}/QORVGUIDEU.sib" "${LIBDIR}/QORVGUIFRA.sib" "${LIBDIR}/QORVGUIITA.sib")
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "the install tree lacks ${f}")
   endif()
