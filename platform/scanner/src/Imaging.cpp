@@ -111,7 +111,9 @@ Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int ou
                 f.finger = order[i];
                 if (s.fingers[i] != 0) f.master = fp::cachedMaster(s.personSeed, s.fingers[i], s.ppi);
                 f.params = paramsOf(s, contact, slotBandaged(s, i), i);
-                f.params.dx = f.params.dy = f.params.rotationDeg = 0;
+                f.params.dy = f.params.rotationDeg = 0;
+                // Fingers spread apart or pressed together about the hand's middle.
+                f.params.dx = (static_cast<double>(i) - (s.fingers.size() - 1) / 2.0) * s.fingerGapMm * s.ppi / 25.4;
                 slots.push_back(std::move(f));
             }
             const fp::HandPose pose{s.dx, s.dy, s.rotation};

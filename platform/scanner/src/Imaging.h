@@ -28,6 +28,7 @@ struct Scene {
     bool rightPalm = false;      // palm objects
     double dx = 0, dy = 0, rotation = 0;
     double pressure = 1, noise = 0, distortion = 0;
+    double fingerGapMm = 0;  // slaps: added between neighbouring fingers
     double contrast = 1;  // 0..1
     int rollDirection = 1;
 };

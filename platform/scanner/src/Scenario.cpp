@@ -371,13 +371,14 @@ void parsePresentation(const Obj& o, Presentation& p) {
     if (o.has("pressure")) p.pressure = o.number("pressure", 0.3, 2);
     if (o.has("noise")) p.noise = o.number("noise", 0, 1);
     if (o.has("distortion")) p.distortion = o.number("distortion", 0, 1);
+    if (o.has("fingerGap")) p.fingerGap = o.number("fingerGap", -10, 20);
 }
 
 #define QORVSIM_PRESENTATION_KEYS                                                                             \
     "placeMs", "previewMs", "captureMs", "rollMs", "frameRateFactor", "diagnostics", "finalDiagnostics",       \
         "rollDirection", "rollCompletion", "fingers", "contrast", "palmCompleteness", "artefactArea",        \
         "artefactRegions", "invalidClip", "noFinalFrame", "errorAfterFrames", "errorCode", "dx", "dy",       \
-        "rotation", "pressure", "noise", "distortion"
+        "rotation", "pressure", "noise", "distortion", "fingerGap"
 
 Control parseControl(const json& j, const std::string& path) {
     Obj o(j, path, {"at", "delayMs", "button", "pedal", "holdMs", "acquisition"});

@@ -72,6 +72,7 @@ struct Presentation {
     int errorCode = 6;
     double dx = 0, dy = 0, rotation = 0;
     double pressure = 0, noise = 0, distortion = 0;
+    double fingerGap = 0;  // mm added between neighbouring fingers of a slap
 };
 
 struct Control {

@@ -67,6 +67,7 @@ Scene sceneFor(const Scenario& sc, int objectId, const Presentation& p, int acqu
     s.pressure = p.pressure;
     s.noise = p.noise;
     s.distortion = p.distortion;
+    s.fingerGapMm = p.fingerGap;
     s.contrast = std::clamp(p.contrast / static_cast<double>(param::kContrast), 0.0, 1.0);
     s.rollDirection = p.rollDirection;
     return s;
