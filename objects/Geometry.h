@@ -11,4 +11,7 @@ struct ClipRect {
     friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
+// The coordinate of a side the host gets for a box that is not known.
+inline constexpr int kNoBoxSide = -1;
+
 }  // namespace qorv

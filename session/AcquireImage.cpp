@@ -3,6 +3,7 @@
 #include "qorvgui.h"
 
 #include "windows/Acquisitionform.h"
+#include "objects/Codes.h"
 #include "platform/toolkit/Platform.h"
 #include "session/DataModuleMain.h"
 #include "session/ExportGuard.h"
@@ -13,7 +14,6 @@ using namespace qorv;
 
 namespace {
 
-constexpr int32_t kNotEvaluated = 254;
 
 TfrmAcquisition* openWindow(TDataModuleMain& dm) {
     return dm.sessionOpen ? dm.acquisitionWindow.get() : nullptr;
@@ -30,29 +30,29 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
                 QORVGUI_AfterStartCallback callback, int32_t userData) {
     TfrmAcquisition* wnd = openWindow(dm);
     if (!wnd) {
-        dm.report(6, texts::common(28));
-        return 1;
+        dm.reportSessionNotOpen();
+        return result::failed;
     }
-    if (dm.acquisitionInProgress) return 4;
+    if (dm.acquisitionInProgress) return result::busy;
     if (!isValidObject(objectId)) {
-        dm.report(7, texts::common(32));
-        return 1;
+        dm.report(err::unknownObject, texts::common(32));
+        return result::failed;
     }
     wnd->request().acquisitionOptions = static_cast<uint32_t>(options);
     if (wnd->request().sessionOptions & soSequenceCheck) {
         if (isMultiFinger(objectId) && !(options & aoSegmentation)) {
-            dm.report(10, texts::common(67));
-            return 1;
+            dm.report(err::segmentationRequired, texts::common(67));
+            return result::failed;
         }
         if (isRolledFinger(objectId) && !dm.slapMarks.allows(objectId)) {
-            dm.report(8, texts::common(61));
-            return 1;
+            dm.report(err::acquisitionOrder, texts::common(61));
+            return result::failed;
         }
     }
 
     auto& platform = tk::platform();
     dm.acquisitionInProgress = true;
-    wnd->request().acquisitionResult = -1;
+    wnd->request().acquisitionResult = result::pending;
     if (callback)
         wnd->request().afterStartCallback = [callback](int32_t value) { return callback(value); };
     else
@@ -98,14 +98,14 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
     } requestEnd{dm, *wnd, platform, owner};
 
     wnd->prepareObject(objectId);
-    while (wnd->request().acquisitionResult == -1 || wnd->request().scannerBusy) {
+    while (!wnd->request().decided() || wnd->request().scannerBusy) {
         platform.pumpMessages();
         platform.sleep(1);
     }
     requestEnd.finish();
 
     const int32_t result = wnd->request().acquisitionResult;
-    if (result == 0 && imageBuffer && wnd->request().resultBitmap) BitmapToRaw(*wnd->request().resultBitmap, imageBuffer);
+    if (result == result::ok && imageBuffer && wnd->request().resultBitmap) BitmapToRaw(*wnd->request().resultBitmap, imageBuffer);
     return result;
 }
 
@@ -122,19 +122,19 @@ int32_t QORVGUI_AcquireImage(int32_t objectId, int32_t acquisitionOptions, uint8
 }
 
 int32_t QORVGUI_GetFingerprintQuality(int32_t algorithm) {
-    return guardedValue<int32_t>("QORVGUI_GetFingerprintQuality", kNotEvaluated, [&] {
+    return guardedValue<int32_t>("QORVGUI_GetFingerprintQuality", kQualityNotEvaluated, [&] {
         const TfrmAcquisition* wnd = openWindow(dataModule());
-        if (!wnd) return kNotEvaluated;
+        if (!wnd) return kQualityNotEvaluated;
         if (algorithm == 1) return wnd->request().imageNfiq;
         if (algorithm == 2) return wnd->request().imageScore;
-        return kNotEvaluated;
+        return kQualityNotEvaluated;
     });
 }
 
 int32_t QORVGUI_GetFingerUnavailabilityReason(void) {
-    return guardedValue<int32_t>("QORVGUI_GetFingerUnavailabilityReason", -1, [] {
+    return guardedValue<int32_t>("QORVGUI_GetFingerUnavailabilityReason", reason::none, [] {
         const TfrmAcquisition* wnd = openWindow(dataModule());
-        return wnd ? wnd->request().itemReason : -1;
+        return wnd ? wnd->request().itemReason : reason::none;
     });
 }
 
@@ -147,7 +147,7 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
         const int objectId = wnd ? wnd->request().currentObjectId : 0;
         if (!validFingerIndex(objectId, index)) {
             dm.reportParam("Index");
-            return 1;
+            return result::failed;
         }
         if (!outPointersSet(dm, {{present, "Present"},
                                  {left, "Left"},
@@ -156,29 +156,29 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
                                  {bottom, "Bottom"},
                                  {reason, "Reason"},
                                  {quality, "Quality"}}))
-            return 1;
+            return result::failed;
         const auto absent = [&](int32_t storedReason) {
             *present = 0;
             *reason = storedReason;
-            *left = *top = *right = *bottom = -1;
-            *quality = kNotEvaluated;
+            *left = *top = *right = *bottom = kNoBoxSide;
+            *quality = kQualityNotEvaluated;
         };
         if (!wnd) {
-            absent(-1);
-            return 0;
+            absent(reason::none);
+            return result::ok;
         }
         const SegmentState& slot = wnd->request().segments[segmentOf(objectId, index)];
         if (!slot.present) {
             absent(slot.reason);
-            return 0;
+            return result::ok;
         }
         // Boxes are handed out relative to the returned image.
         const bool clipped = wnd->request().clipShown;
         const int ox = clipped ? wnd->request().clipRect.left : 0;
         const int oy = clipped ? wnd->request().clipRect.top : 0;
         *present = 1;
-        if (slot.box.left == -1 && slot.box.top == -1 && slot.box.right == -1 && slot.box.bottom == -1) {
-            *left = *top = *right = *bottom = -1;
+        if (slot.box == ClipRect{kNoBoxSide, kNoBoxSide, kNoBoxSide, kNoBoxSide}) {
+            *left = *top = *right = *bottom = kNoBoxSide;
         } else {
             *left = slot.box.left - ox;
             *top = slot.box.top - oy;
@@ -186,9 +186,9 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
             *bottom = slot.box.bottom - oy;
         }
         *reason = slot.reason;
-        *quality = algorithm == 1 ? slot.nfiq : algorithm == 2 ? slot.score : kNotEvaluated;
+        *quality = algorithm == 1 ? slot.nfiq : algorithm == 2 ? slot.score : kQualityNotEvaluated;
         if (segmentImage && slot.bitmap) BitmapToRaw(*slot.bitmap, segmentImage);
-        return 0;
+        return result::ok;
     });
 }
 
@@ -197,19 +197,19 @@ int32_t QORVGUI_SetFingerUnavailability(int32_t objectId, int32_t index, int32_t
         auto& dm = dataModule();
         if (!isMultiFinger(objectId)) {
             dm.reportParam("ScannedObjectID");
-            return 1;
+            return result::failed;
         }
         if (!validFingerIndex(objectId, index)) {
             dm.reportParam("Index");
-            return 1;
+            return result::failed;
         }
         const int32_t lowByte = reason & 0xFF;
         if (lowByte != 1 && lowByte != 2) {
             dm.reportParam("Reason");
-            return 1;
+            return result::failed;
         }
         if (TfrmAcquisition* wnd = openWindow(dm)) wnd->request().segments[segmentOf(objectId, index)].presetReason = lowByte;
-        return 0;
+        return result::ok;
     });
 }
 

@@ -5,11 +5,14 @@
 
 #include "platform/ports/BeeperLib.h"
 #include "platform/ports/QorvapiScanner.h"
+#include "platform/ports/ScannerPort.h"
 #include "platform/ports/QvfinimgSegmenter.h"
 #include "platform/ports/QvnfiqQuality.h"
 #include "platform/toolkit/Platform.h"
 #include "session/SessionControl.h"
 #include "texts/Translation.h"
+
+#include "objects/Codes.h"
 
 namespace qorv {
 
@@ -82,32 +85,32 @@ void TDataModuleMain::report(int code, std::u16string text) {
 }
 
 void TDataModuleMain::reportScannerError(std::string_view operation, int status) {
-    int code = 255;
+    int code = err::scannerUnknown;
     std::u16string text;
     switch (status) {
     case 1: {
         uint32_t detail = 0;
         scanner().getDriverDetail(&detail);
-        if (detail == 0xE0001005u) {
-            code = 100;
+        if (detail == scanner::kDriverBusy) {
+            code = err::driverBusy;
             text = texts::common(42);
         } else {
-            code = 101;
+            code = err::usbDriver;
             text = texts::common(0) + u" 0x" + hex8(detail);
         }
         break;
     }
     case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-        code = 100 + status;
+        code = err::driverBusy + status;
         text = texts::common(status - 1);
         break;
     case 9:
-        code = 109;
+        code = err::driverBusy + 9;
         text = texts::common(71);
         break;
     default:
         if (status >= 30 && status <= 39) {
-            code = 200;
+            code = err::scannerLibrary;
             text = texts::common(72 + (status - 30));
         } else {
             text = texts::common(8) + hex8(static_cast<uint32_t>(status));
@@ -117,11 +120,13 @@ void TDataModuleMain::reportScannerError(std::string_view operation, int status)
     report(code, text + u" (" + ascii(operation) + u")");
 }
 
+void TDataModuleMain::reportSessionNotOpen() { report(err::sessionNotOpen, texts::common(28)); }
+
 void TDataModuleMain::reportParam(std::string_view name) {
     std::u16string text = texts::common(62);
     const auto at = text.find(u"%s");
     if (at != std::u16string::npos) text.replace(at, 2, ascii(name));
-    report(4, std::move(text));
+    report(err::parameter, std::move(text));
 }
 
 void TDataModuleMain::ensureMinWindowHeight() {

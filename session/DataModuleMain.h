@@ -74,6 +74,8 @@ public:
     void reportScannerError(std::string_view operation, int status);
     // Code 4: common IDS_62 with the parameter name.
     void reportParam(std::string_view name);
+    // Code 6: common IDS_28, for every call that needs an open session.
+    void reportSessionNotOpen();
 
     // --- settings ---
     TSessionSettings settings;

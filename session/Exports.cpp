@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ports/ScannerPort.h"
+#include "objects/Codes.h"
 #include "platform/toolkit/Platform.h"
 #include "session/AnsiText.h"
 #include "session/DataModuleMain.h"
@@ -23,9 +24,9 @@ void reportEscapedException(std::string_view exportName, bool outOfMemory) noexc
     try {
         auto& dm = dataModule();
         if (outOfMemory)
-            dm.report(1, texts::acq(0));
+            dm.report(err::memory, texts::acq(0));
         else
-            dm.report(255, texts::common(81) + u" (" + std::u16string(exportName.begin(), exportName.end()) + u")");
+            dm.report(err::scannerUnknown, texts::common(81) + u" (" + std::u16string(exportName.begin(), exportName.end()) + u")");
     } catch (...) {
         // Nothing left to report with.
     }
@@ -69,13 +70,13 @@ namespace {
 
 bool checkObject(TDataModuleMain& dm, int32_t objectId) {
     if (isValidObject(objectId)) return true;
-    dm.report(7, texts::common(32));
+    dm.report(err::unknownObject, texts::common(32));
     return false;
 }
 
 int32_t failParam(TDataModuleMain& dm, std::string_view name) {
     dm.reportParam(name);
-    return 1;
+    return result::failed;
 }
 
 }  // namespace
@@ -123,21 +124,21 @@ int32_t QORVGUI_SetWindowSizeAndPosition(int32_t left, int32_t top, int32_t widt
         s.windowTop = g.top;
         s.windowWidth = g.width;
         s.windowHeight = g.height;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetWindowSizeAndPosition(int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
     return guarded("QORVGUI_GetWindowSizeAndPosition", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{left, "Left"}, {top, "Top"}, {width, "Width"}, {height, "Height"}})) return 1;
+        if (!outPointersSet(dm, {{left, "Left"}, {top, "Top"}, {width, "Width"}, {height, "Height"}})) return result::failed;
         dm.minWindowHeight();  // the default height is the minimum height
         const auto& s = dm.settings;
         *left = s.windowLeft;
         *top = s.windowTop;
         *width = s.windowWidth;
         *height = s.windowHeight;
-        return 0;
+        return result::ok;
     });
 }
 
@@ -152,7 +153,7 @@ int32_t QORVGUI_SetProductName(const char* name) {
 int32_t QORVGUI_SetProductNameW(const char16_t* name) {
     return guarded("QORVGUI_SetProductNameW", [&] {
         if (name) dataModule().productName = name;
-        return 0;
+        return result::ok;
     });
 }
 
@@ -162,15 +163,15 @@ int32_t QORVGUI_SetImageSize(int32_t objectId, int32_t width, int32_t height) {
     return guarded("QORVGUI_SetImageSize", [&] {
         auto& dm = dataModule();
         if (!dm.sessionOpen) {
-            dm.report(6, texts::common(28));
-            return 1;
+            dm.reportSessionNotOpen();
+            return result::failed;
         }
-        if (!checkObject(dm, objectId)) return 1;
+        if (!checkObject(dm, objectId)) return result::failed;
         auto& scanner = dm.scanner();
         uint32_t options = 0;
         if (int st = scanner.getSupportedScanOptions(&options); st != 0) {
             dm.reportScannerError("QORVAPI_GetSupportedScanOptions", st);
-            return 1;
+            return result::failed;
         }
         int32_t flag = 1;
         if (isRolledFinger(objectId)) flag = 0;
@@ -179,7 +180,7 @@ int32_t QORVGUI_SetImageSize(int32_t objectId, int32_t width, int32_t height) {
         const int area = scanner.getObjectScanArea(objectId);
         if (int st = scanner.getImageSize(area, flag, scanner::kSizeFull, &maxW, &maxH); st != 0) {
             dm.reportScannerError("QORVAPI_GetImageSize", st);
-            return 1;
+            return result::failed;
         }
         const SizeCorrection w = correctImageDimension(width, maxW);
         if (w.corrected) dm.reportParam("Width");
@@ -195,22 +196,22 @@ int32_t QORVGUI_GetImageSize(int32_t objectId, int32_t* width, int32_t* height) 
     return guarded("QORVGUI_GetImageSize", [&] {
         auto& dm = dataModule();
         if (!dm.sessionOpen) {
-            dm.report(6, texts::common(28));
-            return 1;
+            dm.reportSessionNotOpen();
+            return result::failed;
         }
-        if (!checkObject(dm, objectId)) return 1;
-        if (!outPointersSet(dm, {{width, "Width"}, {height, "Height"}})) return 1;
+        if (!checkObject(dm, objectId)) return result::failed;
+        if (!outPointersSet(dm, {{width, "Width"}, {height, "Height"}})) return result::failed;
         auto& scanner = dm.scanner();
         uint32_t offered = 0;
         scanner.getAvailableScanAreas(&offered);
         const auto area = static_cast<uint32_t>(scanner.getObjectScanArea(objectId));
         if ((offered & area) == 0 || area == 0) {
             dm.reportScannerError("QORVGUI_GetImageSize", scanner::kObjectNotSupported);
-            return 1;
+            return result::failed;
         }
         *width = dm.settings.imageWidth[objectId];
         *height = dm.settings.imageHeight[objectId];
-        return 0;
+        return result::ok;
     });
 }
 
@@ -219,7 +220,7 @@ int32_t QORVGUI_SetFingerprintQualityAlgorithm(int32_t algorithm) {
         auto& dm = dataModule();
         dm.settings.qualityAlgorithm = algorithm;
         if (algorithm != 1 && algorithm != 2) dm.reportParam("AlgorithmID");
-        return 0;
+        return result::ok;
     });
 }
 
@@ -230,51 +231,51 @@ int32_t QORVGUI_GetFingerprintQualityAlgorithm(void) {
 int32_t QORVGUI_SetFingerprintQualityThresholds(int32_t objectId, int32_t threshold1, int32_t threshold2) {
     return guarded("QORVGUI_SetFingerprintQualityThresholds", [&] {
         auto& dm = dataModule();
-        if (!checkObject(dm, objectId)) return 1;
+        if (!checkObject(dm, objectId)) return result::failed;
         if (isMultiFinger(objectId)) return failParam(dm, "ScannedObjectID");
         const int algorithm = dm.settings.qualityAlgorithm;
         if (algorithm != 1 && algorithm != 2) {
-            dm.report(9, texts::common(66));
-            return 1;
+            dm.report(err::noQualityAlgorithm, texts::common(66));
+            return result::failed;
         }
         if (auto c = checkQualityThresholds(algorithm, threshold1, threshold2); !c) return failParam(dm, c.failed);
         dm.settings.qualityThreshold1[objectId] = threshold1;
         dm.settings.qualityThreshold2[objectId] = threshold2;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetFingerprintQualityThresholds(int32_t objectId, int32_t* threshold1, int32_t* threshold2) {
     return guarded("QORVGUI_GetFingerprintQualityThresholds", [&] {
         auto& dm = dataModule();
-        if (!checkObject(dm, objectId)) return 1;
+        if (!checkObject(dm, objectId)) return result::failed;
         if (isMultiFinger(objectId)) return failParam(dm, "ScannedObjectID");
-        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return result::failed;
         *threshold1 = dm.settings.qualityThreshold1[objectId];
         *threshold2 = dm.settings.qualityThreshold2[objectId];
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_SetContrastThresholds(int32_t objectId, int32_t threshold1, int32_t threshold2) {
     return guarded("QORVGUI_SetContrastThresholds", [&] {
         auto& dm = dataModule();
-        if (!checkObject(dm, objectId)) return 1;
+        if (!checkObject(dm, objectId)) return result::failed;
         if (auto c = checkContrastThresholds(threshold1, threshold2); !c) return failParam(dm, c.failed);
         dm.settings.contrastThreshold1[objectId] = threshold1;
         dm.settings.contrastThreshold2[objectId] = threshold2;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetContrastThresholds(int32_t objectId, int32_t* threshold1, int32_t* threshold2) {
     return guarded("QORVGUI_GetContrastThresholds", [&] {
         auto& dm = dataModule();
-        if (!checkObject(dm, objectId)) return 1;
-        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
+        if (!checkObject(dm, objectId)) return result::failed;
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return result::failed;
         *threshold1 = dm.settings.contrastThreshold1[objectId];
         *threshold2 = dm.settings.contrastThreshold2[objectId];
-        return 0;
+        return result::ok;
     });
 }
 
@@ -283,18 +284,18 @@ int32_t QORVGUI_SetArtefactsThresholds(int32_t threshold1, int32_t threshold2) {
         auto& s = dataModule().settings;
         s.artefactsThreshold1 = threshold1;
         s.artefactsThreshold2 = threshold2;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetArtefactsThresholds(int32_t* threshold1, int32_t* threshold2) {
     return guarded("QORVGUI_GetArtefactsThresholds", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return result::failed;
         const auto& s = dm.settings;
         *threshold1 = s.artefactsThreshold1;
         *threshold2 = s.artefactsThreshold2;
-        return 0;
+        return result::ok;
     });
 }
 
@@ -303,16 +304,16 @@ int32_t QORVGUI_SetPatternValidityThreshold(int32_t threshold) {
         auto& dm = dataModule();
         if (auto c = checkPercentThreshold(threshold); !c) return failParam(dm, c.failed);
         dm.settings.patternValidityThreshold = threshold;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetPatternValidityThreshold(int32_t* threshold) {
     return guarded("QORVGUI_GetPatternValidityThreshold", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return 1;
+        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return result::failed;
         *threshold = dm.settings.patternValidityThreshold;
-        return 0;
+        return result::ok;
     });
 }
 
@@ -321,16 +322,16 @@ int32_t QORVGUI_SetPatternCompletenessThreshold(int32_t threshold) {
         auto& dm = dataModule();
         if (auto c = checkPercentThreshold(threshold); !c) return failParam(dm, c.failed);
         dm.settings.patternCompletenessThreshold = threshold;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetPatternCompletenessThreshold(int32_t* threshold) {
     return guarded("QORVGUI_GetPatternCompletenessThreshold", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return 1;
+        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return result::failed;
         *threshold = dm.settings.patternCompletenessThreshold;
-        return 0;
+        return result::ok;
     });
 }
 
@@ -339,16 +340,16 @@ int32_t QORVGUI_SetInclinationThreshold(int32_t threshold) {
         auto& dm = dataModule();
         if (auto c = checkInclinationThreshold(threshold); !c) return failParam(dm, c.failed);
         dm.settings.inclinationThreshold = threshold;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetInclinationThreshold(int32_t* threshold) {
     return guarded("QORVGUI_GetInclinationThreshold", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return 1;
+        if (!outPointersSet(dm, {{threshold, "Threshold"}})) return result::failed;
         *threshold = dm.settings.inclinationThreshold;
-        return 0;
+        return result::ok;
     });
 }
 
@@ -357,34 +358,34 @@ int32_t QORVGUI_SetLowerHalfPalmCompletenessThresholds(int32_t threshold1, int32
         auto& s = dataModule().settings;
         s.lowerPalmCompletenessThreshold1 = threshold1;
         s.lowerPalmCompletenessThreshold2 = threshold2;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetLowerHalfPalmCompletenessThresholds(int32_t* threshold1, int32_t* threshold2) {
     return guarded("QORVGUI_GetLowerHalfPalmCompletenessThresholds", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return 1;
+        if (!outPointersSet(dm, {{threshold1, "Threshold1"}, {threshold2, "Threshold2"}})) return result::failed;
         const auto& s = dm.settings;
         *threshold1 = s.lowerPalmCompletenessThreshold1;
         *threshold2 = s.lowerPalmCompletenessThreshold2;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_SetBlockAutoCaptureMask(int32_t mask) {
     return guarded("QORVGUI_SetBlockAutoCaptureMask", [&] {
         dataModule().settings.blockAutoCaptureMask = static_cast<uint32_t>(mask);
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_GetBlockAutoCaptureMask(int32_t* mask) {
     return guarded("QORVGUI_GetBlockAutoCaptureMask", [&] {
         auto& dm = dataModule();
-        if (!outPointersSet(dm, {{mask, "Mask"}})) return 1;
+        if (!outPointersSet(dm, {{mask, "Mask"}})) return result::failed;
         *mask = static_cast<int32_t>(dm.settings.blockAutoCaptureMask);
-        return 0;
+        return result::ok;
     });
 }
 
@@ -392,14 +393,14 @@ int32_t QORVGUI_SetIgnoreDiagnosticMask(int32_t mask) {
     return guarded("QORVGUI_SetIgnoreDiagnosticMask", [&] {
         // Bits 0x1 and 0x2 can never be ignored.
         dataModule().settings.ignoreDiagnosticMask = static_cast<uint32_t>(mask) & ~0x3u;
-        return 0;
+        return result::ok;
     });
 }
 
 int32_t QORVGUI_SetFlatFingerOnRollArea(int32_t enable) {
     return guarded("QORVGUI_SetFlatFingerOnRollArea", [&] {
         dataModule().settings.flatFingerOnRollArea = (enable & 0xFF) != 0;
-        return 0;
+        return result::ok;
     });
 }
 

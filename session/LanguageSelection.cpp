@@ -7,6 +7,8 @@
 #include "texts/LanguageInForce.h"
 #include "texts/Translation.h"
 
+#include "objects/Codes.h"
+
 namespace qorv {
 
 namespace {
@@ -21,7 +23,7 @@ int resolveLanguage(int id) { return texts::langList().resolveLanguage(id); }
 
 int selectLanguage(TDataModuleMain& dm, int32_t languageId) {
     if (!texts::langList().isKnownLanguage(languageId)) {
-        dm.report(2, u"Invalid language ID specified.");
+        dm.report(err::languageId, u"Invalid language ID specified.");
         return 1;
     }
     if (languageId == kDefaultLanguage) {
@@ -30,7 +32,7 @@ int selectLanguage(TDataModuleMain& dm, int32_t languageId) {
     }
     texts::setLanguageId(resolveLanguage(languageId));
     if (texts::languageId() == -1) {
-        dm.report(3, u"File for the specified language not found.");
+        dm.report(err::languageFile, u"File for the specified language not found.");
         return 1;
     }
     return applyLanguage(dm);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "objects/Codes.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/ports/SegmenterPort.h"
 #include "session/DataModuleMain.h"
@@ -26,13 +27,13 @@ bool setUpRotationBuffer(TDataModuleMain& dm) {
     // A size the scanner cannot mean (negative, beyond what a buffer size can
     // say) is treated like memory that cannot be had.
     if (n < 0 || n > 2147483647.0) {
-        dm.report(1, u"Insufficient memory for 1000 Dpi rotation buffer");
+        dm.report(err::memory, u"Insufficient memory for 1000 Dpi rotation buffer");
         return false;
     }
     const auto size = static_cast<int32_t>(n);
     dm.rotationBuffer.reset(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
     if (!dm.rotationBuffer) {
-        dm.report(1, u"Insufficient memory for 1000 Dpi rotation buffer");
+        dm.report(err::memory, u"Insufficient memory for 1000 Dpi rotation buffer");
         return false;
     }
     dm.rotationBufferSize = size;

@@ -13,6 +13,8 @@
 #include "session/Version.h"
 #include "texts/Translation.h"
 
+#include "objects/Codes.h"
+
 namespace qorv {
 
 namespace {
@@ -88,7 +90,7 @@ bool computeDefaultImageSizes(TDataModuleMain& dm) {
         dm.reportScannerError("QORVAPI_GetAvailableScanAreas", st);
         return false;
     }
-    const int f = (features & 0x4) ? 2 : 1;
+    const int f = (features & feature::dpi1000) ? 2 : 1;
     const int flatFlag = (dm.settings.flatFingerOnRollArea && (options & 0x20)) ? 0 : 1;
 
     auto& s = dm.settings;
@@ -114,16 +116,16 @@ bool computeDefaultImageSizes(TDataModuleMain& dm) {
 
 int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMode, std::u16string personId,
                  int32_t sessionOptions) {
-    if (!computeDefaultImageSizes(dm)) return 1;
+    if (!computeDefaultImageSizes(dm)) return result::failed;
     if (ownerWindow != 0 && !tk::platform().isWindow(ownerWindow)) {
         dm.reportParam("OwnerHandle");
-        return 1;
+        return result::failed;
     }
     dm.ownerWindow = ownerWindow;
-    if (dm.acquisitionInProgress) return 4;
+    if (dm.acquisitionInProgress) return result::busy;
     if (dm.sessionOpen) {
-        dm.report(5, texts::common(25));
-        return 1;
+        dm.report(err::sessionOpen, texts::common(25));
+        return result::failed;
     }
 
     dm.beeper().init(2, 0);
@@ -133,7 +135,7 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
     char deviceName[20] = {};
     if (int st = scanner.getCurrentDevice(&model, deviceName); st != 0) {
         dm.reportScannerError("QORVAPI_GetCurrentDevice", st);
-        return 1;
+        return result::failed;
     }
     dm.deviceModel = model;
     dm.deviceModelName = modelName(model);
@@ -141,11 +143,11 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
     uint32_t features = 0;
     if (int st = scanner.getDeviceFeatures(&features); st != 0) {
         dm.reportScannerError("QORVAPI_GetDeviceFeatures", st);
-        return 1;
+        return result::failed;
     }
     dm.deviceFeatures = features;
 
-    if ((features & 0x4) && !setUpRotationBuffer(dm)) return 1;
+    if ((features & feature::dpi1000) && !setUpRotationBuffer(dm)) return result::failed;
 
     // The segment editor's cursors; registered here rather than at load so that
     // loading the library never opens the display.
@@ -160,7 +162,7 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
         window.reset();
         // A failed start leaves nothing of the session behind.
         releaseRotationBuffer(dm);
-        return 1;
+        return result::failed;
     }
 
     const auto& s = dm.settings;
@@ -171,11 +173,11 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
     dm.slapMarks.clear();
     dm.referenceMinutiae.releaseAll();
     dm.sessionOpen = true;
-    return 0;
+    return result::ok;
 }
 
 int stopSession(TDataModuleMain& dm) {
-    if (dm.acquisitionInProgress) return 4;
+    if (dm.acquisitionInProgress) return result::busy;
     if (dm.sessionOpen) {
         if (auto& window = dm.acquisitionWindow) {
             const tk::Rect b = window->geometry();
@@ -193,7 +195,7 @@ int stopSession(TDataModuleMain& dm) {
     releaseRotationBuffer(dm);
     dm.referenceMinutiae.releaseAll();
     dm.scanner().release();
-    return 0;
+    return result::ok;
 }
 
 }  // namespace qorv

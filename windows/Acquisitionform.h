@@ -28,6 +28,7 @@
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
 #include "windows/LayoutRules.h"
+#include "platform/ports/ScannerPort.h"
 #include "platform/ports/SegmenterPort.h"
 #include "platform/toolkit/BoxEditor.h"
 #include "platform/toolkit/Elements.h"
@@ -123,12 +124,9 @@ public:
     }
 
     // ---- scanner events and live preview ----------------------------------------------
-    int handleScannerEvent(int32_t kind, int32_t errorCode, uint32_t frameFlags, const uint8_t* frameData,
-                           int32_t frameWidthArg, int32_t frameHeightArg, double currentRate, double nominalRate,
-                           uint32_t diagnostics);
+    int handleScannerEvent(const ScannerEvent& event);
     int onPreviewStarted();
-    int onFrame(uint32_t frameFlags, const uint8_t* data, int32_t width, int32_t height, double currentRate,
-                double nominalRate, uint32_t diagnostics, bool isFinal);
+    int onFrame(const ScannerEvent& event, bool isFinal);
     int onAcquisitionStarted();
     void onAcquisitionEnded(bool rollCompletedFlag);
     void showFrame();

@@ -23,22 +23,18 @@ char16_t decimalSeparator() {
 }
 }  // namespace
 
-int TfrmAcquisition::handleScannerEvent(int32_t kind, int32_t errorCode, uint32_t frameFlags,
-                                        const uint8_t* data, int32_t width, int32_t height, double currentRate,
-                                        double nominalRate, uint32_t diagnostics) {
-    switch (kind) {
+int TfrmAcquisition::handleScannerEvent(const ScannerEvent& e) {
+    switch (e.kind) {
     case scanner::kEventPreviewStarted: return onPreviewStarted();
-    case scanner::kEventFrame:
-        return onFrame(frameFlags, data, width, height, currentRate, nominalRate, diagnostics, false);
+    case scanner::kEventFrame: return onFrame(e, false);
     case scanner::kEventAcquisitionStarted: onAcquisitionStarted(); return 1;
     case scanner::kEventAcquisitionEnded:
-        if (!(frameFlags & scanner::kFrameNoFinal) && data)
-            onFrame(frameFlags, data, width, height, currentRate, nominalRate, diagnostics, true);
-        onAcquisitionEnded((frameFlags & scanner::kFrameRollComplete) != 0);
+        if (!(e.frameFlags & scanner::kFrameNoFinal) && e.frameData) onFrame(e, true);
+        onAcquisitionEnded((e.frameFlags & scanner::kFrameRollComplete) != 0);
         return 1;
     case scanner::kEventError:
         req_.scannerBusy = false;
-        session.reportScannerError("GetFrame", errorCode);
+        session.reportScannerError("GetFrame", e.errorCode);
         failRequest();
         return 0;
     default: return 0;
@@ -75,8 +71,10 @@ int TfrmAcquisition::onPreviewStarted() {
     return 1;
 }
 
-int TfrmAcquisition::onFrame(uint32_t frameFlags, const uint8_t* data, int32_t width, int32_t height,
-                             double currentRate, double nominalRate, uint32_t diagnostics, bool isFinal) {
+int TfrmAcquisition::onFrame(const ScannerEvent& e, bool isFinal) {
+    const uint8_t* data = e.frameData;
+    const int32_t width = e.frameWidth, height = e.frameHeight;
+    const uint32_t diagnostics = e.diagnostics;
     if (req_.decided()) return 0;
     const bool rolled = isRolledFinger(req_.currentObjectId);
     if (diagnostics & diagRollToLeft)
@@ -86,9 +84,9 @@ int TfrmAcquisition::onFrame(uint32_t frameFlags, const uint8_t* data, int32_t w
 
     req_.diagnosticFlags = diagnostics & ~settings.ignoreDiagnosticMask;
     refreshDiagnostics();
-    if (nominalRate != 0) {
-        req_.currentFrameRate = currentRate;
-        req_.nominalFrameRate = nominalRate;
+    if (e.nominalFrameRate != 0) {
+        req_.currentFrameRate = e.currentFrameRate;
+        req_.nominalFrameRate = e.nominalFrameRate;
         updateFrameRate();
     }
     if (data && width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide) {
@@ -133,7 +131,7 @@ int TfrmAcquisition::onFrame(uint32_t frameFlags, const uint8_t* data, int32_t w
         scannerFailed("QORVAPI_GetClippingRegionPosition", st);
         return 0;
     }
-    if (!(frameFlags & scanner::kFrameFullPixels)) {
+    if (!(e.frameFlags & scanner::kFrameFullPixels)) {
         x = scalePreviewPosition(x, req_.previewScale);
         y = scalePreviewPosition(y, req_.previewScale);
     }

@@ -80,12 +80,10 @@ void TfrmAcquisition::startAcquisition() {
     ScanOptionInput so;
     if (!readScanOptions(req_.currentObjectId, so)) return;
     std::weak_ptr<bool> alive = alive_;
-    ScannerEventHandler handler = [this, alive](int32_t kind, int32_t errorCode, uint32_t flags, const uint8_t* data,
-                                                int32_t w, int32_t h, double current, double nominal,
-                                                uint32_t diagnostics, void*) {
+    ScannerEventHandler handler = [this, alive](const ScannerEvent& e) {
         auto a = alive.lock();
         if (!a || !*a) return 0;
-        return handleScannerEvent(kind, errorCode, flags, data, w, h, current, nominal, diagnostics);
+        return handleScannerEvent(e);
     };
     const int st = scanner().startAcquisition(
         req_.currentObjectId, scanOptionWord(so), std::move(handler), this, scanner::kModeEvents,

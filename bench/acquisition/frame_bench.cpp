@@ -80,8 +80,8 @@ void runFrames(benchmark::State& state, bool pump) {
     const auto frame = makeFrame();
     int n = 0;
     for (auto _ : state) {
-        s.w->handleScannerEvent(scanner::kEventFrame, 0, scanner::kFrameFullPixels, frame.data(), kWidth, kHeight,
-                                24.5, 25, 0);
+        s.w->handleScannerEvent(
+            {scanner::kEventFrame, 0, scanner::kFrameFullPixels, frame.data(), kWidth, kHeight, 24.5, 25, 0});
         if (pump) tk::platform().pumpMessages();
         // The fake keeps a log of every call; keep it short.
         if (++n % 512 == 0) s.scanner.clearCalls();

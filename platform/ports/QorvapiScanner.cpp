@@ -57,8 +57,8 @@ int onScannerEvent(int32_t kind, int32_t errorCode, uint32_t frameFlags, const u
         if (!reg->alive || !reg->handler) return 0;
         // An exception must not unwind into the scanner library's thread.
         try {
-            return reg->handler(kind, errorCode, frameFlags, frameData, frameWidth, frameHeight, currentFrameRate,
-                                nominalFrameRate, diagnostics, reg->context);
+            return reg->handler(ScannerEvent{kind, errorCode, frameFlags, frameData, frameWidth, frameHeight,
+                                             currentFrameRate, nominalFrameRate, diagnostics});
         } catch (...) {
             return 0;
         }

@@ -7,12 +7,23 @@
 
 namespace qorv {
 
-// The ten arguments of a scanner event, in the library's order. Returns what the
-// library gets back from its handler.
-using ScannerEventHandler =
-    std::function<int(int32_t kind, int32_t errorCode, uint32_t frameFlags, const uint8_t* frameData,
-                      int32_t frameWidth, int32_t frameHeight, double currentFrameRate, double nominalFrameRate,
-                      uint32_t diagnostics, void* context)>;
+// One event of the scanner library: the arguments of its event callback, in
+// the library's order, as one value. The frame buffer stays the library's and
+// is valid until the next start; the product only reads it.
+struct ScannerEvent {
+    int32_t kind = 0;
+    int32_t errorCode = 0;
+    uint32_t frameFlags = 0;
+    const uint8_t* frameData = nullptr;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    double currentFrameRate = 0;
+    double nominalFrameRate = 0;
+    uint32_t diagnostics = 0;
+};
+
+// Returns what the library gets back from its handler.
+using ScannerEventHandler = std::function<int(const ScannerEvent&)>;
 
 // Values of the scanner library the workflow tests for. The same numbers as
 // qorvapi.h; kept here so the core does not include the library's header.

@@ -103,8 +103,8 @@ int FakeScanner::deliver(int32_t kind, int32_t errorCode, uint32_t frameFlags, c
     if (!handler_) return 0;
     // A copy: the handler may start a new acquisition, which replaces handler_.
     ScannerEventHandler handler = handler_;
-    return handler(kind, errorCode, frameFlags, frameData, frameWidth, frameHeight, currentFrameRate,
-                   nominalFrameRate, diagnostics, context_);
+    return handler(ScannerEvent{kind, errorCode, frameFlags, frameData, frameWidth, frameHeight, currentFrameRate,
+                                nominalFrameRate, diagnostics});
 }
 
 int FakeScanner::deliverPreviewStarted() { return deliver(scanner::kEventPreviewStarted); }

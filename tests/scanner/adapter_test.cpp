@@ -1,6 +1,6 @@
 // The production scanner port over the simulator: events reach the handler on
-// the thread that runs the marshal's calls (the UI thread), with the product's
-// context, and the handler can stop the acquisition from there.
+// the thread that runs the marshal's calls (the UI thread), as one value with
+// the library's arguments, and the handler can stop the acquisition from there.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -62,7 +62,7 @@ private:
 struct Seen {
     int32_t kind;
     std::thread::id thread;
-    void* context;
+    bool frame;  // a buffer of a positive size came with the event
 };
 
 class Adapter : public ::testing::Test {
@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(Adapter, EventsRunOnTheUiThreadWithTheProductsContext) {
+TEST_F(Adapter, EventsRunOnTheUiThreadAsValues) {
     UiThread ui;
     std::vector<Seen> seen;  // touched on the UI thread only
     int product = 0;
@@ -84,16 +84,17 @@ TEST_F(Adapter, EventsRunOnTheUiThreadWithTheProductsContext) {
         returned.push_back(r);
         return r;
     });
-    auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
-                       void* context) {
-        seen.push_back({kind, std::this_thread::get_id(), context});
+    auto handler = [&](const qorv::ScannerEvent& e) {
+        seen.push_back({e.kind, std::this_thread::get_id(),
+                        e.frameData != nullptr && e.frameWidth > 0 && e.frameHeight > 0});
+        const int32_t kind = e.kind;
         return kind == QORVAPI_EVENT_FRAME ? 1 : 7;
     };
     ASSERT_EQ(scanner.startAcquisition(23, 0, handler, &product, 4, 0, 0), QORVAPI_OK);
     ASSERT_TRUE(ui.pumpUntil([&] { return !seen.empty() && seen.back().kind == QORVAPI_EVENT_ACQUISITION_ENDED; }));
     for (const auto& s : seen) {
         EXPECT_EQ(s.thread, std::this_thread::get_id());
-        EXPECT_EQ(s.context, &product);
+        if (s.kind == QORVAPI_EVENT_FRAME) EXPECT_TRUE(s.frame);
     }
     EXPECT_EQ(seen.front().kind, QORVAPI_EVENT_PREVIEW_STARTED);
     // What the handler answered went back to the library through the marshal.
@@ -117,8 +118,8 @@ TEST_F(Adapter, StopFromTheHandlerOnTheUiThreadDoesNotDeadlock) {
     UiThread ui;
     qorv::QorvapiScanner scanner([&](std::function<int()> fn) { return ui.invoke(std::move(fn)); });
     std::vector<int32_t> kinds;
-    auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
-                       void*) {
+    auto handler = [&](const qorv::ScannerEvent& e) {
+        const int32_t kind = e.kind;
         if (kind == QORVAPI_EVENT_FRAME && kinds.back() != QORVAPI_EVENT_FRAME) { EXPECT_EQ(scanner.stopAcquisition(), 0); }
         kinds.push_back(kind);
         return 1;
@@ -132,8 +133,8 @@ TEST_F(Adapter, WithoutMarshalEventsRunOnTheLibrarysThreadAndExceptionsStayThere
     std::atomic<bool> ended{false};
     std::atomic<bool> otherThread{true};
     const auto self = std::this_thread::get_id();
-    auto handler = [&](int32_t kind, int32_t, uint32_t, const uint8_t*, int32_t, int32_t, double, double, uint32_t,
-                       void*) -> int {
+    auto handler = [&](const qorv::ScannerEvent& e) -> int {
+        const int32_t kind = e.kind;
         if (std::this_thread::get_id() == self) otherThread = false;
         if (kind == QORVAPI_EVENT_ACQUISITION_ENDED) ended = true;
         if (kind == QORVAPI_EVENT_FRAME) throw std::runtime_error("the product's fault");

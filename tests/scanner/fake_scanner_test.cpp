@@ -69,13 +69,10 @@ TEST(FakeScanner, DeliversEventsToTheRegisteredHandler) {
     EXPECT_EQ(fake.deliverPreviewStarted(), 0) << "no handler yet";
     std::vector<std::pair<int32_t, const uint8_t*>> got;
     int ctx = 0;
-    void* seenContext = nullptr;
     fake.startAcquisition(2, 0,
-                          [&](int32_t kind, int32_t, uint32_t, const uint8_t* data, int32_t, int32_t, double, double,
-                              uint32_t, void* context) {
-                              got.emplace_back(kind, data);
-                              seenContext = context;
-                              return kind;
+                          [&](const qorv::ScannerEvent& e) {
+                              got.emplace_back(e.kind, e.frameData);
+                              return e.kind;
                           },
                           &ctx, 4, 0, 0);
     fake.onStop = [&] { fake.deliverAcquisitionEnded(0x1, 8, 4, 200); };
@@ -88,7 +85,7 @@ TEST(FakeScanner, DeliversEventsToTheRegisteredHandler) {
     EXPECT_EQ(frame[7], 50) << "the frame stays readable after its event";
     EXPECT_EQ(got[2].first, 8);
     EXPECT_EQ(fake.lastFrame()[31], 200);
-    EXPECT_EQ(seenContext, &ctx);
+    EXPECT_EQ(fake.handlerContext(), &ctx);
 }
 
 }  // namespace
