@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "acquisition/ControlsRules.h"
@@ -19,6 +21,27 @@
 #include "platform/toolkit/Bitmap.h"
 
 namespace qorv {
+
+// An allocator whose elements start uninitialised: resize() reserves memory
+// without writing it, so large work buffers cost no resident pages until used.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // Where a request stands. The window's buttons follow from it; the commands
 // and the scanner's events move it on.
@@ -92,7 +115,9 @@ struct TAcquisitionRequest {
     std::shared_ptr<tk::Bitmap> frameBitmap;
     std::shared_ptr<tk::Bitmap> resultBitmap;
     tk::Bitmap::Palette greyPalette{};
-    std::vector<uint8_t> segmenterWorkBuffer;
+    // Reserved at its contract's size but not filled: pages the segmentation
+    // library never reads are never touched (a session without slaps stays small).
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> segmenterWorkBuffer;
 
     // ---- clipping rectangle ------------------------------------------------------------
     ClipRect clipRect;

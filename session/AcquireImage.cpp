@@ -98,9 +98,13 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
     } requestEnd{dm, *wnd, platform, owner};
 
     wnd->prepareObject(objectId);
-    while (!wnd->request().decided() || wnd->request().scannerBusy) {
+    // Pump, then sleep until there is work (a frame handed over by the scanner's
+    // thread, a timer, a host event) rather than polling.
+    const auto waiting = [&] { return !wnd->request().decided() || wnd->request().scannerBusy; };
+    while (waiting()) {
         platform.pumpMessages();
-        platform.sleep(1);
+        if (!waiting()) break;
+        platform.waitForWork();
     }
     requestEnd.finish();
 

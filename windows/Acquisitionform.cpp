@@ -269,7 +269,7 @@ bool TfrmAcquisition::initWindow() {
         req_.frameBitmap->setPalette(req_.greyPalette);
         req_.resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
         req_.resultBitmap->setPalette(req_.greyPalette);
-        req_.segmenterWorkBuffer.assign(kSegmenterWorkBufferSize, 0);
+        req_.segmenterWorkBuffer.resize(kSegmenterWorkBufferSize);
     } catch (const std::bad_alloc&) {
         session.report(1, texts::acq(0));
         return false;

@@ -201,6 +201,8 @@ private:
     // The request this window renders.
     TAcquisitionRequest req_;
     tk::Point clipDragOrigin;
+    // The roll prompt (acquisition IDS_75 or IDS_76) the message line shows; 0 for any other text.
+    int rollPromptShown_ = 0;
     std::array<std::unique_ptr<TSeqItem>, kObjectItemCount> objectItems;
     std::array<SegmentSlot, 4> segmentSlots;
 

@@ -1,5 +1,7 @@
 // The diagnostics list of the acquisition window: one line per listed bit of the
 // last frame's diagnostic word, coloured by severity, explained on request.
+#include <algorithm>
+
 #include "windows/Acquisitionform.h"
 #include "evaluation/DiagnosticRules.h"
 #include "texts/MessageBox.h"
@@ -9,9 +11,18 @@ namespace qorv {
 
 void TfrmAcquisition::refreshDiagnostics() {
     const auto listing = listDiagnostics(req_.diagnosticFlags);
-    lstDiag.clear();
-    for (const auto& line : listing.lines)
-        lstDiag.addLine(texts::acq(line.listTextId), static_cast<std::intptr_t>(line.bit));
+    // Every frame carries a diagnostic word; the list is rebuilt only when its
+    // lines change (the texts of the same bits are the same within a request).
+    const auto& shown = lstDiag.lines();
+    const bool same = std::equal(shown.begin(), shown.end(), listing.lines.begin(), listing.lines.end(),
+                                 [](const tk::ListBox::Line& l, const DiagnosticLine& d) {
+                                     return l.object == static_cast<std::intptr_t>(d.bit);
+                                 });
+    if (!same) {
+        lstDiag.clear();
+        for (const auto& line : listing.lines)
+            lstDiag.addLine(texts::acq(line.listTextId), static_cast<std::intptr_t>(line.bit));
+    }
     req_.diagnosticsListed = listing.colour != DiagListColour::Neutral;
     switch (listing.colour) {
     case DiagListColour::Neutral: lstDiag.setColor(tk::colors::window); break;

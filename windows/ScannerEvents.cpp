@@ -77,10 +77,13 @@ int TfrmAcquisition::onFrame(const ScannerEvent& e, bool isFinal) {
     const uint32_t diagnostics = e.diagnostics;
     if (req_.decided()) return 0;
     const bool rolled = isRolledFinger(req_.currentObjectId);
-    if (diagnostics & diagRollToLeft)
-        showMessage(texts::acq(75), MessageKind::Normal);
-    else if (diagnostics & diagRollToRight)
-        showMessage(texts::acq(76), MessageKind::Normal);
+    // The prompt is looked up only when the message line does not show it yet:
+    // rolled frames carry it every time.
+    const int prompt = (diagnostics & diagRollToLeft) ? 75 : (diagnostics & diagRollToRight) ? 76 : 0;
+    if (prompt != 0 && prompt != rollPromptShown_) {
+        showMessage(texts::acq(prompt), MessageKind::Normal);
+        rollPromptShown_ = prompt;
+    }
 
     req_.diagnosticFlags = diagnostics & ~settings.ignoreDiagnosticMask;
     refreshDiagnostics();
@@ -190,10 +193,7 @@ void TfrmAcquisition::updateContrastBar(int value) {
     if (!(pbContrast.barColor() == c)) pbContrast.setBarColor(c);
     pbContrast.setPosition(value);
     pbContrast.setCaption(unicode::decimal(value));
-    shpLimit1.bringToFront();
-    shpLimit2.bringToFront();
-    shp0.bringToFront();
-    shp100.bringToFront();
+    tk::Element::bringToFront({&shpLimit1, &shpLimit2, &shp0, &shp100});
 }
 
 void TfrmAcquisition::updatePalmCompletenessBar(int value) {
@@ -203,10 +203,7 @@ void TfrmAcquisition::updatePalmCompletenessBar(int value) {
     if (!(pbPalmCompleteness.barColor() == c)) pbPalmCompleteness.setBarColor(c);
     pbPalmCompleteness.setPosition(value);
     pbPalmCompleteness.setCaption(unicode::decimal(value));
-    shpPalmCompletenessTh1.bringToFront();
-    shpPalmCompletenessTh2.bringToFront();
-    shpCompl0.bringToFront();
-    shpCompl100.bringToFront();
+    tk::Element::bringToFront({&shpPalmCompletenessTh1, &shpPalmCompletenessTh2, &shpCompl0, &shpCompl100});
 }
 
 namespace {

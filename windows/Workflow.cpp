@@ -69,7 +69,8 @@ void TfrmAcquisition::startAcquisition() {
         // Wait for the release; a failed pedal read stops the listener and ends the wait.
         while (req_.pedal.pedalPressed != 0 && ListenerTimer.enabled()) {
             pump();
-            tk::platform().sleep(1);
+            if (req_.pedal.pedalPressed == 0 || !ListenerTimer.enabled()) break;
+            tk::platform().waitForWork();
         }
         ListenerTimer.setEnabled(false);
     }
@@ -100,6 +101,7 @@ void TfrmAcquisition::startAcquisition() {
 }
 
 void TfrmAcquisition::showMessage(const std::u16string& text, MessageKind kind) {
+    rollPromptShown_ = 0;
     lblMessage.setCaption(text);
     if (kind == MessageKind::Error) {
         lblMessage.setFontColor(tk::colors::red);

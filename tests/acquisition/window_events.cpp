@@ -314,6 +314,20 @@ TEST_F(Events, RollPrompts) {
     EXPECT_EQ(message(), acq(76));
 }
 
+// The prompt comes back after another message took the line, though the
+// frames' word did not change.
+TEST_F(Events, RollPromptReturnsAfterAnotherMessage) {
+    openSession();
+    prepare(11, aoRollScanOption2);
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kRollW, kRollH, 100, 0x80000000u);
+    ASSERT_EQ(message(), acq(75));
+    scanner.deliverAcquisitionStarted();
+    ASSERT_EQ(message(), acq(8));
+    scanner.deliverFrame(kRollW, kRollH, 100, 0x80000000u);
+    EXPECT_EQ(message(), acq(75));
+}
+
 TEST_F(Events, AutomaticCaptureBlocking) {
     struct Case {
         const char* name;

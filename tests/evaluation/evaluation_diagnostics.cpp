@@ -38,6 +38,29 @@ TEST_F(Diagnostics, SeverityColoursTheList) {
     EXPECT_EQ(w->lstDiag.color(), tk::colors::window);
 }
 
+// Every frame refreshes the list; while its bits stay the same the list is not
+// touched, so the operator's selection stays and the widget is not rebuilt.
+TEST_F(Diagnostics, AnUnchangedWordLeavesTheListAlone) {
+    w->request().diagnosticFlags = 0x80000 | 0x8;
+    w->refreshDiagnostics();
+    w->lstDiag.selectLine(1);
+    struct Recording : tk::ElementView {
+        int changes = 0;
+        void changed(tk::Element&, unsigned) override { ++changes; }
+    } view;
+    w->lstDiag.setView(&view);
+    w->refreshDiagnostics();
+    w->refreshDiagnostics();
+    EXPECT_EQ(view.changes, 0);
+    EXPECT_EQ(w->lstDiag.itemIndex(), 1);
+    // Another bit in the same number of lines is a new list.
+    w->request().diagnosticFlags = 0x80000 | 0x20;
+    w->refreshDiagnostics();
+    EXPECT_GT(view.changes, 0);
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(31), acq(32)}));
+    w->lstDiag.setView(nullptr);
+}
+
 TEST_F(Diagnostics, SameLineTwiceExplainsEachItsOwnWay) {
     w->request().diagnosticFlags = 0x20 | 0x100000;
     w->refreshDiagnostics();
