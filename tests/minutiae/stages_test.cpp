@@ -121,7 +121,9 @@ TEST(GaborKernel, IgnoresFlatGreyAndPassesItsOwnRidges) {
             EXPECT_NEAR(sum, 0, 1e-4);
             // The bank is quantised in orientation and period, so near 1.
             EXPECT_NEAR(matched, 1, 0.1) << theta << " " << period;
-            EXPECT_LT(std::abs(across), 0.4) << theta << " " << period;
+            // Well below its own ridges; at the longest periods the window holds
+            // less than a period along the ridges, so not near 0.
+            EXPECT_LT(std::abs(across), 0.45) << theta << " " << period;
         }
 }
 

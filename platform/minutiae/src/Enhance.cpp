@@ -84,6 +84,24 @@ float interpolate(const FloatMap& m, double bx, double by) {
     return static_cast<float>(top * (1 - fy) + bottom * fy);
 }
 
+// One block row of the filter: B outputs from K rows of the padded image. Built
+// for AVX2 as well, picked at load time where the processor has it: this loop is
+// most of the extractor's time. Without fused multiply-adds both builds sum in
+// the same order and give the same bits.
+__attribute__((target_clones("avx2", "default"))) void filterRow(const float* src, int stride, const float* k,
+                                                                     float* out, int count) {
+    float acc[B] = {};
+    for (int ky = 0; ky < K; ++ky) {
+        const float* row = src + static_cast<size_t>(ky) * stride;
+        const float* kr = k + ky * K;
+        for (int kx = 0; kx < K; ++kx) {
+            const float wgt = kr[kx];
+            for (int i = 0; i < B; ++i) acc[i] += wgt * row[kx + i];
+        }
+    }
+    for (int i = 0; i < count; ++i) out[i] = acc[i];
+}
+
 }  // namespace
 
 const float* gaborKernel(double orientation, double period) { return bank().kernel(orientation, period); }
@@ -116,19 +134,8 @@ FloatMap enhance(const GreyView& image, const BlockFields& f) {
             const float* k = kernels.kernel(f.orientation.at(bx, by), f.period.at(bx, by));
             const int x0 = bx * B, y0 = by * B;
             const int w = std::min(B, image.width - x0), h = std::min(B, image.height - y0);
-            for (int dy = 0; dy < h; ++dy) {
-                float acc[B] = {};
-                for (int ky = 0; ky < K; ++ky) {
-                    const float* src = &norm[static_cast<size_t>(y0 + dy + ky) * stride + x0];
-                    const float* kr = k + ky * K;
-                    for (int kx = 0; kx < K; ++kx) {
-                        const float wgt = kr[kx];
-                        for (int i = 0; i < B; ++i) acc[i] += wgt * src[kx + i];
-                    }
-                }
-                float* out = &result.at(x0, y0 + dy);
-                for (int i = 0; i < w; ++i) out[i] = acc[i];
-            }
+            for (int dy = 0; dy < h; ++dy)
+                filterRow(&norm[static_cast<size_t>(y0 + dy) * stride + x0], stride, k, &result.at(x0, y0 + dy), w);
         }
     return result;
 }

@@ -40,7 +40,7 @@ inline constexpr double defaultPeriod = 9.0;
 inline constexpr int periodSmoothRadiusBlocks = 2;
 
 // Contextual enhancement: a Gabor kernel per orientation and period step.
-inline constexpr int gaborRadius = 6;
+inline constexpr int gaborRadius = 5;
 inline constexpr int gaborOrientations = 24;
 inline constexpr double gaborPeriodStep = 0.5;
 // Envelope widths as fractions of the period: across the ridges and along them.
