@@ -24,6 +24,10 @@
  *   checked after the arguments before it; nothing is written. A null image
  *   buffer means "copy nothing".
  * - Raw images: rows top first, no padding, one byte per pixel.
+ * - Once loaded, the library stays mapped to the end of the process (it is
+ *   linked with -z nodelete: Qt keeps pointers into it). dlclose does not stop
+ *   a session; one left open is still open when the library is opened again.
+ *   At the end of the process the scanner of a session left open is released.
  */
 #ifndef QORVGUI_H
 #define QORVGUI_H

@@ -180,6 +180,17 @@ void TDataModuleMain::unload() {
     delete std::exchange(module, nullptr);
 }
 
+void TDataModuleMain::releaseScannerAtExit() noexcept {
+    try {
+        TDataModuleMain* dm = instance();
+        // Never a test's port: its fake may be gone by now.
+        if (!dm || !dm->sessionOpen || dm->acquisitionInProgress || !dm->production_->scanner) return;
+        dm->production_->scanner->release();
+    } catch (...) {
+        // The process is ending; nothing left to tell.
+    }
+}
+
 TDataModuleMain& dataModule() {
     TDataModuleMain*& module = instance();
     if (!module) {

@@ -113,8 +113,12 @@ public:
     // What the request and its windows see of this module.
     TRequestSession& requestSession();
 
-    // Library unload: stops an open session and destroys the module.
+    // Stops an open session and destroys the module (between tests; the
+    // library itself stays loaded to the process's end).
     static void unload();
+    // At the process's end: releases the production scanner of a session left
+    // open, and nothing else (the windows and Qt are left to the end).
+    static void releaseScannerAtExit() noexcept;
     // The same between tests: the next dataModule() call creates a fresh module
     // at its load state (settings, language, last error).
     static void resetForTesting() { unload(); }

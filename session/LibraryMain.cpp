@@ -71,12 +71,10 @@ __attribute__((constructor)) void libraryLoaded() {
     }
 }
 
-__attribute__((destructor)) void libraryUnloading() {
-    try {
-        qorv::TDataModuleMain::unload();
-    } catch (...) {
-        // The process is going; nothing to report to.
-    }
-}
+// No unload hook: the library is linked with -z nodelete, so it stays mapped to
+// the process's end (Qt keeps our event filter and the QApplication we may have
+// made, whose arguments live here). At the end Qt's statics are destroyed before
+// any library's destructor would run, so the windows are left as they are; the
+// scanner of a session left open is released from an exit handler.
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "session/SessionControl.h"
 
 #include <dlfcn.h>
+
+#include <cstdlib>
 #include <vector>
 
 #include "windows/Acquisitionform.h"
@@ -173,6 +175,10 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
     dm.slapMarks.clear();
     dm.referenceMinutiae.releaseAll();
     dm.sessionOpen = true;
+    // A host may end its process with the session open. Registered after the
+    // scanner library's first use, the release runs before its statics go.
+    static const bool releaseAtExit = std::atexit(&TDataModuleMain::releaseScannerAtExit) == 0;
+    (void)releaseAtExit;
     return result::ok;
 }
 
