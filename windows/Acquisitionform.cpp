@@ -207,39 +207,53 @@ void TfrmAcquisition::buildGlyphs() {
     const GlyphSource sources[] = {{&cmdStop, "Stop"}, {&cmdNext, "Ok"}, {&cmdRepeat, "Repeat"},
                                {&cmdSkip, "Skip"}, {&cmdStopSeq, "Cancel"}};
     const tk::Color face = tk::colors::buttonFace;
-    for (const GlyphSource& g : sources) {
-        auto glyph = std::make_shared<tk::Bitmap>(64, 32, tk::Bitmap::Format::Rgb24);
-        for (int y = 0; y < 32; ++y) {
+    // Enabled and disabled icon side by side on the button face; suffix "@2x"
+    // names the icons drawn at twice the size.
+    const auto compose = [&](const std::string& base, const std::string& suffix, int side) {
+        auto glyph = std::make_shared<tk::Bitmap>(2 * side, side, tk::Bitmap::Format::Rgb24);
+        for (int y = 0; y < side; ++y) {
             uint8_t* row = glyph->scanLine(y);
-            for (int x = 0; x < 64; ++x) {
+            for (int x = 0; x < 2 * side; ++x) {
                 row[3 * x] = face.b();
                 row[3 * x + 1] = face.g();
                 row[3 * x + 2] = face.r();
             }
         }
-        const std::string base = std::string("glyphs/img") + g.icon;
-        const std::shared_ptr<tk::Bitmap> halves[2] = {loadBmpResource(base + ".bmp"),
-                                                       loadBmpResource(base + "Disabled.bmp")};
+        const std::shared_ptr<tk::Bitmap> halves[2] = {loadBmpResource(base + suffix + ".bmp"),
+                                                       loadBmpResource(base + "Disabled" + suffix + ".bmp")};
+        bool found = false;
         for (int half = 0; half < 2; ++half) {
             const auto& icon = halves[half];
             if (!icon || icon->format() != tk::Bitmap::Format::Rgb24) continue;
-            for (int y = 0; y < std::min(32, icon->height()); ++y) {
+            found = true;
+            for (int y = 0; y < std::min(side, icon->height()); ++y) {
                 const uint8_t* src = icon->scanLine(y);
-                uint8_t* dst = glyph->scanLine(y) + 3 * 32 * half;
-                for (int x = 0; x < std::min(32, icon->width()); ++x) {
+                uint8_t* dst = glyph->scanLine(y) + 3 * side * half;
+                for (int x = 0; x < std::min(side, icon->width()); ++x) {
                     // Magenta is the see-through colour of the icons.
                     if (src[3 * x] == 255 && src[3 * x + 1] == 0 && src[3 * x + 2] == 255) continue;
                     std::memcpy(dst + 3 * x, src + 3 * x, 3);
                 }
             }
         }
+        // The small glyph is always made (the bare face when its icons are missing).
+        return found || side == 32 ? glyph : nullptr;
+    };
+    for (const GlyphSource& g : sources) {
+        const std::string base = std::string("glyphs/img") + g.icon;
+        auto glyph = compose(base, "", 32);
+        glyph->setDoubleSize(compose(base, "@2x", 64));
         g.button->setGlyph(glyph, 2);
     }
 }
 
 void TfrmAcquisition::loadItemPictures() {
     for (int id = 0; id < kObjectItemCount; ++id)
-        itemPictures[id] = loadBmpResource("pictures/object" + std::to_string(id) + ".bmp");
+    {
+        const std::string base = "pictures/object" + std::to_string(id);
+        itemPictures[id] = loadBmpResource(base + ".bmp");
+        if (itemPictures[id]) itemPictures[id]->setDoubleSize(loadBmpResource(base + "@2x.bmp"));
+    }
 }
 
 void TfrmAcquisition::findSegmentSlotElements() {

@@ -105,4 +105,9 @@ Color Bitmap::pixel(int x, int y) const {
 
 void Bitmap::fill(std::uint8_t value) { std::fill(pixels_.begin(), pixels_.end(), value); }
 
+const Bitmap& Bitmap::sourceFor(int width, int height) const {
+    if (doubleSize_ && !doubleSize_->empty() && (width > width_ || height > height_)) return *doubleSize_;
+    return *this;
+}
+
 }  // namespace qorv::tk

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -61,6 +62,14 @@ public:
     Color pixel(int x, int y) const;
     void fill(std::uint8_t value);
 
+    // Artwork can come with the same picture drawn at twice the width and
+    // height, for screens of twice the pixel density: renderers draw from it
+    // wherever they show more device pixels than this bitmap has.
+    const std::shared_ptr<const Bitmap>& doubleSize() const { return doubleSize_; }
+    void setDoubleSize(std::shared_ptr<const Bitmap> b) { doubleSize_ = std::move(b); }
+    // The bitmap to draw a picture of width x height device pixels from.
+    const Bitmap& sourceFor(int width, int height) const;
+
 private:
     Format format_ = Format::Indexed8;
     int width_ = 0;
@@ -68,6 +77,7 @@ private:
     std::size_t stride_ = 0;
     std::vector<std::uint8_t> pixels_;
     Palette palette_{};
+    std::shared_ptr<const Bitmap> doubleSize_;
 };
 
 }  // namespace qorv::tk

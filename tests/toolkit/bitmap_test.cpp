@@ -9,6 +9,28 @@ using namespace qorv::tk;
 
 namespace {
 
+TEST(BitmapTest, ArtworkIsDrawnFromItsDoubleSizeWhereMorePixelsAreShown) {
+    Bitmap small(195, 121, Bitmap::Format::Rgb24);
+    EXPECT_EQ(&small.sourceFor(390, 242), &small);  // none given: the only picture
+    auto big = std::make_shared<Bitmap>(390, 242, Bitmap::Format::Rgb24);
+    small.setDoubleSize(big);
+    struct Row {
+        const char* name;
+        int width, height;
+        bool fromBig;
+    } rows[] = {
+        {"at its own size", 195, 121, false},
+        {"smaller", 97, 60, false},
+        {"one and a half times", 293, 182, true},
+        {"twice", 390, 242, true},
+        {"wider only", 196, 100, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(&small.sourceFor(r.width, r.height) == big.get(), r.fromBig) << r.name;
+    small.setDoubleSize(std::make_shared<Bitmap>());
+    EXPECT_EQ(&small.sourceFor(390, 242), &small) << "an empty double size is no picture";
+}
+
 TEST(BitmapTest, StrideIsRowBytesRoundedToFour) {
     struct Row {
         int width;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QIcon>
 #include <QPushButton>
 #include <QTimer>
 
@@ -267,6 +268,39 @@ TEST_F(QtReadability, AThreeLineVerdictIsWhollyVisibleInTheMessageLine) {
     // A line that fits keeps the layout's font.
     msg.setCaption(u"Acquisition successful");
     EXPECT_EQ(fittedLabelFont(msg).pixelSize(), 16);
+}
+
+TEST_F(QtReadability, AGlyphDrawnAtTwiceTheSizeServesScreensOfTwiceTheDensity) {
+    // Enabled half red at 32 x 32; its double size blue, so the icon shows which it drew.
+    auto fill = [](int w, int h, std::uint8_t r, std::uint8_t b) {
+        auto bmp = std::make_shared<Bitmap>(w, h, Bitmap::Format::Rgb24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = bmp->scanLine(y) + 3 * x;
+                p[0] = b;
+                p[1] = 0;
+                p[2] = r;
+            }
+        // The bottom left pixel is the see-through colour: make it another.
+        std::uint8_t* corner = bmp->scanLine(h - 1);
+        corner[0] = corner[1] = corner[2] = 255;
+        return bmp;
+    };
+    auto glyph = fill(64, 32, 255, 0);
+    glyph->setDoubleSize(fill(128, 64, 0, 255));
+    auto& btn = form->add<ImageButton>("cmdNext", panel);
+    btn.setBounds({10, 10, 48, 48});
+    btn.setGlyph(glyph, 2);
+    form->show();
+    pump();
+    auto* w = qobject_cast<QPushButton*>(qt->widgetOf(btn));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->iconSize(), QSize(32, 32));
+    const QImage sharp = w->icon().pixmap(QSize(32, 32), 2.0).toImage();
+    EXPECT_EQ(sharp.size(), QSize(64, 64));
+    EXPECT_EQ(sharp.pixelColor(20, 20), QColor(0, 0, 255));
+    const QImage plain = w->icon().pixmap(QSize(32, 32), 1.0).toImage();
+    EXPECT_EQ(plain.pixelColor(10, 10), QColor(255, 0, 0));
 }
 
 TEST_F(QtReadability, OffscreenAWindowIsAsLargeAsItsBounds) {

@@ -4,9 +4,11 @@
   resources/glyphs/img<Name>.bmp, img<Name>Disabled.bmp  32 x 32, 24-bit, the
       five command-button icons; magenta (255, 0, 255) is the see-through colour
       the window replaces by the button face when it builds the glyphs.
-  resources/pictures/object<N>.bmp  195 x 121, 8-bit: both hands seen from above
-      (left hand on the left, thumbs toward the middle) with the fingers or palm
-      areas of object N marked; object0.bmp shows no marks.
+  resources/pictures/object<N>.bmp  195 x 121, 24-bit: both hands seen from
+      above (left hand on the left, thumbs toward the middle) with what object N
+      captures marked; object0.bmp shows no marks.
+  Each also as <name>@2x.bmp, drawn at twice the size for screens of twice the
+  density (not scaled up from the small one).
 
 Run from the repository root: python3 windows/art/make_art.py
 Pure Python, no imaging package needed.
@@ -35,24 +37,6 @@ def write_bmp24(path, w, h, pixel):
         f.write(header + info + data)
 
 
-def write_bmp8(path, w, h, palette, index):
-    row = (w + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray(index(x, y) for x in range(w))
-        line += b"\0" * (row - len(line))
-        data += line
-    pal = bytearray()
-    for r, g, b in palette:
-        pal += bytes((b, g, r, 0))
-    pal += b"\0" * (4 * (256 - len(palette)))
-    off = 54 + len(pal)
-    header = struct.pack("<2sIHHI", b"BM", off + len(data), 0, 0, off)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(data), 2835, 2835, 256, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pal + data)
-
-
 # ---------------------------------------------------------------- shapes
 
 def capsule(px, py, ax, ay, bx, by, r):
@@ -64,38 +48,55 @@ def capsule(px, py, ax, ay, bx, by, r):
     return (px - cx) ** 2 + (py - cy) ** 2 <= r * r
 
 
-def rounded_rect(px, py, x0, y0, x1, y1, r):
-    if px < x0 or px > x1 or py < y0 or py > y1:
-        return False
-    cx = min(max(px, x0 + r), x1 - r)
-    cy = min(max(py, y0 + r), y1 - r)
-    return (px - cx) ** 2 + (py - cy) ** 2 <= r * r
-
-
 # ---------------------------------------------------------------- glyphs
 
+FACE = (240, 240, 240)  # the button face the window puts behind the glyphs
+
+
 def glyph(name, inside_fg, colour):
-    def enabled(x, y):
-        c = inside_fg(x + 0.5, y + 0.5)
+    """Writes the glyph at 32 x 32 and at 64 x 64 (img<Name>@2x.bmp) for screens
+    of twice the density. Edges are smoothed against the button face; what the
+    glyph does not touch stays see-through magenta."""
+    def classify(x, y):
+        c = inside_fg(x, y)
         if c == "fg":
             return colour
         if c == "edge":
             return tuple(max(0, v - 90) for v in colour)
         if c == "white":
             return (255, 255, 255)
-        return KEY
+        return None
 
-    def disabled(x, y):
-        c = enabled(x, y)
-        if c == KEY:
-            return KEY
-        grey = int(0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2])
-        grey = 128 + grey // 3  # washed out, as disabled buttons look
-        return (grey, grey, grey)
+    def renderer(scale, washed):
+        n = 4  # samples per pixel along each axis
+
+        def pixel(x, y):
+            acc = [0, 0, 0]
+            hits = 0
+            for sy in range(n):
+                for sx in range(n):
+                    c = classify((x + (sx + 0.5) / n) / scale, (y + (sy + 0.5) / n) / scale)
+                    if c is None:
+                        c = FACE
+                    else:
+                        hits += 1
+                    for i in range(3):
+                        acc[i] += c[i]
+            if hits == 0:
+                return KEY
+            c = tuple(int(round(v / (n * n))) for v in acc)
+            if washed:
+                grey = int(0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2])
+                grey = 128 + grey // 3  # washed out, as disabled buttons look
+                return (grey, grey, grey)
+            return c
+        return pixel
 
     base = os.path.join(ROOT, "resources", "glyphs")
-    write_bmp24(os.path.join(base, "img%s.bmp" % name), 32, 32, enabled)
-    write_bmp24(os.path.join(base, "img%sDisabled.bmp" % name), 32, 32, disabled)
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        size = 32 * scale
+        write_bmp24(os.path.join(base, "img%s%s.bmp" % (name, suffix)), size, size, renderer(scale, False))
+        write_bmp24(os.path.join(base, "img%sDisabled%s.bmp" % (name, suffix)), size, size, renderer(scale, True))
 
 
 def stop_shape(x, y):
@@ -148,88 +149,249 @@ def cancel_shape(x, y):
 
 
 # ---------------------------------------------------------------- pictures
+#
+# Both hands lie palm down as on the scanner, seen from above: the left hand on
+# the left, thumbs toward the middle. What the object captures is coloured by
+# kind: blue for flat fingertips (single fingers and slaps), orange for rolled
+# fingertips with an arrow the way the finger is rolled (thumbs toward the body,
+# fingers away from it), green for palm areas. The finger that carries a marked
+# tip is tinted, so that the operator finds it at a glance.
 
 W, H = 195, 121
-BG, OUTLINE, SKIN, FLAT, ROLLED, PALM, LABEL = range(7)
-PALETTE = [(240, 240, 240), (90, 80, 70), (246, 222, 196), (30, 110, 220), (230, 120, 20), (40, 160, 80),
-           (60, 60, 60)]
+BG = (240, 240, 240)
+SKIN = (246, 222, 196)
+OUTLINE = (110, 84, 64)
+CREASE = (200, 160, 130)
+FLAT = (30, 110, 220)
+ROLLED = (230, 120, 20)
+PALM = (40, 160, 80)
+ARROW = (30, 30, 30)
 
-# Finger numbers: 1..5 right thumb..little, 6..10 left thumb..little.
+# Fingers of the left hand in its own coordinates (the right hand is its mirror
+# image): base of the finger, lean from upright toward the thumb in degrees,
+# length, radius, and how much of it from the tip is the fingertip that prints.
+FINGERS = {
+    5: ((20.0, 68.0), -14.0, 30.0, 5.0, 0.34),   # little
+    4: ((31.0, 62.0), -5.0, 40.0, 5.6, 0.32),    # ring
+    3: ((43.0, 60.0), 1.0, 44.0, 5.8, 0.30),     # middle
+    2: ((54.0, 63.0), 8.0, 40.0, 5.6, 0.32),     # index
+    1: ((57.0, 96.0), 52.0, 34.0, 6.6, 0.46),    # thumb
+}
+PALM_BOX = (38.0, 86.0, 23.0, 26.0, 10.0)  # centre, half width, half height, corner radius
+WRIST = ((38.0, 108.0), (38.0, 135.0), 19.0)
+PALM_MIDDLE_Y = 88.0      # upper palm above, lower palm below
+WRITER_EDGE_X = 28.0      # writer's palm: the edge away from the thumb, left of this
+EDGE = 1.15               # outline width in picture pixels
 
 
-def hand_parts(left):
-    """Capsules of the five fingers and the palm box of one hand."""
-    # The right hand lies on the right half with its thumb toward the middle.
-    ox = 6 if left else 103
-    mirror = (lambda x: ox + x) if left else (lambda x: ox + 86 - x)
-    fingers = {}
-    # little, ring, middle, index from the outside in (x on the left hand)
-    tips = {5: (8, 40, 62), 4: (24, 22, 62), 3: (40, 16, 62), 2: (56, 22, 62)}
-    for f, (x, ytip, ybase) in tips.items():
-        fingers[f] = (mirror(x + 6), ytip + 6, mirror(x + 6), ybase, 6.5)
-    fingers[1] = (mirror(82), 56, mirror(68), 82, 7.0)
-    palm = (min(mirror(4), mirror(70)), 60, max(mirror(4), mirror(70)), 114)
-    return fingers, palm
+def finger_axis(f):
+    (bx, by), lean, length, r, tip = FINGERS[f]
+    a = math.radians(lean)
+    ux, uy = math.sin(a), -math.cos(a)
+    return bx, by, ux, uy, length, r, tip
 
 
-def picture(marks):
-    """marks: dict finger number -> colour index; 'palm' -> (hand, region)."""
-    parts = {}
-    for left in (True, False):
-        fingers, palm = hand_parts(left)
-        for f, cap in fingers.items():
-            parts[f + (5 if left else 0)] = cap
-        parts["palm_left" if left else "palm_right"] = palm
+def seg_dist(px, py, ax, ay, ux, uy, length):
+    t = (px - ax) * ux + (py - ay) * uy
+    tc = max(0.0, min(length, t))
+    cx, cy = ax + tc * ux, ay + tc * uy
+    return math.hypot(px - cx, py - cy), t
 
-    palm_marks = marks.get("palm", [])
 
-    def palm_region(hand_left, region, x, y):
-        x0, y0, x1, y1 = parts["palm_left" if hand_left else "palm_right"]
-        if region == "upper":
-            return y < (y0 + y1) / 2
-        if region == "lower":
-            return y >= (y0 + y1) / 2
-        # Writer's palm: the outer edge of the hand, away from the thumb.
-        third = (x1 - x0) / 3.0
-        return x < x0 + third if hand_left else x > x1 - third
+def box_dist(px, py):
+    cx, cy, hx, hy, r = PALM_BOX
+    qx, qy = abs(px - cx) - hx + r, abs(py - cy) - hy + r
+    return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - r
 
-    def index(x, y):
-        px, py = x + 0.5, y + 0.5
-        for key, cap in parts.items():
-            if isinstance(key, int):
-                ax, ay, bx, by, r = cap
-                if capsule(px, py, ax, ay, bx, by, r):
-                    inner = capsule(px, py, ax, ay, bx, by, r - 1.3)
-                    if not inner:
-                        return OUTLINE
-                    return marks.get(key, SKIN)
-        for hand_left in (True, False):
-            x0, y0, x1, y1 = parts["palm_left" if hand_left else "palm_right"]
-            if rounded_rect(px, py, x0, y0, x1, y1, 9):
-                if not rounded_rect(px, py, x0 + 1.3, y0 + 1.3, x1 - 1.3, y1 - 1.3, 8):
-                    return OUTLINE
-                for h, region in palm_marks:
-                    if h == hand_left and palm_region(hand_left, region, px, py):
-                        return PALM
-                return SKIN
+
+def smooth_min(a, b, k):
+    h = max(k - abs(a - b), 0.0) / k
+    return min(a, b) - h * h * k / 4.0
+
+
+AXES = {f: finger_axis(f) for f in FINGERS}
+
+
+def classify(px, py):
+    """What lies at a point of the left hand's half: 'bg', 'outline', 'crease',
+    ('tip', f), ('finger', f) or ('palm', upper, writer)."""
+    palm = box_dist(px, py)
+    (wx0, wy0), (wx1, wy1), wr = WRIST
+    wrist = seg_dist(px, py, wx0, wy0, 0.0, 1.0, wy1 - wy0)[0] - wr
+    d = smooth_min(palm, wrist, 8.0)
+    on_palm = d < 0
+    inside_finger = None
+    for f, (bx, by, ux, uy, length, r, tip) in AXES.items():
+        dist, t = seg_dist(px, py, bx, by, ux, uy, length)
+        df = dist - r
+        d = smooth_min(d, df, 6.0 if f == 1 else 3.0)
+        if df < 0 and inside_finger is None:
+            inside_finger = (f, t, length, tip)
+    if d >= 0:
+        return "bg"
+    if d > -EDGE:
+        return "outline"
+    if inside_finger:
+        f, t, length, tip = inside_finger
+        joint = length * (1.0 - tip)
+        if t > joint + 0.45:
+            return ("tip", f)
+        # Where the finger lies over the palm, the palm shows.
+        if not on_palm:
+            return "crease" if t > joint - 0.45 else ("finger", f)
+    return ("palm", py < PALM_MIDDLE_Y, px < WRITER_EDGE_X)
+
+
+def blend(a, b, t):
+    return tuple(int(round(a[i] * (1 - t) + b[i] * t)) for i in range(3))
+
+
+def region_colour(region, marks):
+    """marks: finger number (left hand 6..10, right 1..5) -> kind colour;
+    'palm' -> list of (left hand?, 'upper' | 'lower' | 'writer')."""
+    kind, hand_left = region
+    if kind in ("bg",):
         return BG
+    if kind == "outline":
+        return OUTLINE
+    finger_offset = 5 if hand_left else 0
+    if kind == "crease":
+        return CREASE
+    what = kind[0]
+    if what in ("tip", "finger"):
+        colour = marks.get(kind[1] + finger_offset)
+        if colour is None:
+            return SKIN
+        return colour if what == "tip" else blend(SKIN, colour, 0.3)
+    _, upper, writer = kind
+    for left, area in marks.get("palm", []):
+        if left != hand_left:
+            continue
+        if (area == "upper" and upper) or (area == "lower" and not upper) or (area == "writer" and writer):
+            return PALM
+    return SKIN
 
-    return index
+
+def region_map(scale, n):
+    """Per picture pixel, the regions of its n x n samples with their counts."""
+    w, h = W * scale, H * scale
+    pixels = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            counts = {}
+            for sy in range(n):
+                for sx in range(n):
+                    px = (x + (sx + 0.5) / n) / scale
+                    py = (y + (sy + 0.5) / n) / scale
+                    left = px < W / 2.0
+                    lx = px if left else W - px
+                    key = (classify(lx, py), left)
+                    counts[key] = counts.get(key, 0) + 1
+            row.append(list(counts.items()))
+        pixels.append(row)
+    return pixels
+
+
+def arrow_cover(px, py, f, direction):
+    """Coverage of the roll arrow of finger f (left-hand coordinates) at a point:
+    2 core, 1 halo, 0 none. The arrow bows over the fingertip like a nail's
+    edge and points toward direction (+1 toward the thumb side, -1 away)."""
+    bx, by, ux, uy, length, r, tip = AXES[f]
+    along = length * (1.0 - tip / 2.0)
+    cx, cy = bx + ux * along, by + uy * along
+    nx, ny = -uy, ux
+    a = (px - cx) * nx + (py - cy) * ny
+    b = (px - cx) * ux + (py - cy) * uy
+    span = r + 5.5
+    head = 4.2
+    bow = 2.6
+    end = direction * span
+    inner = direction * (span - head)
+    # Head: a triangle from the end of the curve.
+    if (a - inner) * direction >= 0 and abs(a) <= span + 1.0:
+        along_head = (end - a) * direction  # 0 at the apex, head at the base
+        half = 3.4 * along_head / head
+        bcurve = bow * (1 - (inner / span) ** 2)
+        off = abs(b - bcurve)
+        if along_head >= 0 and off <= half:
+            return 2
+        if along_head >= -1.0 and off <= half + 1.0:
+            return 1
+    if abs(a) <= span - head + 0.5 or (a * direction < 0 and abs(a) <= span):
+        curve = bow * (1 - (a / span) ** 2)
+        slope = -2 * bow * a / (span * span)
+        off = abs(b - curve) / math.sqrt(1 + slope * slope)
+        if off <= 0.9:
+            return 2
+        if off <= 1.9:
+            return 1
+    return 0
+
+
+def picture(scale, regions, marks, rolled):
+    """Pixel function of one object picture; rolled: (finger number, direction)."""
+    n = len(regions)
+    cache = {}
+
+    def colour_of(key):
+        c = cache.get(key)
+        if c is None:
+            c = cache[key] = region_colour(key, marks)
+        return c
+
+    def pixel(x, y):
+        cell = regions[y][x]
+        if len(cell) == 1:
+            c = colour_of(cell[0][0])
+        else:
+            total = sum(k for _, k in cell)
+            acc = [0, 0, 0]
+            for key, k in cell:
+                cc = colour_of(key)
+                for i in range(3):
+                    acc[i] += cc[i] * k
+            c = tuple(int(round(v / total)) for v in acc)
+        if rolled:
+            f, direction = rolled
+            left = f > 5
+            local_f = f - 5 if left else f
+            m = 4
+            core = halo = 0
+            for sy in range(m):
+                for sx in range(m):
+                    px = (x + (sx + 0.5) / m) / scale
+                    py = (y + (sy + 0.5) / m) / scale
+                    if (px < W / 2.0) != left:
+                        continue
+                    lx = px if left else W - px
+                    cover = arrow_cover(lx, py, local_f, direction)
+                    core += cover == 2
+                    halo += cover == 1
+            if core or halo:
+                c = blend(c, (255, 255, 255), halo / (m * m))
+                c = blend(c, ARROW, core / (m * m))
+        return c
+    return pixel
 
 
 def object_marks(obj):
+    """The marks of object obj and, for rolled fingers, the arrow."""
     if 1 <= obj <= 10:
-        return {obj: FLAT}
+        return {obj: FLAT}, None
     if 11 <= obj <= 20:
-        return {obj - 10: ROLLED}
+        f = obj - 10
+        thumb = f in (1, 6)
+        # Thumbs roll toward the body (the middle of the picture), fingers away.
+        return {f: ROLLED}, (f, +1 if thumb else -1)
     slaps = {21: (1, 6), 22: (7, 8, 9, 10), 23: (2, 3, 4, 5), 24: (7, 8), 25: (2, 3), 33: (2, 7)}
     if obj in slaps:
-        return {f: FLAT for f in slaps[obj]}
+        return {f: FLAT for f in slaps[obj]}, None
     palms = {26: (True, "upper"), 27: (False, "upper"), 28: (True, "lower"), 29: (False, "lower"),
              30: (True, "writer"), 31: (False, "writer")}
     if obj in palms:
-        return {"palm": [palms[obj]]}
-    return {}
+        return {"palm": [palms[obj]]}, None
+    return {}, None
 
 
 def main():
@@ -240,9 +402,12 @@ def main():
     glyph("Repeat", repeat_shape, (30, 100, 210))
     glyph("Skip", skip_shape, (220, 140, 0))
     glyph("Cancel", cancel_shape, (190, 20, 20))
-    for obj in range(0, 34):
-        write_bmp8(os.path.join(ROOT, "resources", "pictures", "object%d.bmp" % obj), W, H, PALETTE,
-                   picture(object_marks(obj)))
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        regions = region_map(scale, 3)
+        for obj in range(0, 34):
+            marks, rolled = object_marks(obj)
+            path = os.path.join(ROOT, "resources", "pictures", "object%d%s.bmp" % (obj, suffix))
+            write_bmp24(path, W * scale, H * scale, picture(scale, regions, marks, rolled))
 
 
 if __name__ == "__main__":

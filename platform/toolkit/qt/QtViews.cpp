@@ -434,7 +434,7 @@ protected:
             stale_ = true;
         }
         if (stale_ || dpr != pictureDpr_) {
-            resampler_.render(*bitmap, w, h, reinterpret_cast<std::uint32_t*>(picture_.bits()),
+            resampler_.render(bitmap->sourceFor(w, h), w, h, reinterpret_cast<std::uint32_t*>(picture_.bits()),
                               std::size_t(picture_.bytesPerLine()), image_.transparent(), image_.transparentColor());
             picture_.setDevicePixelRatio(dpr);
             pictureDpr_ = dpr;
@@ -625,7 +625,15 @@ public:
             return;
         }
         const QImage img = glyphImage(*button_.glyph(), button_.glyphRect());
-        setIcon(QIcon(QPixmap::fromImage(img)));
+        QIcon icon(QPixmap::fromImage(img));
+        // The glyph drawn at twice the size, for screens of twice the density.
+        if (const auto& big = button_.glyph()->doubleSize()) {
+            const Rect r = button_.glyphRect();
+            QPixmap sharp = QPixmap::fromImage(glyphImage(*big, {2 * r.left, 2 * r.top, 2 * r.width, 2 * r.height}));
+            sharp.setDevicePixelRatio(2);
+            icon.addPixmap(sharp);
+        }
+        setIcon(icon);
         setIconSize(img.size());
     }
 
