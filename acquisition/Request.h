@@ -90,9 +90,6 @@ struct TAcquisitionRequest {
     uint32_t acquisitionOptions = 0;
     AfterStartCallback afterStartCallback;
     int32_t callbackUserData = 0;
-    // Counts evaluation runs, so that an automatic acceptance still waiting
-    // when a Repeat has started a new run does not accept the newer image.
-    uint32_t evaluationRuns = 0;
     // Accept is offered to the operator (the panel's accept button acts even
     // when it is not).
     bool acceptEnabled = false;
@@ -156,6 +153,8 @@ struct TAcquisitionRequest {
 
     // ---- pedal -----------------------------------------------------------------------------
     PedalState pedal;
+    // The start waits for the pedal to be released.
+    bool waitingForPedalRelease = false;
 
     // Segment slots the object uses: 4, 2, or 0 for single objects.
     int slotsInUse() const;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "acquisition/ControlsRules.h"
+#include "acquisition/DelayedCall.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
 #include "windows/LayoutRules.h"
@@ -103,6 +104,8 @@ public:
     void computeSegmentImageSize();
     void layoutImageArea();
     void startAcquisition();
+    // The start after the pedal is released: the scanner's start call.
+    void continueStart();
     void showMessage(const std::u16string& text, MessageKind kind);
     // Accept and Repeat as offered to the operator: the request's value and the
     // button that shows it.
@@ -112,6 +115,10 @@ public:
     void finish(int32_t code);
     void cmdStopClick();
     void cmdNextClick();
+    // The end of an acceptance: panel screen, message line, result.
+    void finishAccept();
+    // Pedal and panel listening for the operator's decision after an evaluation.
+    void listenForDecision();
     void cmdRepeatClick();
     void cmdSkipClick();
     void cmdStopSeqClick();
@@ -328,6 +335,9 @@ private:
     // destroyed window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<texts::WindowRegistration> textsRegistration_;
+    // The automatic acceptance's delay and the pause of a reviewed Accept.
+    TDelayedCall autoAccept_;
+    TDelayedCall acceptPause_;
 };
 
 }  // namespace qorv

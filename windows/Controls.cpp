@@ -42,22 +42,14 @@ void TfrmAcquisition::ListenerTimerTimer() {
     bool keep = true;
     if (req_.hasPedal) keep = pollPedal();
     if (keep && req_.hasLcdPanel) keep = pollPanelButtons();
-    if (keep) ListenerTimer.setEnabled(true);
+    if (keep) {
+        ListenerTimer.setEnabled(true);
+        return;
+    }
+    // A start that waited for the pedal goes on once it is up (or unreadable).
+    if (req_.waitingForPedalRelease && req_.pedal.pedalPressed == 0) continueStart();
 }
 
-namespace {
-
-// A decision of the pedal or the panel runs after the tick has returned: Repeat
-// starts a new acquisition whose pedal wait is fed by further ticks, which a
-// tick still in progress would hold back. A decision the operator overtook in
-// the meantime (Skip, Cancel) is dropped.
-void decideAfterTick(TfrmAcquisition& w, void (TfrmAcquisition::*command)()) {
-    tk::platform().postDeferred([&w, command] {
-        if (!w.request().decided()) (w.*command)();
-    });
-}
-
-}  // namespace
 
 bool TfrmAcquisition::pollPedal() {
     uint8_t state = 0;
@@ -76,8 +68,8 @@ bool TfrmAcquisition::pollPedal() {
         pump();
         return true;
     case PedalAction::Released: showMessage(u"", MessageKind::TextOnly); return false;
-    case PedalAction::Accept: decideAfterTick(*this, &TfrmAcquisition::cmdNextClick); return false;
-    case PedalAction::Repeat: decideAfterTick(*this, &TfrmAcquisition::cmdRepeatClick); return false;
+    case PedalAction::Accept: cmdNextClick(); return false;
+    case PedalAction::Repeat: cmdRepeatClick(); return false;
     }
     return true;
 }
@@ -91,11 +83,11 @@ bool TfrmAcquisition::pollPanelButtons() {
     }
     if (button == panelButtonAccept) {
         // The panel accepts whether or not Accept is enabled on screen.
-        decideAfterTick(*this, &TfrmAcquisition::cmdNextClick);
+        cmdNextClick();
         return false;
     }
     if (button == panelButtonRepeat) {
-        decideAfterTick(*this, &TfrmAcquisition::cmdRepeatClick);
+        cmdRepeatClick();
         return false;
     }
     return true;

@@ -35,7 +35,6 @@ auto withBusyCursor(Fn fn) {
 }  // namespace
 
 void TfrmAcquisition::runEvaluation() {
-    const uint32_t run = ++req_.evaluationRuns;
     const int id = req_.currentObjectId;
     const bool rolled = isRolledFinger(id);
     const bool multi = isMultiFinger(id);
@@ -244,16 +243,12 @@ void TfrmAcquisition::runEvaluation() {
         return;
     }
     pump();
-    auto& p = tk::platform();
-    const uint64_t start = p.tickMs();
-    while (p.tickMs() - start < kAutoAcceptDelayMs) {
-        p.sleep(1);
-        pump();
-    }
-    // The operator may have decided while we waited: a skip, a cancel or a repeat
-    // (a new acquisition, whose Accept is disabled or whose own run has begun)
-    // must not be overwritten by this acceptance.
-    if (!req_.decided() && req_.evaluationRuns == run && req_.acceptEnabled) cmdNextClick();
+    // The operator may decide in the meantime: a skip or a cancel stands, and a
+    // Repeat calls the acceptance off with its new start.
+    autoAccept_.start(kAutoAcceptDelayMs, [this] {
+        if (!req_.decided() && req_.acceptEnabled) cmdNextClick();
+        listenForDecision();
+    });
 }
 
 bool TfrmAcquisition::autoAcceptAllowed() {

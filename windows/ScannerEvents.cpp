@@ -167,6 +167,11 @@ void TfrmAcquisition::onAcquisitionEnded(bool rollCompletedFlag) {
     soundStop();
     if (isRolledFinger(req_.currentObjectId)) req_.rollCompleted = rollCompletedFlag;
     runEvaluation();
+    // An automatic acceptance on its way starts the listening after it.
+    if (!autoAccept_.pending()) listenForDecision();
+}
+
+void TfrmAcquisition::listenForDecision() {
     if (req_.hasPedal) startPedalListening(pedalDecision);
     if (req_.hasLcdPanel) ListenerTimer.setEnabled(true);
 }

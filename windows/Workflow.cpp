@@ -10,6 +10,8 @@
 namespace qorv {
 
 namespace {
+constexpr int kReviewedAcceptPauseMs = 500;
+
 bool confirmed(const std::u16string& question) {
     // Closing the box without an answer counts as yes; only No keeps the request.
     return texts::showMessageBox(question, tk::MsgKind::Confirmation, {tk::MsgButton::Yes, tk::MsgButton::No}) !=
@@ -18,6 +20,10 @@ bool confirmed(const std::u16string& question) {
 }  // namespace
 
 void TfrmAcquisition::startAcquisition() {
+    // A Repeat starts over: what the last evaluation still had pending is off.
+    autoAccept_.cancel();
+    acceptPause_.cancel();
+    req_.waitingForPedalRelease = false;
     req_.phase = Phase::Starting;
     req_.frameData = nullptr;
     req_.rollCompleted = false;
@@ -66,14 +72,19 @@ void TfrmAcquisition::startAcquisition() {
 
     if (req_.hasPedal) {
         startPedalListening(pedalWaitForRelease);
-        // Wait for the release; a failed pedal read stops the listener and ends the wait.
-        while (req_.pedal.pedalPressed != 0 && ListenerTimer.enabled()) {
-            pump();
-            if (req_.pedal.pedalPressed == 0 || !ListenerTimer.enabled()) break;
-            tk::platform().waitForWork();
+        if (req_.pedal.pedalPressed != 0) {
+            // The listener goes on with the start once the pedal is released
+            // (or can no longer be read).
+            req_.waitingForPedalRelease = true;
+            return;
         }
         ListenerTimer.setEnabled(false);
     }
+    continueStart();
+}
+
+void TfrmAcquisition::continueStart() {
+    req_.waitingForPedalRelease = false;
     pump();
     // A decision or an error while waiting: the scanner is not started at all.
     if (req_.decided()) return;
@@ -138,8 +149,9 @@ void TfrmAcquisition::cmdStopClick() {
 }
 
 void TfrmAcquisition::cmdNextClick() {
-    // A request that has its result already (skipped, stopped, failed) is not accepted.
-    if (req_.decided()) return;
+    // A request that has its result already (skipped, stopped, failed), or whose
+    // acceptance is under way, is not accepted again.
+    if (req_.decided() || acceptPause_.pending()) return;
     pump();
     if (req_.decided()) return;
     if (req_.clipShown) {
@@ -162,8 +174,16 @@ void TfrmAcquisition::cmdNextClick() {
         session.slapMarks().markAcquired(req_.currentObjectId);
     if (req_.reviewRequired) {
         if (req_.hasFingerLeds) setObjectFingerLeds(true);
-        tk::platform().sleep(500);
+        // The operator sees the green lights for a moment before the window goes.
+        acceptPause_.start(kReviewedAcceptPauseMs, [this] {
+            if (!req_.decided()) finishAccept();
+        });
+        return;
     }
+    finishAccept();
+}
+
+void TfrmAcquisition::finishAccept() {
     if (req_.hasLcdPanel) lcdScreen(lcd::screenAccepting);
     showMessage(texts::acq(78), MessageKind::Normal);
     req_.acquisitionResult = result::ok;
@@ -203,6 +223,9 @@ void TfrmAcquisition::finish(int32_t code) {
 }
 
 void TfrmAcquisition::endRequest() {
+    autoAccept_.cancel();
+    acceptPause_.cancel();
+    req_.waitingForPedalRelease = false;
     for (SegmentState& s : req_.segments) s.presetReason = reason::none;
     if (req_.hasFingerLeds) allFingerLedsOff();
     if (isMultiFinger(req_.currentObjectId)) {

@@ -88,6 +88,12 @@ protected:
         scanner.onStop = [=, this] { scanner.deliverAcquisitionEnded(0x1, width, height, 150); };
     }
 
+    // The message loop as the acquisition call's wait runs it, until pred holds.
+    void loopUntil(const std::function<bool()>& pred, uint64_t maxMs = 5000) { platform.runUntil(pred, maxMs); }
+    void loopUntilDecided() {
+        loopUntil([this] { return w->request().decided(); });
+    }
+
     std::u16string message() const { return w->lblMessage.caption(); }
     int count(const std::string& op) const { return scanner.count(op); }
 

@@ -273,6 +273,7 @@ TEST_F(Workflow, AcceptOfASlapWithAnUnexplainedMissingFingerWarns) {
     // With a reason for every finger the slap is accepted.
     for (auto& s : w->request().segments) s.reason = 1;
     w->cmdNextClick();
+    loopUntilDecided();  // the refused segmentation asked for review: Accept pauses first
     EXPECT_EQ(w->request().acquisitionResult, 0);
 }
 
@@ -293,6 +294,9 @@ TEST_F(Workflow, ReviewedAcceptLightsTheFingersAndWaits) {
     scanner.clearCalls();
     const uint64_t before = platform.tickMs();
     w->cmdNextClick();
+    EXPECT_EQ(w->request().acquisitionResult, -1) << "the result waits for the pause";
+    loopUntilDecided();
+    EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_GE(platform.tickMs() - before, 500u);
     const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
     ASSERT_FALSE(leds.empty());
@@ -344,6 +348,8 @@ TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
     scanner.pedalStates = {1, 1, 1, 1, 1, 1, 0};
     const uint64_t before = platform.tickMs();
     prepare(1);
+    EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0) << "not while the pedal is down";
+    loopUntil([this] { return count("QORVAPI_StartAcquisition") == 1; });
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 1);
     EXPECT_GE(platform.tickMs() - before, 250u);
     EXPECT_FALSE(w->ListenerTimer.enabled());
@@ -355,6 +361,7 @@ TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
     platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
     at(20, [this] { w->cmdSkipClick(); });
     prepare(1);
+    loopUntil([this] { return w->request().decided() && !w->ListenerTimer.enabled(); });
     EXPECT_EQ(w->request().acquisitionResult, 2);
     // A started scanner would hold the call until someone stopped it.
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
@@ -366,6 +373,7 @@ TEST_F(Workflow, AFailedPedalReadEndsTheWaitWithoutAStart) {
     scanner.pedalStates = {1};
     scanner.failAfter("QORVAPI_CheckPedalState", 3, scanner::kUsbDriverError);
     prepare(1);
+    loopUntilDecided();
     EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);
     EXPECT_NE(dm().lastErrorText.find(u"(QORVAPI_CheckPedalState)"), std::u16string::npos);

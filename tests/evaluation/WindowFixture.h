@@ -96,8 +96,14 @@ public:
             scanner.deliverAcquisitionEnded(flags, width, height, c.finalFill, c.diagnostics);
         else
             scanner.deliverAcquisitionEnded(flags);
+        // The automatic acceptance follows from the message loop, as in the
+        // acquisition call's wait, a second after the verdict (and the pause of a
+        // reviewed Accept after that).
+        if (w->request().acquisitionOptions & aoAutoAccept)
+            platform.runUntil([this] { return w->request().decided(); }, kAutoAcceptWaitMs);
     }
     void capture() { capture(Capture{}); }
+    static constexpr uint64_t kAutoAcceptWaitMs = 2000;
 
     std::u16string message() const { return w->lblMessage.caption(); }
     static std::u16string acq(int n) { return texts::acq(n); }

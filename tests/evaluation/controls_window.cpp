@@ -107,7 +107,9 @@ TEST_F(Controls, PedalHeldAtAStartComplainsOnEveryPollUntilReleased) {
     const uint64_t t = platform.tickMs();
     pedalAt(t + 3000, 0);
     prepare(2, aoSound);
-    // prepare() returned: the start went on after the release
+    EXPECT_EQ(starts(), 0) << "the start waits for the release";
+    platform.runUntil([this] { return starts() == 1; }, 5000);
+    // the start went on after the release
     EXPECT_GE(platform.tickMs(), t + 3000);
     EXPECT_EQ(starts(), 1);
     // 2000 .. 2950 ms: one error signal and one panel screen per poll
