@@ -36,6 +36,7 @@ struct Options {
     bool autoAccept = false;
     std::string scenarioFile;
     std::string outDir = "demo-output";
+    int language = 0;  // Windows language identifier; 0: the library's English
 };
 
 // Ten-print card order: the slaps first, so that every rolled finger can be
@@ -44,10 +45,12 @@ const std::vector<int> kTenPrintCard = {23, 22, 21, 11, 12, 13, 14, 15, 16, 17, 
 
 void usage() {
     std::cout <<
-        "usage: qorvgui-demo [--objects ID,ID,...] [--single] [--auto] [--scenario FILE] [--out DIR]\n"
+        "usage: qorvgui-demo [--objects ID,ID,...] [--single] [--auto] [--language ID] [--scenario FILE] [--out DIR]\n"
         "  --objects   scanned-object IDs to acquire (default: the ten-print card " "23,22,21,11..20)\n"
         "  --single    single mode (the window hides between objects) instead of sequence mode\n"
         "  --auto      accept automatically when the evaluation finds nothing to report\n"
+        "  --language  Windows language identifier of the texts: 1031 German, 1036 French,\n"
+        "              1040 Italian (default: English)\n"
 
         "  --scenario  simulator scenario (JSON) instead of the built-in one\n"
         "  --out       output folder (default demo-output)\n";
@@ -80,6 +83,16 @@ int parseArgs(int argc, char** argv, Options& o) {
             const char* v = value();
             if (!v || !parseObjects(v, o.objects)) {
                 std::cerr << "qorvgui-demo: --objects needs a comma-separated list of object IDs\n";
+                return 2;
+            }
+        } else if (a == "--language") {
+            const char* v = value();
+            try {
+                std::size_t used = 0;
+                o.language = v ? std::stoi(v, &used) : 0;
+                if (!v || used != std::string(v).size()) throw std::invalid_argument(a);
+            } catch (...) {
+                std::cerr << "qorvgui-demo: --language needs a Windows language identifier such as 1031\n";
                 return 2;
             }
         } else if (a == "--scenario") {
@@ -260,6 +273,11 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "QORVGUI " << QORVGUI_GetVersion() << "\n";
+    if (opt.language != 0 && QORVGUI_SetLanguage(opt.language) != 0) {
+        std::cerr << "qorvgui-demo: language " << opt.language << ": " << lastErrorText() << " (code "
+                  << QORVGUI_GetLastErrorCode() << ")\n";
+        return 1;
+    }
     configureStation();
 
     // The sequence check needs the slaps segmented into fingers; until the
