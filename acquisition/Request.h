@@ -60,6 +60,7 @@ enum class Phase : uint8_t {
 struct SegmentState {
     bool present = false;  // found by the segmentation or placed by the operator
     ClipRect box;          // in image pixels (left, top, right, bottom)
+    int32_t centerX = -1, centerY = -1;  // the segment's centre, -1 = none
     int32_t presetReason = reason::none;  // set by the host for the next request
     int32_t reason = reason::none;        // chosen in the request
     int32_t nfiq = kQualityNotEvaluated;

@@ -163,6 +163,12 @@ public:
     bool segmentSingleImage();
     bool checkBoxesInsideImage();
     bool checkBoxesOverlap();
+    // The segmentation library's failure in an error box (statuses 1, 2, 3).
+    void reportSegmenterError(int status);
+    // Each slot's find button, marks and expected point after a segmentation.
+    void updateFindButtons();
+    // A finger's name in the library's coding (finger 1..5, hand 1 left, 2 right).
+    std::u16string segmentName(int finger, int hand) const;
     bool sequenceCheck();
     void showCompositeReport();
     void showArtefactArea(uint32_t area);
@@ -173,6 +179,8 @@ public:
     void prepareSegmentNames();
     // Segment slots the object uses: 2, 4, or 0 for single objects.
     int slotsInUse() const { return req_.slotsInUse(); }
+    // The elements of one slot, 0..3.
+    const SegmentSlot& segmentSlot(int i) const { return segmentSlots[static_cast<std::size_t>(i)]; }
 
     // ---- evaluation (bodies in evaluation/) ----------------------------------------------
     void runEvaluation();

@@ -29,13 +29,19 @@ ExpectedFinger expected(int objectId, int slot) {
     return {};
 }
 
-std::u16string fingerName(int fingerNumber) {
-    const texts::TextCache& t = texts::textCache();
-    if (fingerNumber < 1 || fingerNumber > 10) return {};
-    const std::u16string* names[5] = {&t.txtThumb, &t.txtIndex, &t.txtMiddle, &t.txtRing, &t.txtLittle};
-    return *names[(fingerNumber - 1) % 5] + u" " + (fingerNumber <= 5 ? t.txtRight : t.txtLeft);
-}
 }  // namespace
+
+std::u16string TfrmAcquisition::segmentName(int finger, int hand) const {
+    const texts::TextCache& t = texts::textCache();
+    switch (finger) {
+        case 1: return hand == 1 ? t.txtLeft : t.txtRight;
+        case 2: return t.txtIndex;
+        case 3: return t.txtMiddle;
+        case 4: return t.txtRing;
+        case 5: return t.txtLittle;
+        default: return {};
+    }
+}
 
 void TfrmAcquisition::resetSegmentSlots() {
     req_.segmentsFound = 0;
@@ -44,29 +50,49 @@ void TfrmAcquisition::resetSegmentSlots() {
     for (int i = 0; i < 4; ++i) {
         SegmentSlot& s = segmentSlots[i];
         SegmentState& seg = req_.segments[i];
+        SegmentRecord& rec = req_.segmentRecords[i];
+        rec.centerX = rec.centerY = rec.score = rec.hand = rec.finger = 0;
         seg.bitmap.reset();
         seg.present = false;
-        seg.box = {};
+        seg.box = {-1, -1, -1, -1};
+        seg.centerX = seg.centerY = -1;
         // The host's preset applies from the start of the request.
         seg.reason = seg.presetReason;
         seg.nfiq = kQualityNotEvaluated;
         seg.score = kQualityNotEvaluated;
+        // Blank: not rated, so not clean either; nothing is accepted on it.
         seg.quality = Band::Blank;
         seg.patternError = false;
         seg.angleError = false;
         seg.findPending = false;
         s.boxShape->hide();
+        if (boxEditor) boxEditor->unregisterBox(*s.boxShape);
         s.findLabel->hide();
         s.findShadow->hide();
         s.patternMark->hide();
         s.angleMark->hide();
+        s.nameLabel->setCaption(u"");
         s.qualityLabel->setCaption(u"");
-        s.qualityLabel->setColor(labelColor(Band::Blank));
+        s.qualityLabel->setColor(tk::colors::buttonFace);
         s.findButton->setDown(false);
+        s.findButton->setHint(texts::acq(55));
         s.reasonBox->setItemIndex(-1);
         for (int k = 0; k < s.reasonBox->count(); ++k)
             if (s.reasonBox->items()[k].value == seg.reason) s.reasonBox->setItemIndex(k);
+        const bool preset = seg.presetReason != reason::none;
+        s.findButton->setEnabled(!preset);
+        s.reasonBox->setEnabled(!preset);
         req_.expectedFingers[i] = expected(req_.currentObjectId, i);
+    }
+    // Each slot in use is named after its expected finger.
+    for (int i = 0; i < slotsInUse(); ++i) {
+        const ExpectedFinger& e = req_.expectedFingers[i];
+        const std::u16string name = segmentName(e.finger, e.hand);
+        SegmentSlot& s = segmentSlots[i];
+        s.nameLabel->setCaption(e.finger == 0 || e.hand == 0 ? texts::acq(20) : name);
+        s.findLabel->setCaption(e.finger == 0 || e.hand == 0 ? texts::acq(20) : name);
+        s.findShadow->setCaption(s.findLabel->caption());
+        if (s.menuEntry) s.menuEntry->setCaption(name);
     }
 }
 
@@ -94,46 +120,10 @@ bool TfrmAcquisition::askUnavailability() {
                                  {tk::MsgButton::Yes, tk::MsgButton::No}) != tk::MsgButton::No;
 }
 
-void TfrmAcquisition::finishSegmentBoxes() {
-    // Boxes slightly outside the image are cropped to it.
-    const int w = static_cast<int>(req_.scanWidth), h = static_cast<int>(req_.scanHeight);
-    for (int i = 0; i < slotsInUse(); ++i) {
-        ClipRect& b = req_.segments[i].box;
-        b = {std::clamp(b.left, 0, w), std::clamp(b.top, 0, h), std::clamp(b.right, 0, w), std::clamp(b.bottom, 0, h)};
-    }
-}
-
 void TfrmAcquisition::storeReferenceMinutiae() {
     // References are taken from found segments only; with none found there is
     // nothing to keep for the later rolled fingers.
 }
-
-bool TfrmAcquisition::segmentSlap(bool) {
-    // No segment found: the pipeline asks the operator to place the fingers.
-    req_.segmentsFound = 0;
-    req_.segmentationVerdict = 0;
-    enableFindButtons(true);
-    return false;
-}
-
-bool TfrmAcquisition::segmentSingleImage() {
-    req_.imageScore = kQualityNotEvaluated;
-    req_.segmentationVerdict = 0;
-    req_.invalidPatternFound = req_.incompletePatternFound = req_.inclinationFound = false;
-    return false;
-}
-
-bool TfrmAcquisition::checkBoxesInsideImage() {
-    const int w = static_cast<int>(req_.scanWidth), h = static_cast<int>(req_.scanHeight);
-    for (int i = 0; i < slotsInUse(); ++i) {
-        const SegmentState& s = req_.segments[i];
-        if (!s.present) continue;
-        if (s.box.left < 0 || s.box.top < 0 || s.box.right > w || s.box.bottom > h) return false;
-    }
-    return true;
-}
-
-bool TfrmAcquisition::checkBoxesOverlap() { return true; }
 
 bool TfrmAcquisition::sequenceCheck() {
     // Without a reference set for the finger there is nothing to compare with.
@@ -160,7 +150,8 @@ void TfrmAcquisition::placeSegmentPanels() {
 
 void TfrmAcquisition::prepareSegmentNames() {
     for (int i = 0; i < 4; ++i) {
-        const std::u16string name = fingerName(qorv::fingerOfSegment(req_.currentObjectId, i));
+        const ExpectedFinger e = expected(req_.currentObjectId, i);
+        const std::u16string name = segmentName(e.finger, e.hand);
         SegmentSlot& s = segmentSlots[i];
         s.nameLabel->setCaption(name);
         s.findLabel->setCaption(name);

@@ -1,0 +1,283 @@
+// Slap segmentation as the window runs it: the library call with the
+// request's image, the records matched to the slots by finger and hand, each
+// finger's box, rating, marks and image, and the checks of the boxes against
+// the image and against each other; single prints and palms rated by the
+// same library; the boxes finished for the host at acceptance.
+#include <algorithm>
+
+#include "evaluation/QualityRules.h"
+#include "evaluation/SegmentRules.h"
+#include "objects/ObjectCatalogue.h"
+#include "objects/Settings.h"
+#include "platform/ports/ScannerPort.h"
+#include "platform/ports/SegmenterPort.h"
+#include "qorvgui.h"
+#include "texts/Commonstringsform.h"
+#include "texts/MessageBox.h"
+#include "texts/Translation.h"
+#include "windows/Acquisitionform.h"
+
+namespace qorv {
+
+namespace {
+
+constexpr int kWorkBufferSize = 20763207;
+constexpr uint32_t kOptionPalmQuality = 0x8;
+constexpr uint32_t kVerdictMixUp = 0x1, kVerdictAmbiguous = 0x4;
+
+// The first of the first `found` records with this finger and hand.
+int findSegmentRecord(const std::array<SegmentRecord, 4>& records, int found, int finger, int hand) {
+    for (int k = 0; k < std::min(found, 4); ++k)
+        if (records[static_cast<std::size_t>(k)].finger == finger && records[static_cast<std::size_t>(k)].hand == hand)
+            return k;
+    return -1;
+}
+
+}  // namespace
+
+void TfrmAcquisition::reportSegmenterError(int status) {
+    int message = 0;
+    switch (status) {
+        case 1: message = 18; break;
+        case 2: message = 70; break;
+        case 3: message = 79; break;
+        default: return;  // other statuses refuse silently
+    }
+    texts::showMessageBox(texts::acq(message), tk::MsgKind::Error, {tk::MsgButton::OK});
+}
+
+bool TfrmAcquisition::segmentSlap(bool manual) {
+    const int id = req_.currentObjectId;
+    const int slots = slotsInUse();
+    // Manual placement hands over the slots whose find button is down, in slot order.
+    std::vector<ExpectedFinger> placed;
+    if (manual)
+        for (int i = 0; i < slots; ++i)
+            if (segmentSlots[static_cast<std::size_t>(i)].findButton->down()) placed.push_back(req_.expectedFingers[i]);
+
+    req_.segmentationVerdict = 0;
+    const bool device1000 = (session.deviceFeatures() & feature::dpi1000) != 0;
+    const uint32_t options = segmenterOptions(req_.acquisitionOptions, true, false, settings.qualityAlgorithm, device1000);
+    if (req_.segmenterWorkBuffer.size() < static_cast<std::size_t>(kWorkBufferSize))
+        req_.segmenterWorkBuffer.assign(kWorkBufferSize, 0);
+    int found = 0;
+    uint32_t verdict = 0;
+    // With option 0x1 the library may rewrite the image; what is shown and
+    // accepted afterwards is that buffer.
+    const int status = session.segmenter().processImage(
+        const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
+        segmenterObjectCode(id), options, req_.segmentRecords.data(), req_.segmentMaxWidth, req_.segmentMaxHeight,
+        &found, &verdict, manual ? placed.data() : nullptr, req_.segmentsExpected, req_.segmenterWorkBuffer.data(),
+        kWorkBufferSize);
+    req_.segmentsFound = found;
+    req_.segmentationVerdict = verdict;
+    if (status != 0) {
+        reportSegmenterError(status);
+        return false;
+    }
+    if (req_.acquisitionOptions & aoSegmenterOption1) showFrame();
+
+    bool unnamed = false;
+    for (int k = 0; k < std::min(found, 4); ++k)
+        if (req_.segmentRecords[static_cast<std::size_t>(k)].hand == 0 ||
+            req_.segmentRecords[static_cast<std::size_t>(k)].finger == 0)
+            unnamed = true;
+    if (verdict != 0 || (!manual && found == 0) || unnamed) {
+        enableFindButtons(true);
+        return false;
+    }
+
+    for (int i = 0; i < slots; ++i) {
+        SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
+        SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
+        const ExpectedFinger& want = req_.expectedFingers[static_cast<std::size_t>(i)];
+        const int k = findSegmentRecord(req_.segmentRecords, found, want.finger, want.hand);
+        if (k < 0) {
+            seg.present = false;
+            s.qualityLabel->setCaption(u"");
+            s.qualityLabel->setColor(tk::colors::buttonFace);
+            continue;
+        }
+        const SegmentRecord& r = req_.segmentRecords[static_cast<std::size_t>(k)];
+        seg.present = true;
+        seg.centerX = r.centerX;
+        seg.centerY = r.centerY;
+        const tk::Rect centre = imageToScreenRect({r.centerX, r.centerY, r.centerX, r.centerY});
+        s.findLabel->setLeft(centre.left - s.findLabel->width() / 2);
+        s.findLabel->setTop(centre.top - s.findLabel->height() / 2);
+        s.findShadow->setLeft(s.findLabel->left() + 2);
+        s.findShadow->setTop(s.findLabel->top() + 2);
+        s.findShadow->show();
+        s.findLabel->show();
+        seg.box = {r.left, r.top, r.right, r.bottom};
+        s.boxShape->setBounds(imageToScreenRect(seg.box));
+        s.boxShape->show();
+        if (boxEditor && !boxEditor->isRegistered(*s.boxShape)) boxEditor->registerBox(*s.boxShape);
+        seg.score = r.score;
+
+        if (r.patternValidity < static_cast<uint32_t>(settings.patternValidityThreshold)) {
+            req_.invalidPatternFound = true;
+            if (req_.acquisitionOptions & aoShowInvalidPattern) seg.patternError = true;
+        }
+        if (r.patternCompleteness < static_cast<uint32_t>(settings.patternCompletenessThreshold)) {
+            req_.incompletePatternFound = true;
+            if (req_.acquisitionOptions & aoShowIncompletePattern) seg.patternError = true;
+        }
+        if (r.inclination < -settings.inclinationThreshold || r.inclination > settings.inclinationThreshold) {
+            req_.inclinationFound = true;
+            if ((req_.acquisitionOptions & aoShowInclination) && !seg.patternError) seg.angleError = true;
+        }
+        s.patternMark->setVisible(seg.patternError);
+        s.angleMark->setVisible(seg.angleError);
+
+        seg.nfiq = computeNfiq(r.image, static_cast<uint32_t>(req_.segmentMaxWidth),
+                               static_cast<uint32_t>(req_.segmentMaxHeight));
+        const int position = fingerPositionOf(want.finger, want.hand);
+        if (settings.qualityAlgorithm == 1)
+            seg.quality = showNfiqBand(seg.nfiq, *s.qualityLabel, position);
+        else if (settings.qualityAlgorithm == 2)
+            seg.quality = showScoreBand(seg.score, *s.qualityLabel, position);
+
+        // The segment image, cut to the size configured for the finger.
+        tk::Bitmap whole(req_.segmentMaxWidth, req_.segmentMaxHeight);
+        whole.setGreyPalette();
+        whole.assignRows({r.image, static_cast<std::size_t>(req_.segmentMaxWidth) * req_.segmentMaxHeight});
+        const ClipRect part = segmentCut(req_.segmentMaxWidth, req_.segmentMaxHeight,
+                                         settings.imageWidth[static_cast<std::size_t>(position)],
+                                         settings.imageHeight[static_cast<std::size_t>(position)]);
+        if (part == ClipRect{0, 0, req_.segmentMaxWidth, req_.segmentMaxHeight}) {
+            seg.bitmap = std::make_shared<tk::Bitmap>(std::move(whole));
+        } else {
+            seg.bitmap = std::make_shared<tk::Bitmap>(whole.copyRect({part.left, part.top, part.width(), part.height()}));
+            seg.bitmap->setGreyPalette();
+        }
+    }
+
+    enableFindButtons(true);
+    updateFindButtons();
+    if (manual && req_.segmentsFound != req_.segmentsExpected) showMessage(texts::acq(19), MessageKind::Error);
+    return true;
+}
+
+void TfrmAcquisition::updateFindButtons() {
+    for (int i = 0; i < slotsInUse(); ++i) {
+        SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
+        SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
+        if (!seg.present) {
+            s.findButton->setDown(false);
+            s.findButton->setHint(texts::acq(55));
+            s.findLabel->hide();
+            s.findShadow->hide();
+            s.boxShape->hide();
+            s.patternMark->hide();
+            s.angleMark->hide();
+            continue;
+        }
+        s.findButton->setDown(true);
+        s.findButton->setHint(texts::acq(56));
+        s.reasonBox->setEnabled(false);
+        s.reasonBox->setItemIndex(-1);
+        req_.expectedFingers[static_cast<std::size_t>(i)].x = seg.centerX;
+        req_.expectedFingers[static_cast<std::size_t>(i)].y = seg.centerY;
+    }
+}
+
+bool TfrmAcquisition::segmentSingleImage() {
+    const int id = req_.currentObjectId;
+    const bool palm = isPalmArea(scanner(), id);
+    req_.segmentationVerdict = 0;
+    SegmentRecord record{};
+    const bool device1000 = (session.deviceFeatures() & feature::dpi1000) != 0;
+    const uint32_t options = segmenterOptions(req_.acquisitionOptions, false, palm, settings.qualityAlgorithm, device1000);
+    if (req_.segmenterWorkBuffer.size() < static_cast<std::size_t>(kWorkBufferSize))
+        req_.segmenterWorkBuffer.assign(kWorkBufferSize, 0);
+    int found = 0;
+    uint32_t verdict = 0;
+    const int status = session.segmenter().processImage(
+        const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
+        segmenterObjectCode(id), options, &record, static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
+        &found, &verdict, nullptr, 0, req_.segmenterWorkBuffer.data(), kWorkBufferSize);
+    req_.segmentationVerdict = verdict;
+    if (status != 0) {
+        reportSegmenterError(status);
+        return false;
+    }
+    if (found != 1) {
+        texts::showMessageBox(u"QVFINIMG_ProcessImage: no image found", tk::MsgKind::Error, {tk::MsgButton::OK});
+        return false;
+    }
+    if (req_.acquisitionOptions & aoSegmenterOption1) showFrame();
+
+    req_.imageScore = record.score;
+    if (palm) {
+        if (options & kOptionPalmQuality)
+            req_.imageNfiq = nfiqFromScore(req_.imageScore);
+        else
+            req_.imageScore = kQualityNotEvaluated;
+    }
+    const bool writersPalmMixUp = isArea128(scanner(), id) && (verdict & (kVerdictMixUp | kVerdictAmbiguous)) != 0;
+    if (!writersPalmMixUp && (!palm || (options & kOptionPalmQuality)) &&
+        record.patternValidity < static_cast<uint32_t>(settings.patternValidityThreshold))
+        req_.invalidPatternFound = true;
+    if (record.patternCompleteness < static_cast<uint32_t>(settings.patternCompletenessThreshold))
+        req_.incompletePatternFound = true;
+    if (record.inclination < -settings.inclinationThreshold || record.inclination > settings.inclinationThreshold)
+        req_.inclinationFound = true;
+    return true;
+}
+
+bool TfrmAcquisition::checkBoxesInsideImage() {
+    const ClipRect bounds = req_.clipShown ? req_.clipRect
+                                           : ClipRect{0, 0, static_cast<int>(req_.scanWidth),
+                                                      static_cast<int>(req_.scanHeight)};
+    BoxExcess worst = BoxExcess::None;
+    for (int i = 0; i < slotsInUse(); ++i) {
+        const SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
+        if (!segmentSlots[static_cast<std::size_t>(i)].boxShape->visible()) continue;
+        worst = std::max(worst, boxExcess(seg.box, bounds));
+    }
+    if (worst != BoxExcess::None) {
+        lcdScreen(lcd::screenBoxes);
+        if (worst == BoxExcess::Significant)
+            showMessage(texts::acq(47), MessageKind::Error);
+        else
+            showMessage(texts::acq(59), MessageKind::Normal);
+    }
+    setAcceptEnabled(true);
+    if (req_.hasLcdPanel) scanner().lcdRefresh();
+    if (worst == BoxExcess::Significant)
+        cmdRepeat.setFocus();
+    else
+        cmdNext.setFocus();
+    return worst == BoxExcess::None;
+}
+
+bool TfrmAcquisition::checkBoxesOverlap() {
+    const int slots = slotsInUse();
+    for (int i = 0; i < 3 && i < slots; ++i) {
+        if (!segmentSlots[static_cast<std::size_t>(i)].boxShape->visible()) continue;
+        int j = i + 1;
+        while (j < slots && !segmentSlots[static_cast<std::size_t>(j)].boxShape->visible()) ++j;
+        if (j >= slots) break;
+        if (boxesOverlapSignificantly(req_.segments[static_cast<std::size_t>(j)].box,
+                                      req_.segments[static_cast<std::size_t>(i)].box)) {
+            lcdScreen(lcd::screenBoxes);
+            showMessage(texts::acq(60), MessageKind::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmAcquisition::finishSegmentBoxes() {
+    const ClipRect bounds = req_.clipShown ? req_.clipRect
+                                           : ClipRect{0, 0, static_cast<int>(req_.scanWidth),
+                                                      static_cast<int>(req_.scanHeight)};
+    for (int i = 0; i < slotsInUse(); ++i) {
+        if (!segmentSlots[static_cast<std::size_t>(i)].boxShape->visible()) continue;
+        ClipRect& box = req_.segments[static_cast<std::size_t>(i)].box;
+        box = finishBox(box, bounds, req_.clipShown);
+    }
+}
+
+}  // namespace qorv
