@@ -13,6 +13,9 @@ class ScannerPort;
 class SegmenterPort;
 class QualityPort;
 class BeeperPort;
+class MinutiaePort;
+class MatcherPort;
+class ReferenceMinutiae;
 struct SlapMarks;
 
 class TRequestSession {
@@ -27,6 +30,8 @@ public:
     virtual SegmenterPort& segmenter() = 0;
     virtual QualityPort& quality() = 0;
     virtual BeeperPort& beeper() = 0;
+    virtual MinutiaePort& minutiae() = 0;
+    virtual MatcherPort& matcher() = 0;
 
     // Device features of the session's scanner (feature:: bits).
     virtual uint32_t deviceFeatures() const = 0;
@@ -36,6 +41,9 @@ public:
     virtual bool compactLayout() = 0;
     // Slaps accepted in this session under the sequence check.
     virtual SlapMarks& slapMarks() = 0;
+    // Reference minutiae of the slaps accepted in this session under the
+    // sequence check, for the rolled fingers that follow.
+    virtual ReferenceMinutiae& referenceMinutiae() = 0;
 };
 
 }  // namespace qorv

@@ -7,6 +7,8 @@
 #include "platform/ports/QorvapiScanner.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/ports/QvfinimgSegmenter.h"
+#include "platform/ports/QvmatcherMatcher.h"
+#include "platform/ports/QvminutiaeMinutiae.h"
 #include "platform/ports/QvnfiqQuality.h"
 #include "platform/toolkit/Platform.h"
 #include "session/SessionControl.h"
@@ -35,36 +37,6 @@ TDataModuleMain*& instance() {
 
 }  // namespace
 
-// --- reference minutiae -------------------------------------------------------
-
-void ReferenceMinutiae::store(int finger, void* set, Release release) {
-    if (finger < 1 || finger > 10) {
-        if (set && release) release(set);
-        return;
-    }
-    Entry& e = entries_[finger - 1];
-    if (e.set && e.release) e.release(e.set);
-    e.set = set;
-    e.release = std::move(release);
-}
-
-void* ReferenceMinutiae::get(int finger) const {
-    return finger >= 1 && finger <= 10 ? entries_[finger - 1].set : nullptr;
-}
-
-void ReferenceMinutiae::releaseAll() {
-    for (Entry& e : entries_) {
-        if (e.set && e.release) e.release(e.set);
-        e = Entry{};
-    }
-}
-
-int ReferenceMinutiae::count() const {
-    int n = 0;
-    for (const Entry& e : entries_) n += e.set != nullptr;
-    return n;
-}
-
 // --- the module ----------------------------------------------------------------
 
 struct TDataModuleMain::Production {
@@ -72,6 +44,8 @@ struct TDataModuleMain::Production {
     std::unique_ptr<QvfinimgSegmenter> segmenter;
     std::unique_ptr<QvnfiqQuality> quality;
     std::unique_ptr<BeeperLib> beeper;
+    std::unique_ptr<QvminutiaeMinutiae> minutiae;
+    std::unique_ptr<QvmatcherMatcher> matcher;
 };
 
 TDataModuleMain::Production* TDataModuleMain::newProduction() { return new Production; }
@@ -171,6 +145,18 @@ BeeperPort& TDataModuleMain::beeper() {
     return *production_->beeper;
 }
 
+MinutiaePort& TDataModuleMain::minutiae() {
+    if (ports_.minutiae) return *ports_.minutiae;
+    if (!production_->minutiae) production_->minutiae = std::make_unique<QvminutiaeMinutiae>();
+    return *production_->minutiae;
+}
+
+MatcherPort& TDataModuleMain::matcher() {
+    if (ports_.matcher) return *ports_.matcher;
+    if (!production_->matcher) production_->matcher = std::make_unique<QvmatcherMatcher>();
+    return *production_->matcher;
+}
+
 void TDataModuleMain::setPortsForTesting(const Ports& ports) { ports_ = ports; }
 
 void TDataModuleMain::unload() {
@@ -214,6 +200,9 @@ public:
     SegmenterPort& segmenter() override { return dm_.segmenter(); }
     QualityPort& quality() override { return dm_.quality(); }
     BeeperPort& beeper() override { return dm_.beeper(); }
+    MinutiaePort& minutiae() override { return dm_.minutiae(); }
+    MatcherPort& matcher() override { return dm_.matcher(); }
+    ReferenceMinutiae& referenceMinutiae() override { return dm_.referenceMinutiae; }
     uint32_t deviceFeatures() const override { return dm_.deviceFeatures; }
     std::u16string windowCaption() const override {
         return !dm_.productName.empty() ? dm_.productName : dm_.deviceModelName;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "acquisition/ReferenceMinutiae.h"
 #include "acquisition/RequestSession.h"
 #include "objects/ObjectCatalogue.h"
 #include "session/SessionSettings.h"
@@ -20,6 +21,8 @@ class ScannerPort;
 class SegmenterPort;
 class QualityPort;
 class BeeperPort;
+class MinutiaePort;
+class MatcherPort;
 class TfrmAcquisition;
 
 // The outside libraries the session and its windows use. Null members are
@@ -29,31 +32,8 @@ struct Ports {
     SegmenterPort* segmenter = nullptr;
     QualityPort* quality = nullptr;
     BeeperPort* beeper = nullptr;
-};
-
-// The ten reference minutiae sets of the sequence check, one per finger number.
-// Each set is released by the function stored with it.
-class ReferenceMinutiae {
-public:
-    using Release = std::function<void(void*)>;
-    ReferenceMinutiae() = default;
-    ~ReferenceMinutiae() { releaseAll(); }
-    ReferenceMinutiae(const ReferenceMinutiae&) = delete;
-    ReferenceMinutiae& operator=(const ReferenceMinutiae&) = delete;
-
-    // Replaces (and releases) the set of finger 1..10.
-    void store(int fingerNumber, void* set, Release release);
-    // The set of that finger, or null.
-    void* get(int fingerNumber) const;
-    void releaseAll();
-    int count() const;
-
-private:
-    struct Entry {
-        void* set = nullptr;
-        Release release;
-    };
-    std::array<Entry, 10> entries_{};
+    MinutiaePort* minutiae = nullptr;
+    MatcherPort* matcher = nullptr;
 };
 
 class TDataModuleMain {
@@ -108,6 +88,8 @@ public:
     SegmenterPort& segmenter();
     QualityPort& quality();
     BeeperPort& beeper();
+    MinutiaePort& minutiae();
+    MatcherPort& matcher();
     // Null members fall back to the production adapters.
     void setPortsForTesting(const Ports& ports);
     // What the request and its windows see of this module.

@@ -64,6 +64,8 @@ TDataModuleMain::~TDataModuleMain() {
     } catch (...) {
         // Unloading goes on whatever the scanner says.
     }
+    // Before the ports that release them go with the module.
+    referenceMinutiae.releaseAll();
 }
 
 void loadModule(TDataModuleMain& dm) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "windows/Acquisitionform.h"
+#include "acquisition/ReferenceMinutiae.h"
+#include "evaluation/SequenceCheck.h"
 #include "objects/ObjectCatalogue.h"
+#include "objects/Settings.h"
 #include "texts/Commonstringsform.h"
 #include "texts/MessageBox.h"
 
@@ -121,12 +124,55 @@ bool TfrmAcquisition::askUnavailability() {
 }
 
 void TfrmAcquisition::storeReferenceMinutiae() {
-    // References are taken from found segments only; with none found there is
-    // nothing to keep for the later rolled fingers.
+    // One reference per slot whose finger the segmentation found; with none
+    // found there is nothing to keep for the later rolled fingers.
+    MinutiaePort& detector = session.minutiae();
+    for (int i = 0; i < slotsInUse(); ++i) {
+        const ExpectedFinger& want = req_.expectedFingers[static_cast<size_t>(i)];
+        const SegmentRecord* record = nullptr;
+        for (int k = 0; k < std::min(req_.segmentsFound, 4); ++k) {
+            const SegmentRecord& r = req_.segmentRecords[static_cast<size_t>(k)];
+            if (r.hand == want.hand && r.finger == want.finger && r.image != nullptr) record = &r;
+        }
+        if (record == nullptr) continue;
+        MinutiaeSet* set = nullptr;
+        if (detector.getMinutiae(&set, record->image, req_.segmentMaxWidth, req_.segmentMaxHeight, 8,
+                                 kSequencePixelsPerMm) < 0) {
+            tk::platform().plainErrorBox(u"get_minutiae error!");
+            continue;
+        }
+        const SegmentState& seg = req_.segments[static_cast<size_t>(i)];
+        const int32_t shown = settings.qualityAlgorithm == 1   ? seg.nfiq
+                              : settings.qualityAlgorithm == 2 ? seg.score
+                                                               : kQualityNotEvaluated;
+        session.referenceMinutiae().store(
+            referenceFingerOf(req_.currentObjectId, record->finger, record->hand), set,
+            [&detector](void* s) { detector.freeMinutiae(static_cast<MinutiaeSet*>(s)); }, referenceQuality(shown));
+    }
 }
 
 bool TfrmAcquisition::sequenceCheck() {
-    // Without a reference set for the finger there is nothing to compare with.
+    const int finger = rolledFingerOf(req_.currentObjectId);
+    const auto* reference = static_cast<const MinutiaeSet*>(session.referenceMinutiae().get(finger));
+    const SequenceCheckResult r =
+        checkRolledFinger(session.minutiae(), session.matcher(), req_.frameData, static_cast<int>(req_.scanWidth),
+                          static_cast<int>(req_.scanHeight), reference);
+    // Failures of the libraries never hold the operator up: the check passes.
+    switch (r.outcome) {
+    case SequenceCheckResult::Outcome::DetectorFailed:
+        tk::platform().plainErrorBox(u"get_minutiae error!");
+        return true;
+    case SequenceCheckResult::Outcome::MatcherFailed:
+        tk::platform().plainErrorBox(u"boz_direct_call error!");
+        return true;
+    case SequenceCheckResult::Outcome::LowScore:
+        lcdScreen(lcd::screenSequence);
+        showMessage(texts::acq(27), MessageKind::Error);
+        return false;
+    case SequenceCheckResult::Outcome::Passed:
+    case SequenceCheckResult::Outcome::NoReference:
+        break;
+    }
     return true;
 }
 

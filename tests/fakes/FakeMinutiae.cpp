@@ -34,6 +34,7 @@ int FakeMinutiae::getMinutiae(MinutiaeSet** set, const uint8_t* image, int width
 }
 
 void FakeMinutiae::freeMinutiae(MinutiaeSet* set) {
+    if (set == nullptr) return;  // ignored, as by the library
     for (auto& owned : sets_)
         if (owned->set.get() == set) {
             if (owned->released) ++badReleases_;

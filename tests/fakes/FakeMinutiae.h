@@ -37,7 +37,7 @@ public:
     // Sets handed out and not yet released.
     int live() const;
     bool released(const MinutiaeSet* set) const;
-    // Releases of null, of unknown sets, or of a set a second time.
+    // Releases of unknown sets, or of a set a second time.
     int badReleases() const { return badReleases_; }
 
 private:

@@ -1,0 +1,44 @@
+#include "evaluation/SequenceCheck.h"
+
+namespace qorv {
+
+int referenceFingerOf(int objectId, int32_t finger, int32_t hand) {
+    if (finger < 1 || finger > 5 || (hand != 1 && hand != 2)) return 0;
+    if (objectId == 33 && finger == 1) finger = 2;
+    // Hand 2 is the right hand, whose fingers are numbered first.
+    return hand == 2 ? finger : finger + 5;
+}
+
+int rolledFingerOf(int objectId) { return objectId >= 11 && objectId <= 20 ? objectId - 10 : 0; }
+
+int32_t referenceQuality(int32_t shownValue) {
+    // The sentinels of "not evaluated" and "failed" show no number.
+    return shownValue >= 0 && shownValue <= 100 ? shownValue : kReferenceQualityUnknown;
+}
+
+SequenceCheckResult checkRolledFinger(MinutiaePort& detector, MatcherPort& matcher, const uint8_t* image,
+                                      int width, int height, const MinutiaeSet* reference) {
+    SequenceCheckResult r;
+    MinutiaeSet* probe = nullptr;
+    if (detector.getMinutiae(&probe, image, width, height, 8, kSequencePixelsPerMm) < 0) {
+        // A failing detector hands back no set; one that does anyway is not kept.
+        if (probe != nullptr) detector.freeMinutiae(probe);
+        r.outcome = SequenceCheckResult::Outcome::DetectorFailed;
+        return r;
+    }
+    if (reference == nullptr) {
+        detector.freeMinutiae(probe);
+        r.outcome = SequenceCheckResult::Outcome::NoReference;
+        return r;
+    }
+    r.score = matcher.bozDirectCall(kSequenceMaxMinutiae, probe, reference);
+    detector.freeMinutiae(probe);
+    if (r.score < 0)
+        r.outcome = SequenceCheckResult::Outcome::MatcherFailed;
+    else
+        r.outcome = r.score >= kSequenceLowScore ? SequenceCheckResult::Outcome::Passed
+                                                 : SequenceCheckResult::Outcome::LowScore;
+    return r;
+}
+
+}  // namespace qorv
