@@ -28,6 +28,10 @@
  *   linked with -z nodelete: Qt keeps pointers into it). dlclose does not stop
  *   a session; one left open is still open when the library is opened again.
  *   At the end of the process the scanner of a session left open is released.
+ * - The library writes nothing to the host's output. Where it creates the
+ *   QApplication itself it silences Qt's notices (QORVGUI_DEBUG=1 in the
+ *   environment shows them), unless the host installed a Qt message handler,
+ *   which it keeps.
  */
 #ifndef QORVGUI_H
 #define QORVGUI_H

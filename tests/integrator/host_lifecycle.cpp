@@ -1,6 +1,7 @@
 // A host's whole life with the library, one scene per process: exit with a
 // session still open, unload with dlclose and load again, and a Qt host that
-// goes on with its own events after the library is gone. Each scene exits 0
+// goes on with its own events after the library is gone; and an owner handle
+// that names no window. Each scene exits 0
 // when it ran through; a crash or a failed step ends it otherwise.
 //
 //   host_lifecycle <libqorvgui.so> <scene>
@@ -27,6 +28,7 @@ struct Library {
     int32_t (*acquire)(int32_t, int32_t, uint8_t*, void*, int32_t) = nullptr;
     int32_t (*imageSize)(int32_t, int32_t*, int32_t*) = nullptr;
     const char* (*lastError)() = nullptr;
+    int32_t (*lastErrorCode)() = nullptr;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -49,6 +51,7 @@ Library load(const char* path) {
     l.acquire = reinterpret_cast<decltype(l.acquire)>(sym("QORVGUI_AcquireImage"));
     l.imageSize = reinterpret_cast<decltype(l.imageSize)>(sym("QORVGUI_GetImageSize"));
     l.lastError = reinterpret_cast<decltype(l.lastError)>(sym("QORVGUI_GetLastError"));
+    l.lastErrorCode = reinterpret_cast<decltype(l.lastErrorCode)>(sym("QORVGUI_GetLastErrorCode"));
     return l;
 }
 
@@ -159,6 +162,26 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             (void)app;
         }
+        return 0;
+    }
+    if (scene == "owner-not-a-window") {
+        // A handle that names no window, on whatever platform Qt runs.
+        Library l = load(path);
+        if (l.start(0x7FFFFF01, 1, "Lifecycle host", 0) != 1 || l.lastErrorCode() != 4 ||
+            std::strstr(l.lastError(), "OwnerHandle") == nullptr)
+            fail(std::string("owner check: ") + l.lastError());
+        sessionWithAcquisition(l);
+        return l.stop() == 0 ? 0 : 10;
+    }
+    if (scene == "host-message-handler") {
+        // A host that routes Qt's messages itself keeps its handler, and sees the
+        // messages of the library's windows there.
+        static int seen = 0;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++seen; });
+        Library l = load(path);
+        sessionWithAcquisition(l);
+        if (l.stop() != 0) fail("stop");
+        if (seen == 0) fail("the host's message handler was replaced");
         return 0;
     }
     fail("unknown scene " + scene);

@@ -15,11 +15,13 @@
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #if QORV_HAVE_XCB
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #endif
 
 #include "platform/toolkit/qt/QtViews.h"
@@ -74,8 +76,34 @@ struct QtPlatform::Impl {
     std::map<WindowHandle, std::unique_ptr<QWindow>> foreign;
 };
 
+namespace {
+// Qt's notices (the offscreen plugin's "does not support raise()", the runtime
+// folder) would land in the host's error output. A library stays silent unless
+// asked: QORVGUI_DEBUG=1 shows them.
+bool showQtMessages() {
+    static const bool show = [] {
+        const char* v = std::getenv("QORVGUI_DEBUG");
+        return v && *v && std::string_view(v) != "0";
+    }();
+    return show;
+}
+
+void libraryMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg && !showQtMessages()) return;
+    std::fprintf(stderr, "QORVGUI (Qt): %s\n", message.toLocal8Bit().constData());
+}
+}  // namespace
+
 bool QtPlatform::ensureApplication() {
     if (auto* app = QCoreApplication::instance()) return qobject_cast<QApplication*>(app) != nullptr;
+    // Only in a host without Qt of its own, and only when it set no handler:
+    // a Qt host's messages are the host's business.
+    // Qt answers its own default handler for "none"; installing null restores
+    // the default, which tells us its address.
+    const QtMessageHandler previous = qInstallMessageHandler(&libraryMessageHandler);
+    qInstallMessageHandler(nullptr);
+    const QtMessageHandler qtDefault = qInstallMessageHandler(&libraryMessageHandler);
+    if (previous != qtDefault) qInstallMessageHandler(previous);
     // Left to the end of the process: destroying it from a destructor at unload
     // would pull the rug from under a host that uses Qt itself.
     static int argc = 1;
@@ -328,7 +356,10 @@ QWidget* findWindow(WindowHandle h) {
 bool isX11Window(WindowHandle h) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || h == 0 || h > 0xFFFFFFFFu) return false;
+    // Under another platform (offscreen) the interface may exist without a
+    // display connection.
     xcb_connection_t* c = x11->connection();
+    if (!c || xcb_connection_has_error(c)) return false;
     xcb_get_window_attributes_reply_t* reply =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(h)), nullptr);
     const bool exists = reply != nullptr;
