@@ -67,7 +67,9 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
     const int status = session.segmenter().processImage(
         const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
         segmenterObjectCode(id), options, req_.segmentRecords.data(), req_.segmentMaxWidth, req_.segmentMaxHeight,
-        &found, &verdict, manual ? placed.data() : nullptr, req_.segmentsExpected, req_.segmenterWorkBuffer.data(),
+        &found, &verdict, manual ? placed.data() : nullptr,
+        // The library reads as many entries as it is told: never more than were placed.
+        manual ? static_cast<int>(placed.size()) : req_.segmentsExpected, req_.segmenterWorkBuffer.data(),
         kWorkBufferSize);
     req_.segmentsFound = found;
     req_.segmentationVerdict = verdict;

@@ -104,6 +104,14 @@ TEST_F(Segmentation, ManualPlacementSendsThePlacedFingersAndWarnsWhenFewerComeBa
     EXPECT_EQ(call.expected[2].x, 220);
     EXPECT_EQ(message(), acq(19));
     EXPECT_FALSE(slot(3).present);
+    // Only the fingers whose find button is down are handed over (the little
+    // finger's went up when it was not found), and no more entries than those
+    // are announced.
+    w->segmentSlot(1).findButton->setDown(false);
+    segmenter.push(three);
+    w->segmentSlap(true);
+    ASSERT_EQ(segmenter.calls().back().expectedCount, 2);
+    EXPECT_EQ(segmenter.calls().back().expected[1].finger, 4);
 }
 
 TEST_F(Segmentation, TwoIndexesAreSegmentedAsTwoThumbs) {

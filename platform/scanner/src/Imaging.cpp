@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/fingerprints/Fingerprints.h"
+#include "platform/fingerprints/Fingertips.h"
 #include "platform/scanner/src/Parameters.h"
 
 namespace qorv::sim {
@@ -43,6 +44,24 @@ Image fromGrey(fp::GreyImage&& g) {
 }
 
 bool slotBandaged(const Scene& s, size_t i) { return i < s.bandaged.size() && s.bandaged[i]; }
+
+// The slap's fingers as the generator places them. An empty slot keeps the
+// finger's place in the hand, so the others sit where they would.
+std::vector<fp::SlapFinger> slapSlots(const Scene& s, double contact) {
+    std::vector<fp::SlapFinger> slots;
+    const std::vector<int> order = slotLayout(s);
+    for (size_t i = 0; i < s.fingers.size(); ++i) {
+        fp::SlapFinger f;
+        f.finger = order[i];
+        if (s.fingers[i] != 0) f.master = fp::cachedMaster(s.personSeed, s.fingers[i], s.ppi);
+        f.params = paramsOf(s, contact, slotBandaged(s, i), i);
+        f.params.dy = f.params.rotationDeg = 0;
+        // Fingers spread apart or pressed together about the hand's middle.
+        f.params.dx = (static_cast<double>(i) - (s.fingers.size() - 1) / 2.0) * s.fingerGapMm * s.ppi / 25.4;
+        slots.push_back(std::move(f));
+    }
+    return slots;
+}
 
 fp::PalmKind palmKindOf(int objectId) {
     if (objectId <= 27) return fp::PalmKind::Upper;
@@ -102,22 +121,8 @@ Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int ou
             return fromGrey(fp::flatImpression(*master, params, canvas));
         }
         case ObjectKind::Slap: {
-            std::vector<fp::SlapFinger> slots;
-            // An empty slot keeps the finger's place in the hand, so the others
-            // sit where they would.
-            const std::vector<int> order = slotLayout(s);
-            for (size_t i = 0; i < s.fingers.size(); ++i) {
-                fp::SlapFinger f;
-                f.finger = order[i];
-                if (s.fingers[i] != 0) f.master = fp::cachedMaster(s.personSeed, s.fingers[i], s.ppi);
-                f.params = paramsOf(s, contact, slotBandaged(s, i), i);
-                f.params.dy = f.params.rotationDeg = 0;
-                // Fingers spread apart or pressed together about the hand's middle.
-                f.params.dx = (static_cast<double>(i) - (s.fingers.size() - 1) / 2.0) * s.fingerGapMm * s.ppi / 25.4;
-                slots.push_back(std::move(f));
-            }
             const fp::HandPose pose{s.dx, s.dy, s.rotation};
-            return fromGrey(fp::slapImpression(slots, pose, canvas));
+            return fromGrey(fp::slapImpression(slapSlots(s, contact), pose, canvas));
         }
         case ObjectKind::Palm: {
             auto params = paramsOf(s, contact, false, 0);
@@ -126,6 +131,19 @@ Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int ou
         }
     }
     return blank(outWidth, outHeight);
+}
+
+std::vector<fp::FingertipBox> slapFingertips(const Scene& s, int fullWidth, int fullHeight) {
+    if (s.kind != ObjectKind::Slap) return {};
+    std::vector<fp::FingertipBox> tips =
+        fp::slapFingertips(slapSlots(s, 1.0), {s.dx, s.dy, s.rotation}, {fullWidth, fullHeight});
+    // A bandaged finger leaves no ridges to find.
+    std::erase_if(tips, [&](const fp::FingertipBox& t) {
+        for (size_t i = 0; i < s.fingers.size(); ++i)
+            if (s.fingers[i] == t.finger && slotBandaged(s, i)) return true;
+        return false;
+    });
+    return tips;
 }
 
 void contentCentre(const Scene& s, int fullWidth, int fullHeight, double& cx, double& cy) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/fingerprints/Fingertips.h"
+
 namespace qorv::sim {
 
 enum class ObjectKind { Flat, Rolled, Slap, Palm };
@@ -44,6 +46,10 @@ struct Image {
 // shows the finger resting flat before the roll).
 Image render(const Scene& scene, int fullWidth, int fullHeight, int outWidth, int outHeight, double contact,
              double rollFraction);
+
+// Where the fingertips of a slap's final image lie (full-image pixels), those
+// of bandaged fingers left out; empty for other objects.
+std::vector<qorv::fp::FingertipBox> slapFingertips(const Scene& scene, int fullWidth, int fullHeight);
 
 // Centre of what lies on the platen, in full-image pixels.
 void contentCentre(const Scene& scene, int fullWidth, int fullHeight, double& cx, double& cy);
