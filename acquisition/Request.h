@@ -110,6 +110,8 @@ struct TAcquisitionRequest {
     uint32_t supportedScanOptions = 0;
     // The scanner's buffer of the last frame; the product only reads it.
     const uint8_t* frameData = nullptr;
+    // The final image as the scanner hands it over, shown instead of the last frame.
+    std::vector<uint8_t> finalImage;
     std::shared_ptr<tk::Bitmap> frameBitmap;
     std::shared_ptr<tk::Bitmap> resultBitmap;
     tk::Bitmap::Palette greyPalette{};

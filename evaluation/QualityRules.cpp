@@ -37,4 +37,15 @@ int32_t nfiqFromScore(int32_t score) {
 LcdQualityScale nfiqLcdScale(int32_t t1) { return {static_cast<uint8_t>(t1), 3}; }
 LcdQualityScale scoreLcdScale(int32_t t2) { return {static_cast<uint8_t>(t2), 2}; }
 
+Band bandOfQuality(QualityBand band) {
+    switch (band) {
+    case QualityBand::Good: return Band::Good;
+    case QualityBand::Medium: return Band::Medium;
+    case QualityBand::Bad:
+    case QualityBand::Missing: return Band::Bad;
+    case QualityBand::Unrated: break;
+    }
+    return Band::Unrated;
+}
+
 }  // namespace qorv

@@ -4,6 +4,7 @@
 // two per-object thresholds T1 <= T2.
 #include <cstdint>
 
+#include "evaluation/Bands.h"
 #include "objects/Codes.h"
 
 namespace qorv {
@@ -17,6 +18,10 @@ QualityBand scoreBand(int32_t value, int32_t t1, int32_t t2);
 
 // Bands the operator must look at before accepting.
 bool bandNeedsReview(QualityBand band);
+
+// The band a quality value is drawn and judged by: a value that could not be
+// computed counts as bad.
+Band bandOfQuality(QualityBand band);
 
 // NFIQ-like value of a palm score: 100 and 80..99 -> 1, ... 0..19 -> 5. A score
 // outside 0..100 from a misbehaving library is held to the NFIQ range.

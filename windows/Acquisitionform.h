@@ -28,6 +28,7 @@
 #include "acquisition/DelayedCall.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
+#include "evaluation/Pipeline.h"
 #include "windows/LayoutRules.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/ports/SegmenterPort.h"
@@ -170,7 +171,8 @@ public:
     // A finger's name in the library's coding (finger 1..5, hand 1 left, 2 right).
     std::u16string segmentName(int finger, int hand) const;
     bool sequenceCheck();
-    void showCompositeReport();
+    // The artefact band when the area was rated.
+    std::optional<Band> showCompositeReport();
     void showArtefactArea(uint32_t area);
     void drawArtefactMarker();
     void chkShowHideMarkerClick();
@@ -184,12 +186,13 @@ public:
 
     // ---- evaluation (bodies in evaluation/) ----------------------------------------------
     void runEvaluation();
+    // What the evaluation stage reads of this request.
+    CaptureFacts captureFacts();
     void refreshDiagnostics();
     int32_t computeNfiq(const uint8_t* image, uint32_t width, uint32_t height);
     // Show the value with its band in the label and return the band.
     Band showNfiqBand(int32_t nfiq, tk::Label& label, int objectId);
     Band showScoreBand(int32_t score, tk::Label& label, int objectId);
-    bool autoAcceptAllowed();
 
     // ---- external controls and signals (bodies in Controls.cpp / Signals.cpp) -------------
     void startPedalListening(int32_t mode);
@@ -210,6 +213,7 @@ public:
     void soundRepeat();
 
 private:
+    class EvaluationSteps;
     // Loads the layout before the element references below are bound to it.
     bool layoutLoaded_;
 

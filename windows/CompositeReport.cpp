@@ -12,23 +12,24 @@ namespace {
 constexpr uint8_t kArtefactBit = 0x20;
 }
 
-void TfrmAcquisition::showCompositeReport() {
+std::optional<Band> TfrmAcquisition::showCompositeReport() {
     uint32_t area = 0;
     const uint8_t* map = nullptr;
     uint8_t contrast = 0;
     const int st = scanner().rollGetCompositeImageInfo(&area, &map, nullptr, nullptr, &contrast, nullptr);
     if (st != scanner::kOk) {
         tk::platform().plainErrorBox(u"QORVAPI_ROLL_GetCompositeImageInfo error");
-        return;
+        return std::nullopt;
     }
     req_.artefactMap = map;
     req_.artefactArea = area;
     updateContrastBar(contrast);
-    if (req_.acquisitionOptions & aoNoCompositeReport) return;
+    if (req_.acquisitionOptions & aoNoCompositeReport) return std::nullopt;
     showArtefactArea(area);
     drawArtefactMarker();
     chkShowHideMarker.setChecked(true);
     imgMarker.setVisible(imgMarker.bitmap() != nullptr);
+    return req_.artefacts;
 }
 
 void TfrmAcquisition::showArtefactArea(uint32_t area) {

@@ -14,18 +14,6 @@ namespace qorv {
 namespace {
 
 
-// The band a quality value is drawn and judged by.
-Band bandOf(QualityBand band) {
-    switch (band) {
-    case QualityBand::Good: return Band::Good;
-    case QualityBand::Medium: return Band::Medium;
-    case QualityBand::Bad:
-    case QualityBand::Missing: return Band::Bad;
-    case QualityBand::Unrated: break;
-    }
-    return Band::Unrated;
-}
-
 }  // namespace
 
 int32_t TfrmAcquisition::computeNfiq(const uint8_t* image, uint32_t width, uint32_t height) {
@@ -65,11 +53,11 @@ QualityBand showBand(const TSessionSettings& s, ScannerPort& scanner, bool hasLc
     const QualityBand band = rate(value, t1, t2);
     if (band == QualityBand::Missing) {
         label.setCaption(u"--");
-        label.setColor(labelColor(bandOf(band)));
+        label.setColor(labelColor(bandOfQuality(band)));
         return band;
     }
     label.setCaption(unicode::decimal(value));
-    label.setColor(labelColor(bandOf(band)));
+    label.setColor(labelColor(bandOfQuality(band)));
     if (band == QualityBand::Unrated) return band;
     if (hasLcdPanel) {
         const LcdQualityScale scale = lcdScale(t1, t2);
@@ -85,14 +73,14 @@ Band TfrmAcquisition::showNfiqBand(int32_t nfiq, tk::Label& label, int objectId)
     const QualityBand band = showBand(settings, scanner(), req_.hasLcdPanel, nfiq, label, objectId, nfiqBand,
                                       [](int32_t t1, int32_t) { return nfiqLcdScale(t1); });
     if (bandNeedsReview(band)) req_.reviewRequired = true;
-    return bandOf(band);
+    return bandOfQuality(band);
 }
 
 Band TfrmAcquisition::showScoreBand(int32_t score, tk::Label& label, int objectId) {
     const QualityBand band = showBand(settings, scanner(), req_.hasLcdPanel, score, label, objectId, scoreBand,
                                       [](int32_t, int32_t t2) { return scoreLcdScale(t2); });
     if (bandNeedsReview(band)) req_.reviewRequired = true;
-    return bandOf(band);
+    return bandOfQuality(band);
 }
 
 }  // namespace qorv

@@ -59,7 +59,6 @@ TEST_F(Events, TheFinalFrameIsSkippedWithFlag8OrWithoutData) {
         prepare(1);
         scanner.deliverPreviewStarted();
         scanner.deliverFrame(kFlatW, kFlatH, 90);
-        const uint8_t* live = scanner.lastFrame();
         scanner.clearCalls();
         if (c.data)
             scanner.deliverAcquisitionEnded(c.flags, kFlatW, kFlatH, 200);
@@ -68,7 +67,9 @@ TEST_F(Events, TheFinalFrameIsSkippedWithFlag8OrWithoutData) {
         EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0) << c.name;
         EXPECT_FALSE(w->request().scannerBusy) << c.name;
         EXPECT_TRUE(w->cmdRepeat.enabled()) << c.name;  // the evaluation ran
-        EXPECT_EQ(w->request().frameData, live) << c.name;
+        // The live frame stays the image: no final frame was taken from the event.
+        ASSERT_NE(w->request().frameData, nullptr) << c.name;
+        EXPECT_EQ(w->request().frameData[0], 90) << c.name;
         w->request().acquisitionResult = 0;
     }
 }
