@@ -130,7 +130,7 @@ void TfrmAcquisition::storeReferenceMinutiae() {
     for (int i = 0; i < slotsInUse(); ++i) {
         const ExpectedFinger& want = req_.expectedFingers[static_cast<size_t>(i)];
         const SegmentRecord* record = nullptr;
-        for (int k = 0; k < std::min(req_.segmentsFound, 4); ++k) {
+        for (int k = 0; k < std::min(req_.segmentsFound, 4) && record == nullptr; ++k) {
             const SegmentRecord& r = req_.segmentRecords[static_cast<size_t>(k)];
             if (r.hand == want.hand && r.finger == want.finger && r.image != nullptr) record = &r;
         }

@@ -37,6 +37,9 @@ struct Options {
     std::string scenarioFile;
     std::string outDir = "demo-output";
     int language = 0;  // Windows language identifier; 0: the library's English
+    // Sequence check: on for the ten-print card, off for an own object list
+    // (whose order the check may refuse) unless asked for.
+    enum class Check { Default, On, Off } sequenceCheck = Check::Default;
 };
 
 // Ten-print card order: the slaps first, so that every rolled finger can be
@@ -46,7 +49,11 @@ const std::vector<int> kTenPrintCard = {23, 22, 21, 11, 12, 13, 14, 15, 16, 17, 
 void usage() {
     std::cout <<
         "usage: qorvgui-demo [--objects ID,ID,...] [--single] [--auto] [--language ID] [--scenario FILE] [--out DIR]\n"
+        "                    [--sequence-check | --no-sequence-check]\n"
         "  --objects   scanned-object IDs to acquire (default: the ten-print card " "23,22,21,11..20)\n"
+        "  --sequence-check     match every rolled finger against its slap (default for the\n"
+        "              ten-print card; slaps must come before their rolled fingers)\n"
+        "  --no-sequence-check  acquire without it (default with --objects)\n"
         "  --single    single mode (the window hides between objects) instead of sequence mode\n"
         "  --auto      accept automatically when the evaluation finds nothing to report\n"
         "  --language  Windows language identifier of the texts: 1031 German, 1036 French,\n"
@@ -79,6 +86,8 @@ int parseArgs(int argc, char** argv, Options& o) {
         if (a == "--help" || a == "-h") { usage(); return 0; }
         else if (a == "--single") o.single = true;
         else if (a == "--auto") o.autoAccept = true;
+        else if (a == "--sequence-check") o.sequenceCheck = Options::Check::On;
+        else if (a == "--no-sequence-check") o.sequenceCheck = Options::Check::Off;
         else if (a == "--objects") {
             const char* v = value();
             if (!v || !parseObjects(v, o.objects)) {
@@ -109,6 +118,8 @@ int parseArgs(int argc, char** argv, Options& o) {
             return 2;
         }
     }
+    if (o.sequenceCheck == Options::Check::Default)
+        o.sequenceCheck = o.objects.empty() ? Options::Check::On : Options::Check::Off;
     if (o.objects.empty()) o.objects = kTenPrintCard;
     return -1;
 }
@@ -280,10 +291,10 @@ int main(int argc, char** argv) {
     }
     configureStation();
 
-    // The sequence check needs the slaps segmented into fingers; until the
-    // segmentation library segments, the slaps are acquired whole and the
-    // session runs without it.
+    // The sequence check compares each rolled finger with the same finger of its
+    // slap; a low score asks the operator to look again.
     int sessionOptions = soUnavailability;
+    if (opt.sequenceCheck == Options::Check::On) sessionOptions |= soSequenceCheck;
     int rc = QORVGUI_StartAcquisitionSessionW(static_cast<QORVGUI_WindowHandle>(station.winId()), opt.single ? 0 : 1, u"Demo subject 0001", sessionOptions);
     if (rc != 0) {
         std::cerr << "qorvgui-demo: cannot open a session: " << lastErrorText() << " (code "
@@ -309,6 +320,8 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> image(static_cast<size_t>(w) * static_cast<size_t>(h));
             int options = aoSound;
             if (opt.autoAccept) options |= aoAutoAccept;
+            // Slaps are segmented into their fingers (the sequence check needs it).
+            if ((id >= 21 && id <= 25) || id == 33) options |= aoSegmentation;
             camera.start();
             auto t0 = std::chrono::steady_clock::now();
             r.result = QORVGUI_AcquireImage(id, options, image.data(), nullptr, 0);
