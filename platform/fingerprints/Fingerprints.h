@@ -1,10 +1,14 @@
 // Synthetic fingerprints for the scanner simulator.
 //
-// A master print is the ridge pattern of one finger's whole skin surface (nail to
-// nail), grown once per (person, finger) and cached. Impressions press a master
-// onto a platen: flat, rolled, in a slap with the other fingers of a hand, each
-// with its own displacement, rotation, elastic distortion, pressure, noise and
-// contrast. Palms are ridge texture over the palm outline with flexion creases.
+// A subject's fingers differ like real people's: pad size and outline, pattern
+// class (drawn with the population's frequencies), where cores and deltas sit,
+// ridge period, scars and creases. A master print is the ridge pattern of one
+// finger's whole skin surface (nail to nail), grown once per (person, finger)
+// and cached. Impressions press a master onto a platen: flat, rolled, in a slap
+// with the other fingers of a hand (tips above their middle joints), each with
+// its own placement, plastic distortion, pressure, skin moisture, partial
+// contact, smudges, sensor noise and contrast. Palms are ridge fields over the
+// palm outline, cut by flexion creases.
 //
 // Everything is deterministic: the same seeds and parameters give the same bytes.
 // The only shared state is the master cache, which is thread-safe.
@@ -41,7 +45,7 @@ struct FloatImage {
 // "seeds", "ridges".
 using DebugSink = std::function<void(std::string_view stage, const FloatImage&)>;
 
-enum class PatternClass { Arch, TentedArch, LeftLoop, RightLoop, Whorl };
+enum class PatternClass { Arch, TentedArch, LeftLoop, RightLoop, Whorl, DoubleLoop };
 
 std::string_view patternName(PatternClass pattern);
 
@@ -49,6 +53,18 @@ struct SingularPoint {
     double x, y;   // master pixels
     bool core;     // false: delta
 };
+
+// What a person's finger is like, before any ridge is grown.
+struct FingerTraits {
+    PatternClass pattern = PatternClass::Arch;
+    double padWidthMm = 0, padLengthMm = 0;  // flat contact of the fingertip
+    double roundness = 2;                    // outline exponent, 2 = ellipse
+    double egg = 0;                          // how much wider towards the joint
+    double ridgePeriodMm = 0.47;             // mean over the finger
+};
+
+// Throws std::invalid_argument for a finger outside 1..10.
+FingerTraits fingerTraits(uint64_t personSeed, int finger);
 
 // The ridge pattern of one finger's surface at `ppi`. `levels[0]` holds the
 // ridge value at full resolution (0 = deepest valley, 255 = ridge crest); each
@@ -62,10 +78,15 @@ struct MasterPrint {
     std::vector<SingularPoint> singularPoints;
     double padWidth = 0;   // width of a flat contact, in master pixels
     double padLength = 0;  // length of the fingertip pad, in master pixels
+    double roundness = 2, egg = 0;  // outline of a flat contact (see FingerTraits)
+    double ridgePeriod = 0;         // mean ridge period, master pixels
     struct Level {
         int width = 0;
         int height = 0;
         std::vector<uint8_t> ridge;
+        // Averaging fine ridges down weakens them; sampling multiplies the
+        // ridge swing by this so a preview still shows them.
+        float gain = 1.0f;
     };
     std::vector<Level> levels;
 
@@ -89,13 +110,25 @@ void clearMasterCache();
 struct ImpressionParams {
     double dx = 0, dy = 0;      // displacement of the finger from its place, full-image pixels
     double rotationDeg = 0;     // clockwise as seen in the image
-    double distortion = 0;      // 0 none .. 1 strong elastic skin distortion
-    double pressure = 1.0;      // 0.5 dry .. 1 normal .. 1.5 wet / pressed hard
-    double noise = 0;           // 0 clean .. 1 heavy sensor noise and smudges
+    double distortion = 0;      // 0 none .. 1 strong plastic skin distortion
+    double pressure = 1.0;      // 0.3 barely touching .. 1 normal .. 2 pressed hard
+    double moisture = 0;        // -1 very dry .. 0 normal .. 1 very wet skin
+    double partial = 0;         // 0 whole pad .. 1 only an edge of it touches
+    double unevenPressure = 0;  // 0 even .. 1 pressed mostly on one side
+    double smudge = 0;          // 0 clean platen .. 1 heavy residue
+    double noise = 0;           // 0 clean .. 1 heavy sensor noise
     double contrast = 1.0;      // 0 no ridge contrast .. 1 full grey range
     double contact = 1.0;       // 0 just touching .. 1 fully placed (preview frames)
-    uint64_t seed = 0;          // noise and distortion of this impression
+    uint64_t seed = 0;          // what varies from one impression to the next
 };
+
+enum class ImpressionKind { Flat, Rolled, Slap };
+
+// Conditions drawn from the population a live-scan station sees: most
+// impressions are normal, some dry, wet, partial, smudged, pressed unevenly or
+// distorted, a few several at once. Deterministic in `seed`; placement (dx, dy,
+// rotation) is left at 0.
+ImpressionParams populationConditions(uint64_t seed, ImpressionKind kind);
 
 // The geometry of the image to produce: the full image size at the master's ppi,
 // and the size actually rendered (0 = full size). A smaller output renders the
@@ -134,10 +167,15 @@ struct HandPose {
 // Hand geometry of a slap: `fingers` are finger numbers in their left-to-right
 // order in the image (right four: 2 3 4 5, left four: 10 9 8 7, thumbs: 6 1,
 // indexes: 7 2, two fingers: 2 3 or 8 7). Middle fingers reach highest, little
-// fingers sit lower, the fingers of one hand fan out. Throws std::invalid_argument
-// for an empty list or a finger outside 1..10.
+// fingers sit lower, the fingers of one hand point towards the palm; sizes,
+// gaps and tilts are those of `personSeed`'s hands. The placements are the
+// fingertips' contacts; each finger's middle joint lies below its tip, along its
+// axis. Throws std::invalid_argument for an empty list or a finger outside 1..10.
 std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const HandPose& pose, int width, int height,
-                                        int ppi);
+                                        int ppi, uint64_t personSeed = 0);
+
+// Where a slap finger's middle phalanx touches, by the same measures as its tip.
+FingerPlacement phalanxPlacement(const FingerPlacement& tip);
 
 // A finger slot of a slap. A null master leaves the slot empty (a missing
 // finger); the others keep their place.
@@ -147,8 +185,9 @@ struct SlapFinger {
     ImpressionParams params;
 };
 
-// Fingers placed by slapLayout(); the slots' own dx, dy and rotation move each
-// finger from its place. All masters must share one ppi.
+// Fingers placed by slapLayout() for the person of the masters; the slots' own
+// dx, dy and rotation move each finger from its place. All masters must share
+// one ppi and one person.
 GreyImage slapImpression(std::span<const SlapFinger> fingers, const HandPose& pose, const Canvas& canvas);
 
 enum class PalmKind { Upper, Lower, Writers };

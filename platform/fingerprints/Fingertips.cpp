@@ -13,13 +13,15 @@ std::vector<FingertipBox> slapFingertips(std::span<const SlapFinger> fingers, co
     if (fingers.empty()) throw std::invalid_argument("a slap needs at least one finger");
     std::vector<int> numbers;
     int ppi = 0;
+    uint64_t person = 0;
     for (const SlapFinger& f : fingers) {
         numbers.push_back(f.finger);
-        if (f.master) ppi = f.master->ppi;
+        if (f.master) ppi = f.master->ppi, person = f.master->personSeed;
     }
     std::vector<FingertipBox> out;
     if (!ppi) return out;
-    const std::vector<FingerPlacement> places = slapLayout(numbers, pose, canvas.width, canvas.height, ppi);
+    const std::vector<FingerPlacement> places =
+        slapLayout(numbers, pose, canvas.width, canvas.height, ppi, person);
     for (size_t i = 0; i < fingers.size(); ++i) {
         const SlapFinger& sf = fingers[i];
         if (!sf.master) continue;
@@ -29,7 +31,8 @@ std::vector<FingertipBox> slapFingertips(std::span<const SlapFinger> fingers, co
         const double c = std::cos(a), s = std::sin(a);
         // The contact may run further down the finger than its distal pad; the
         // pad takes its upper end, from the tip down one pad length.
-        const double halfWidth = p.halfWidth * scale, halfLength = p.halfLength * scale;
+        // The pad widens a little towards the joint.
+        const double halfWidth = p.halfWidth * scale * (1.0 + sf.master->egg), halfLength = p.halfLength * scale;
         const double padHalf = std::min(halfLength, sf.master->padLength / 2.0 * scale);
         const double along = halfLength - padHalf;  // from the contact's centre up to the pad's
         const double cx = p.cx + sf.params.dx + along * s, cy = p.cy + sf.params.dy - along * c;

@@ -13,10 +13,8 @@ inline int fingerKind(int finger) { return (finger - 1) % 5; }
 inline bool isRightHand(int finger) { return finger <= 5; }
 inline double mmToPixels(double mm, double ppi) { return mm * ppi / param::kMmPerInch; }
 
-inline double padWidthMm(int finger) { return param::kPadWidthMm[fingerKind(finger)]; }
-inline double padLengthMm(int finger) { return param::kPadLengthMm[fingerKind(finger)]; }
-inline double surfaceWidthMm(int finger) { return padWidthMm(finger) * param::kSurfaceWidthPerPad; }
-inline double surfaceLengthMm(int finger) { return padLengthMm(finger) * param::kSurfaceLengthPerPad; }
+inline double surfaceWidthMm(const FingerTraits& t) { return t.padWidthMm * param::kSurfaceWidthPerPad; }
+inline double surfaceLengthMm(const FingerTraits& t) { return t.padLengthMm * param::kSurfaceLengthPerPad; }
 
 // How much of a finger's flat contact outline an impression covers: a finger
 // still arriving touches with less, pressing hard spreads the skin.

@@ -1,5 +1,6 @@
 // Hand geometry of slaps: fingers side by side in their image order, the middle
-// finger reaching highest and the little finger lowest, one hand's fingers fanned.
+// finger reaching highest and the little finger lowest, the fingers of one hand
+// pointing towards the palm, with each person's own sizes, gaps and tilts.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,11 +8,12 @@
 
 #include "platform/fingerprints/Fingerprints.h"
 #include "platform/fingerprints/Geometry.h"
+#include "platform/fingerprints/Random.h"
 
 namespace qorv::fp {
 
 std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const HandPose& pose, int width, int height,
-                                        int ppi) {
+                                        int ppi, uint64_t personSeed) {
     if (fingers.empty()) throw std::invalid_argument("a slap needs at least one finger");
     for (int f : fingers)
         if (f < 1 || f > 10) throw std::invalid_argument("finger number must be 1..10");
@@ -20,40 +22,61 @@ std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const Hand
     if (!std::isfinite(pose.dx) || !std::isfinite(pose.dy) || !std::isfinite(pose.rotationDeg))
         throw std::invalid_argument("hand pose must be finite numbers");
 
-    const double gap = mmToPixels(param::kSlapGapMm, ppi);
-    double total = -gap;
-    for (int f : fingers) total += mmToPixels(padWidthMm(f), ppi) + gap;
+    // How this person spreads a hand on the platen.
+    Rng hand(hashOf(personSeed, 0x4A9D));
+    const double gap = mmToPixels(hand.uniform(param::kSlapMinGapMm, param::kSlapMaxGapMm), ppi);
+    const double fan = hand.uniform(param::kSlapFanMinLengths, param::kSlapFanMaxLengths);
     const bool twoHands = std::any_of(fingers.begin(), fingers.end(), isRightHand) &&
                           !std::all_of(fingers.begin(), fingers.end(), isRightHand);
 
     std::vector<FingerPlacement> out;
-    double x = (width - total) / 2.0;
-    double top = 1e300, bottom = -1e300;
+    std::vector<double> gaps;
+    double total = 0;
     for (size_t i = 0; i < fingers.size(); ++i) {
-        const int f = fingers[i];
+        const FingerTraits t = fingerTraits(personSeed, fingers[i]);
         FingerPlacement p;
-        p.finger = f;
-        p.halfWidth = mmToPixels(padWidthMm(f), ppi) / 2.0;
-        p.halfLength = mmToPixels(padLengthMm(f), ppi) * param::kSlapLengthPerPad / 2.0;
-        p.cx = x + p.halfWidth;
-        p.cy = mmToPixels(param::kSlapTopMm + param::kSlapDropMm[fingerKind(f)], ppi) + p.halfLength;
-        const double offset = total > 0 ? (p.cx - width / 2.0) / (total / 2.0) : 0.0;  // -1 .. 1 across the hand
-        // Fingers of two hands lean with their hand, the left hand's to the
-        // right and the right hand's to the left, whichever side they are on:
-        // crossed hands lean apart.
-        if (twoHands)
-            p.angleDeg = (isRightHand(f) ? -1.0 : 1.0) * param::kTwoHandTiltDeg;
-        else
-            p.angleDeg = 0.5 * param::kSlapFanDeg * offset;
-        top = std::min(top, p.cy - p.halfLength);
-        bottom = std::max(bottom, p.cy + p.halfLength);
+        p.finger = fingers[i];
+        p.halfWidth = mmToPixels(t.padWidthMm, ppi) / 2.0;
+        p.halfLength = mmToPixels(t.padLengthMm, ppi) * param::kSlapLengthPerPad / 2.0;
+        Rng own(hashOf(personSeed, 0x4AA0 + static_cast<uint64_t>(fingers[i])));
+        const double drop = param::kSlapDropMm[fingerKind(p.finger)] + param::kSlapDropJitterMm * own.normal();
+        p.cy = mmToPixels(param::kSlapTopMm + std::max(0.0, drop), ppi) + p.halfLength;
+        p.angleDeg = param::kSlapAngleJitterDeg * own.normal();
+        gaps.push_back(i == 0 ? 0.0 : gap * own.uniform(0.7, 1.3));
+        total += gaps.back() + 2 * p.halfWidth;
         out.push_back(p);
-        x += 2 * p.halfWidth + gap;
+    }
+    double x = (width - total) / 2.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        x += gaps[i];
+        out[i].cx = x + out[i].halfWidth;
+        x += 2 * out[i].halfWidth;
     }
 
-    // The fingertips take the upper part of the platen; the rest of the fingers
-    // would follow below.
-    const double shift = std::max(0.0, (height - (bottom - top)) * 0.35) - top;
+    // The fingers of one hand point at a spot in the palm below them; thumbs
+    // and indexes of two hands lean towards each other.
+    double meanLength = 0;
+    for (const FingerPlacement& p : out) meanLength += 2 * p.halfLength / out.size();
+    double top = 1e300, bottom = -1e300;
+    for (FingerPlacement& p : out) {
+        if (twoHands) {
+            // Fingers of two hands lean with their hand, the left hand's to the
+            // right and the right hand's to the left, whichever side they are
+            // on: crossed hands lean apart.
+            p.angleDeg += (isRightHand(p.finger) ? -1.0 : 1.0) * param::kTwoHandTiltDeg *
+                          (fingerKind(p.finger) == 0 ? 1.6 : 1.0);
+        } else {
+            const double palmY = p.cy + fan * meanLength;
+            p.angleDeg += std::atan2(p.cx - width / 2.0, palmY - p.cy) * 180.0 / std::numbers::pi;
+        }
+        const FingerPlacement joint = phalanxPlacement(p);
+        top = std::min(top, p.cy - p.halfLength);
+        bottom = std::max(bottom, joint.cy + joint.halfLength * 0.5);
+    }
+
+    // The fingertips take the upper part of the platen; the middle joints follow
+    // below them.
+    const double shift = std::max(mmToPixels(0.5 * param::kSlapTopMm, ppi), (height - (bottom - top)) * 0.3) - top;
     const double a = pose.rotationDeg * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a);
     for (FingerPlacement& p : out) {
         const double rx = p.cx - width / 2.0, ry = p.cy + shift - height / 2.0;
@@ -62,6 +85,18 @@ std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const Hand
         p.angleDeg += pose.rotationDeg;
     }
     return out;
+}
+
+FingerPlacement phalanxPlacement(const FingerPlacement& tip) {
+    FingerPlacement p = tip;
+    p.halfWidth = tip.halfWidth * param::kPhalanxWidthPerPad;
+    p.halfLength = tip.halfLength * param::kPhalanxLengthPerPad;
+    // Along the finger's axis, below the tip and the crease between them.
+    const double along = tip.halfLength * (1.0 + 2 * param::kCreaseGapPerLength) + p.halfLength;
+    const double a = tip.angleDeg * std::numbers::pi / 180.0;
+    p.cx = tip.cx - along * std::sin(a);
+    p.cy = tip.cy + along * std::cos(a);
+    return p;
 }
 
 }  // namespace qorv::fp

@@ -16,25 +16,24 @@ namespace {
 
 using std::numbers::pi;
 
-// Ridges follow the level lines of a gently bent plane; the bend is kept small
-// enough that the ridge spacing stays within the natural range.
+// The ridges of one palm area follow arcs around a far-off centre, gently bent:
+// each area between the main creases has its own flow.
 struct RidgeFlow {
-    double dirX, dirY;
-    double ax[3], ay[3], kx[3], ky[3], ph[3];
-    double period;
+    double centreX = 0, centreY = 0;
+    double ax[3], kx[3], ky[3], ph[3];
+    double period = 1;
 
     RidgeFlow(Rng& rng, double ppi) {
-        const double a = rng.uniform(0.15, 0.6) * pi;
-        dirX = std::cos(a), dirY = std::sin(a);
-        period = mmToPixels(param::kRidgePeriodMm * 1.08, ppi);
+        const double a = rng.uniform(0, 2 * pi), r = mmToPixels(rng.uniform(35.0, 140.0), ppi);
+        centreX = r * std::cos(a), centreY = r * std::sin(a);
+        period = mmToPixels(param::kRidgePeriodMm * param::kPalmPeriodFactor, ppi) * rng.uniform(0.95, 1.05);
         for (int i = 0; i < 3; ++i) {
-            const double wavelength = mmToPixels(rng.uniform(18.0, 45.0), ppi);
+            const double wavelength = mmToPixels(rng.uniform(15.0, 40.0), ppi);
             const double b = rng.uniform(0, 2 * pi);
             kx[i] = 2 * pi / wavelength * std::cos(b);
             ky[i] = 2 * pi / wavelength * std::sin(b);
-            // Amplitude * wave number below ~0.2 keeps the phase gradient near 1.
-            ax[i] = rng.uniform(0.08, 0.2) / (2 * pi / wavelength);
-            ay[i] = 0;
+            // Amplitude * wave number below ~0.25 keeps the ridge spacing natural.
+            ax[i] = rng.uniform(0.08, 0.25) / (2 * pi / wavelength);
             ph[i] = rng.uniform(0, 2 * pi);
         }
     }
@@ -53,7 +52,7 @@ struct RidgeFlow {
             for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(0.5 + 0.5 * std::cos(2 * pi * i / 1024.0));
             return t;
         }();
-        double phase = (x * dirX + y * dirY + bendValue) / period;
+        double phase = (std::hypot(x - centreX, y - centreY) + bendValue) / period;
         phase = (phase - std::floor(phase)) * 1024.0;
         const int i = static_cast<int>(phase);
         return wave[i] + (wave[i + 1] - wave[i]) * (phase - i);
@@ -67,7 +66,8 @@ struct Crease {
     bool vertical;
     double width;  // in palm units
 
-    // Distance from the crease, or 1e9 when clearly farther than its width.
+    // Distance from the crease in units of its width there (creases taper
+    // towards their ends), or 1e9 when clearly farther than its width.
     double distance(double u, double v) const {
         const double a = vertical ? v : u, b = vertical ? u : v;
         if (a < from || a > to) return 1e9;
@@ -75,7 +75,14 @@ struct Crease {
         const double off = std::abs(b - f);
         if (off > reach) return 1e9;
         const double slope = c1 + 2 * c2 * a;
-        return off / std::sqrt(1 + slope * slope);
+        const double taper = 0.3 + 0.7 * std::sin(pi * (a - from) / (to - from));
+        return off / std::sqrt(1 + slope * slope) / (width * taper);
+    }
+
+    // Which side of the crease's curve (extended past its ends) a point lies on.
+    bool below(double u, double v, double wobble) const {
+        const double a = vertical ? v : u, b = vertical ? u : v;
+        return b + wobble > c0 + c1 * a + c2 * a * a;
     }
 
     // Offsets beyond this cannot lie within the crease's width plus its wobble.
@@ -92,21 +99,23 @@ std::vector<Crease> creasesOf(PalmKind kind, Rng& rng, double unitsPerMm) {
     std::vector<Crease> c;
     switch (kind) {
     case PalmKind::Upper:
-        c.push_back({-0.35 + j(), 0.10, 0.12, -0.2, 1.0, false, w * 1.3});    // distal transverse
-        c.push_back({0.15 + j(), 0.25, 0.05, -1.0, 0.6, false, w * 1.3});     // proximal transverse
+        // The main creases run across the whole palm, so the ridge flow may
+        // change under them.
+        c.push_back({-0.35 + j(), 0.10, 0.12, -1.0, 1.0, false, w * 1.3});    // distal transverse
+        c.push_back({0.15 + j(), 0.25, 0.05, -1.0, 1.0, false, w * 1.3});     // proximal transverse
         break;
     case PalmKind::Lower:
-        c.push_back({-0.35 + j(), 0.9, 0.0, -1.0, 0.5, true, w * 1.5});       // thenar crease
-        c.push_back({-0.55 + j(), 0.25, 0.05, -0.8, 0.9, false, w * 1.2});    // end of the transverse crease
+        c.push_back({-0.35 + j(), 0.9, 0.0, -1.0, 1.0, true, w * 1.5});       // thenar crease
+        c.push_back({-0.55 + j(), 0.25, 0.05, -1.0, 1.0, false, w * 1.2});    // end of the transverse crease
         break;
     case PalmKind::Writers:
-        c.push_back({0.1 + j(), 0.15, 0.0, -0.9, 0.9, false, w});
+        c.push_back({0.1 + j(), 0.15, 0.0, -1.0, 1.0, false, w});
         break;
     }
     for (int i = 0; i < 6; ++i) {  // minor creases
         const double from = rng.uniform(-0.9, 0.5);
         c.push_back({rng.uniform(-0.8, 0.8), rng.uniform(-0.6, 0.6), 0.0, from, from + rng.uniform(0.15, 0.4),
-                     rng.uniform() < 0.5, w * 0.6});
+                     rng.uniform() < 0.5, w * 0.35});
     }
     return c;
 }
@@ -142,35 +151,43 @@ class PalmField {
 public:
     PalmField(PalmKind kind, uint64_t personSeed, bool rightHand, const ImpressionParams& params,
               const Canvas& canvas, int ppi, const OutputSize& o)
-        : kind_(kind), o_(o), params_(params), rng_(hashOf(personSeed, rightHand ? 0x9A1 : 0x9A2)), flow_(rng_, ppi) {
+        : kind_(kind), o_(o), params_(params), rng_(hashOf(personSeed, rightHand ? 0x9A1 : 0x9A2)),
+          flows_{RidgeFlow(rng_, ppi), RidgeFlow(rng_, ppi), RidgeFlow(rng_, ppi), RidgeFlow(rng_, ppi)} {
         // One pattern per hand, shared by its upper, lower and writer's palm.
         Rng creaseRng(hashOf(personSeed, (rightHand ? 0x9B1 : 0x9B2) + static_cast<int>(kind)));
         halfW_ = canvas.width / 2.0, halfH_ = canvas.height / 2.0;
         const double unitsPerMm = mmToPixels(1.0, ppi) / halfW_;
         creases_ = creasesOf(kind, creaseRng, unitsPerMm);
+        mainCreases_ = kind == PalmKind::Writers ? 1 : 2;
         const double creaseJitter = param::kCreaseJitterMm * unitsPerMm;
         for (Crease& cr : creases_) cr.setReach(creaseJitter);
         const double a = params.rotationDeg * pi / 180.0;
         cos_ = std::cos(a), sin_ = std::sin(a);
         // Ridges finer than a few output pixels blur into their mean, as a
         // downscaled print does.
-        detail_ = smoothstep(2.0, 3.5, flow_.period / std::max(o.scaleX, o.scaleY));
+        // A preview keeps some of the texture, so a placed palm reads as skin.
+        detail_ = std::max(0.35, smoothstep(2.0, 3.5, flows_[0].period / std::max(o.scaleX, o.scaleY)));
         mirror_ = rightHand ? -1.0 : 1.0;  // the thumb side of a right palm print lies right
 
         // The bend of the ridges, the crease wobble and smudges vary slowly:
         // computed on a coarse grid and interpolated.
-        const Shade shade(params, std::max(o.scaleX, o.scaleY));
         const double smudgeCell = mmToPixels(param::kSmudgeCellMm, ppi);
+        const double residue = std::clamp(params.smudge, 0.0, 1.0);
         cols_ = o.width / kCell + 2, rows_ = o.height / kCell + 2;
-        bend_.resize(static_cast<size_t>(cols_) * rows_), wobble_.resize(bend_.size()), smudge_.resize(bend_.size());
+        const size_t nodes = static_cast<size_t>(cols_) * rows_;
+        for (auto& b : bend_) b.resize(nodes);
+        wobble_.resize(nodes), smudge_.resize(nodes);
         for (int j = 0; j < rows_; ++j)
             for (int i = 0; i < cols_; ++i) {
                 double X, Y, px, py;
                 toPalm(i * kCell, j * kCell, X, Y, px, py);
                 const size_t k = static_cast<size_t>(j) * cols_ + i;
-                bend_[k] = static_cast<float>(flow_.bend(px, py));
+                for (size_t r = 0; r < flows_.size(); ++r) bend_[r][k] = static_cast<float>(flows_[r].bend(px, py));
+                // Crease wobble belongs to the hand; residue to this impression.
                 wobble_[k] = static_cast<float>(creaseJitter * (2 * valueNoise(personSeed, px, py, smudgeCell * 3) - 1));
-                smudge_[k] = static_cast<float>(shade.smudge(X, Y, smudgeCell));
+                smudge_[k] = residue > 0 ? static_cast<float>(residue * smoothstep(0.4, 0.85,
+                                                                  valueNoise(params.seed ^ 0x5A5A, X, Y, smudgeCell)))
+                                         : 0.0f;
             }
     }
 
@@ -184,16 +201,30 @@ public:
         crease = 1.0;
         if (edge < 0) return edge;
         const double w = lerp2(wobble_, ox, oy);
-        for (const Crease& cr : creases_) crease = std::min(crease, smoothstep(cr.width * 0.5, cr.width, cr.distance(u, v) + w));
-        return edge;
+        for (const Crease& cr : creases_) crease = std::min(crease, smoothstep(0.5, 1.0, cr.distance(u + w, v + w)));
+        return edge * hollow(ox, oy);
     }
 
-    // Ridge value 0..1 of output pixel (ox, oy), before the creases cut it.
+    // Ridge value 0..1 of output pixel (ox, oy), before the creases cut it. The
+    // flow changes across the main creases, where the white of the crease hides
+    // the seam.
     double ridge(int ox, int oy) const {
         double X, Y, px, py;
         toPalm(ox, oy, X, Y, px, py);
-        const double r = detail_ > 0 ? flow_.ridge(px, py, lerp2(bend_, ox, oy)) : 0.5;
+        const double u = mirror_ * px / halfW_, v = py / halfH_, w = lerp2(wobble_, ox, oy);
+        size_t region = 0;
+        for (size_t i = 0; i < mainCreases_; ++i) region |= creases_[i].below(u, v, w) ? size_t{1} << i : 0;
+        const double r = flows_[region].ridge(px, py, lerp2(bend_[region], ox, oy));
         return 0.5 + (r - 0.5) * detail_;
+    }
+
+    // The hollow of the hand presses less than its rim.
+    double hollow(int ox, int oy) const {
+        if (kind_ == PalmKind::Writers) return 1.0;
+        double X, Y, px, py;
+        toPalm(ox, oy, X, Y, px, py);
+        const double u = px / halfW_, v = py / halfH_ - (kind_ == PalmKind::Upper ? 0.45 : -0.45);
+        return 1.0 - 0.35 * std::exp(-(u * u + v * v) / 0.25);
     }
 
     double smudge(int ox, int oy) const { return lerp2(smudge_, ox, oy); }
@@ -232,11 +263,13 @@ private:
     OutputSize o_;
     ImpressionParams params_;
     Rng rng_;
-    RidgeFlow flow_;
+    std::array<RidgeFlow, 4> flows_;
     std::vector<Crease> creases_;
+    size_t mainCreases_ = 0;
     double halfW_ = 0, halfH_ = 0, cos_ = 1, sin_ = 0, detail_ = 1, mirror_ = 1;
     int cols_ = 0, rows_ = 0;
-    std::vector<float> bend_, wobble_, smudge_;
+    std::array<std::vector<float>, 4> bend_;
+    std::vector<float> wobble_, smudge_;
 };
 
 // A palm at full contact, sampled once per output pixel. Preview frames of one
@@ -302,7 +335,7 @@ GreyImage palmImpression(PalmKind kind, uint64_t personSeed, bool rightHand, con
     const Shade shade(params, std::max(o.scaleX, o.scaleY));
     const double axisScale = 0.3 + 0.7 * std::min(1.0, params.contact);
     auto put = [&](uint8_t& pixel, double ridge, double crease, double edge, double smudge, int ox, int oy) {
-        pixel = std::min(pixel, toGrey(shade.grey(ridge * crease, edge, smudge, ox, oy)));
+        pixel = std::min(pixel, toGrey(shade.grey(ridge * crease, edge, 0.0, smudge, ox, oy)));
     };
 
     if (static_cast<size_t>(o.width) * o.height > kMaxLayerPixels) {

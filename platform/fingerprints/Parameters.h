@@ -7,28 +7,55 @@ constexpr double kMmPerInch = 25.4;
 constexpr int kMinPpi = 250;
 constexpr int kMaxPpi = 1500;
 
-// Finger sizes (mm) by kind: thumb, index, middle, ring, little.
+// Typical fingertip pad sizes (mm) by kind: thumb, index, middle, ring, little.
+// A person's hand scales them all; each finger varies a little on its own.
 constexpr double kPadWidthMm[5] = {21.0, 16.5, 16.5, 15.5, 13.5};
 constexpr double kPadLengthMm[5] = {27.0, 23.0, 24.0, 23.0, 20.0};
+constexpr double kHandScaleDeviation = 0.07;  // between people
+constexpr double kFingerScaleDeviation = 0.035;
+constexpr double kMinHandScale = 0.82, kMaxHandScale = 1.2;
+// Outline of a flat contact: superellipse exponent (2 = ellipse) and how much
+// wider the pad is towards the joint than at the tip.
+constexpr double kMinRoundness = 2.0, kMaxRoundness = 2.7;
+constexpr double kMaxEgg = 0.16;
 // The master covers the skin from nail to nail, a bit beyond the pad's length.
 constexpr double kSurfaceWidthPerPad = 1.55;
 constexpr double kSurfaceLengthPerPad = 1.25;
 
-// Pattern class frequencies (cumulative): arch, tented arch, loops, whorl.
-constexpr double kArchShare = 0.05;
-constexpr double kTentedArchShare = 0.10;
-constexpr double kLoopShare = 0.70;
-// Loops open towards the little finger far more often than towards the thumb.
-constexpr double kUlnarLoopShare = 0.85;
-// Jitter of the singular points, as a fraction of the surface half-size.
-constexpr double kSingularJitter = 0.07;
+// Pattern class shares by finger kind (thumb .. little), in percent; they add
+// up to the real population's mix: about 62 % loops, 32 % whorls (a quarter of
+// them double loops), 4 % plain and 2 % tented arches.
+constexpr double kArchPct[5] = {2, 7, 6, 2, 2};
+constexpr double kTentedPct[5] = {1, 5, 2, 1, 1};
+constexpr double kRadialLoopPct[5] = {1, 17, 3, 1, 1};
+constexpr double kWhorlPct[5] = {44, 31, 20, 44, 16};  // double loops included
+constexpr double kDoubleLoopShareOfWhorls = 0.25;
+// People differ in how whorl-rich their hands are (shift of the whorl share).
+constexpr double kPersonWhorlDeviation = 0.12;
+
+// Singular point placement (normalised surface coordinates, -1..1).
+constexpr double kCoreJitterU = 0.12, kCoreJitterV = 0.13;
 // Arch: how far the arch bulges and how fast it flattens away from its centre.
 constexpr double kArchBulge = 0.9;
 constexpr double kArchSpread = 0.55;
+// Smooth random turn of the ridge flow (radians) and its scale (mm): no two
+// loops of different people run alike.
+constexpr double kFlowWarpRad = 0.16;
+constexpr double kFlowWarpCellMm = 7.0;
 
-// Ridge period (mm) and its smooth variation over the finger.
-constexpr double kRidgePeriodMm = 0.47;
-constexpr double kRidgePeriodVariation = 0.10;
+// Ridge period: a person's mean lies in the natural 0.40..0.55 mm range; the
+// fingers of one person and the places of one finger vary around it.
+constexpr double kMinRidgePeriodMm = 0.40;
+constexpr double kMaxRidgePeriodMm = 0.55;
+constexpr double kFingerPeriodDeviation = 0.03;
+constexpr double kRidgePeriodVariation = 0.08;
+constexpr double kRidgePeriodMm = 0.47;  // the population's mean
+
+// Scars and fine flexion creases, both bound to the skin.
+constexpr double kScarShare = 0.04;   // of fingers
+constexpr double kCreasedShare = 0.3; // of fingers with a few white lines across the pad
+constexpr double kScarWidthMm = 0.45;
+constexpr double kFineCreaseWidthMm = 0.12;
 
 // Ridges grow at this resolution and are resampled to the master's ppi.
 constexpr int kGrowthPpi = 250;
@@ -45,45 +72,73 @@ constexpr double kGrowthRms = 1.6;
 constexpr int kGrowthMargin = 8;
 constexpr int kPyramidLevels = 4;
 
-// Impressions: grey levels of a clean print.
-constexpr double kBackgroundGrey = 255.0;
-constexpr double kValleyGrey = 228.0;
-constexpr double kRidgeGrey = 22.0;
-// Ridge threshold on the 0..1 ridge value, and how pressure moves it.
+// Impressions: grey levels of a live scan. The platen outside the contact is
+// an almost even white; inside, valleys are light grey and ridge crests dark.
+constexpr double kBackgroundGrey = 254.0;
+constexpr double kBackgroundNoise = 1.2;
+constexpr double kValleyGrey = 214.0;
+constexpr double kRidgeGrey = 38.0;
+// Ridge threshold on the 0..1 ridge value, the width of a ridge's soft flank,
+// and how much lower pressure at the edge of the contact thins the ridges.
 constexpr double kRidgeThreshold = 0.5;
-constexpr double kPressureThresholdSlope = 0.34;
-constexpr double kRidgeEdgeSoftness = 0.10;
-// Contact grows with pressure.
+constexpr double kRidgeEdgeSoftness = 0.3;
+constexpr double kLowPressureThinning = 0.30;
+// Pressing harder widens the contact and the ridges.
 constexpr double kContactPerPressure = 0.15;
-// Width (fraction of the half axes) over which the contact fades at its border.
-constexpr double kContactFade = 0.12;
-// Dry prints break ridges into dots: cell size (fraction of a ridge period) and strength.
-constexpr double kDryCellPerPeriod = 0.35;
-constexpr double kDryBreakStrength = 0.6;
-// Sensor noise at noise = 1: deviation of pixel noise and amplitude of smudges (grey levels).
-constexpr double kPixelNoise = 60.0;
-constexpr double kSmudgeNoise = 70.0;
-constexpr double kSmudgeCellMm = 1.2;
-constexpr double kBackgroundNoise = 4.0;
-// Elastic distortion at distortion = 1: displacement in pad widths, and its wavelength.
-constexpr double kDistortionAmplitude = 0.05;
+constexpr double kPressureThresholdSlope = 0.12;
+// Dry skin: thinner, paler ridges broken into pieces (cell sizes in ridge periods).
+constexpr double kDryThinning = 0.17;
+constexpr double kDryPaling = 0.45;
+constexpr double kDryGapCellPerPeriod = 0.9;
+constexpr double kDryPoreCellPerPeriod = 0.3;
+// Wet skin: wider ridges, flooded valleys, dark blobs of this size (mm).
+constexpr double kWetWidening = 0.16;
+constexpr double kWetBlobCellMm = 1.6;
+// Sensor noise at noise = 1 (grey levels).
+constexpr double kPixelNoise = 28.0;
+// Residue on the platen: blotches of this size (mm) and strength.
+constexpr double kSmudgeCellMm = 2.2;
+constexpr double kSmudgeGrey = 70.0;
+// Plastic distortion at distortion = 1: the outer skin slides by this share of
+// the pad width and turns by this angle while the middle sticks; a small
+// wobble of this amplitude and wavelength (pad widths) rides on top.
+constexpr double kDistortionShift = 0.07;
+constexpr double kDistortionTurnDeg = 5.0;
+constexpr double kDistortionWobble = 0.015;
 constexpr double kDistortionWavelength = 1.4;
+constexpr double kRolledDistortionFactor = 1.7;
+// A flat contact presses the curved pad flat, which squeezes its sides.
+constexpr double kFlatSideSqueeze = 0.12;
+constexpr double kFlatTipSqueeze = 0.06;
+// Partial contact: how far the contact shrinks towards one side at partial = 1.
+constexpr double kPartialCut = 1.3;
+// Uneven pressure at unevenPressure = 1: pressure change across the contact.
+constexpr double kUnevenPressure = 0.8;
 
-// Rolled prints: fingertip curvature and where the first crease cuts the print.
-constexpr double kRollTopPerLength = 0.55;
-constexpr double kRollBottomPerLength = 0.50;
+// Rolled prints: fingertip curvature and where the first crease ends the print.
+constexpr double kRollTopPerLength = 0.6;
+constexpr double kRollBottomPerLength = 0.52;
 
-// Slaps: gap between fingers (mm), how much lower each finger sits than the
-// middle finger (mm, by kind), the fan of one hand (degrees across the hand),
-// and the inward tilt of thumbs and indexes taken from two hands.
-constexpr double kSlapGapMm = 3.5;
+// Slaps: gaps between fingers (mm), how much lower each finger's tip sits than
+// the middle finger's (mm, by kind), where the fingers of a hand point to (a
+// point this many pad lengths below the tips), the thumbs' inward tilt.
+constexpr double kSlapMinGapMm = 1.5, kSlapMaxGapMm = 5.0;
 constexpr double kSlapDropMm[5] = {0.0, 4.0, 0.0, 3.0, 13.0};
+constexpr double kSlapDropJitterMm = 2.0;
 constexpr double kSlapTopMm = 6.0;
-constexpr double kSlapFanDeg = 14.0;
-constexpr double kTwoHandTiltDeg = 6.0;
+constexpr double kSlapFanMinLengths = 8.0, kSlapFanMaxLengths = 14.0;
+constexpr double kSlapAngleJitterDeg = 1.5;
+constexpr double kTwoHandTiltDeg = 8.0;
 constexpr double kSlapLengthPerPad = 1.0;
+// Below a slap's fingertip: the distal crease, then the middle phalanx, which
+// touches more lightly (lengths in pad lengths, width in pad widths).
+constexpr double kCreaseGapPerLength = 0.09;
+constexpr double kPhalanxLengthPerPad = 0.95;
+constexpr double kPhalanxWidthPerPad = 0.86;
+constexpr double kPhalanxPressure = 0.62;
 
-// Palms: ridge period variation, crease width (mm) and palm outline (mm).
+// Palms: ridge period scale, crease width (mm) and palm outline (mm).
+constexpr double kPalmPeriodFactor = 1.08;
 constexpr double kPalmWidthMm = 90.0;
 constexpr double kPalmLengthMm = 105.0;
 constexpr double kCreaseWidthMm = 0.9;

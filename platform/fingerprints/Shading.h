@@ -1,5 +1,7 @@
-// How a ridge value becomes a grey level on the platen: pressure moves the ridge
-// threshold, contrast scales the grey range, noise adds pixel noise and smudges.
+// How a ridge value becomes a grey level on the platen: local pressure, skin
+// moisture and how hard the finger is pressed move the ridge threshold (thin,
+// pale ridges where the skin barely touches or is dry, merged ones where it is
+// wet), contrast scales the grey range, residue greys it, noise adds pixel noise.
 #pragma once
 
 #include <algorithm>
@@ -56,39 +58,42 @@ inline double valueNoise(uint64_t seed, double x, double y, double cell) {
 
 // The per-impression constants of the grey mapping.
 struct Shade {
-    double threshold, softness, contrast, wetness, noise;
+    double softness, contrast, dry, wet, noise, smudge, pressureBias;
     uint64_t seed;
 
     // `scale`: full-image pixels per output pixel. Small renderings keep the
-    // ridge values soft, as averaging a sharp print down would.
+    // ridge flanks a little softer, as averaging a print down would.
     Shade(const ImpressionParams& p, double scale)
-        : threshold(param::kRidgeThreshold - param::kPressureThresholdSlope * (std::clamp(p.pressure, 0.3, 2.0) - 1.0)),
-          softness(param::kRidgeEdgeSoftness * std::max(1.0, scale)),
+        : softness(param::kRidgeEdgeSoftness * std::sqrt(std::max(1.0, scale))),
           contrast(std::clamp(p.contrast, 0.0, 1.0) * (0.5 + 0.5 * std::clamp(p.contact, 0.0, 1.0))),
-          wetness(std::clamp(p.pressure - 1.0, 0.0, 1.0)),
+          dry(std::clamp(-p.moisture, 0.0, 1.0)),
+          wet(std::clamp(p.moisture, 0.0, 1.0)),
           noise(std::clamp(p.noise, 0.0, 1.0)),
+          smudge(std::clamp(p.smudge, 0.0, 1.0)),
+          pressureBias(param::kPressureThresholdSlope * (std::clamp(p.pressure, 0.3, 2.0) - 1.0)),
           seed(p.seed) {}
 
-    // Smudge value (0..1) at full-image position (x, y).
-    double smudge(double x, double y, double cell) const {
-        return noise > 0 ? valueNoise(seed ^ 0x5A5A, x, y, cell) : 0.5;
-    }
-
-    // `ridge` 0..1 (1 = crest), `edge` 0..1 (0 at the border of the contact),
-    // `smudge` from smudge(), (ox, oy) the output pixel for pixel noise.
-    double grey(double ridge, double edge, double smudgeValue, int ox, int oy) const {
-        const double t = threshold + (1.0 - edge) * 0.35;
+    // `ridge` 0..1 (1 = crest); `pressure` 0..1 the local contact pressure (0 at
+    // the border of the contact); `flood` 0..1 where wet skin floods the
+    // valleys; `residue` 0..1 the platen's smudge here; (ox, oy) the output
+    // pixel, for pixel noise.
+    double grey(double ridge, double pressure, double flood, double residue, int ox, int oy) const {
+        // Low pressure and dry skin leave only the ridge crests; wet skin and
+        // hard pressing widen the ridges until they run together.
+        const double t = param::kRidgeThreshold - pressureBias + param::kLowPressureThinning * (1.0 - pressure) +
+                         param::kDryThinning * dry - param::kWetWidening * wet - 0.5 * flood;
         const double d = smoothstep(t - softness, t + softness, ridge);
-        const double c = contrast * (0.35 + 0.65 * edge);
-        // Wet skin floods the valleys too, so ridges merge into dark areas.
+        // Crests print darker than a ridge's flanks.
+        const double core = 0.78 + 0.22 * smoothstep(t, t + 0.3, ridge);
+        const double c = contrast * (1.0 - 0.55 * residue);
+        const double depth = c * (0.35 + 0.65 * pressure) * (1.0 - param::kDryPaling * dry);
         const double valley = param::kBackgroundGrey -
-                              c * ((param::kBackgroundGrey - param::kValleyGrey) + wetness * 90.0);
-        const double ridgeGrey = param::kBackgroundGrey - c * (param::kBackgroundGrey - param::kRidgeGrey);
-        double g = valley - d * (valley - std::min(valley, ridgeGrey));
-        if (noise > 0) {
-            g += noise * param::kPixelNoise * hashNormal(fastPixelHash(seed, ox, oy));
-            g += noise * param::kSmudgeNoise * (2.0 * smudgeValue - 1.0) * edge;
-        }
+                              c * (0.45 + 0.55 * pressure) * (param::kBackgroundGrey - param::kValleyGrey) -
+                              c * (20.0 * wet + 120.0 * flood);
+        const double ridgeGrey = param::kBackgroundGrey - depth * (param::kBackgroundGrey - param::kRidgeGrey);
+        double g = valley - d * core * (valley - std::min(valley, ridgeGrey));
+        if (residue > 0) g += (165.0 - g) * 0.45 * residue;
+        if (noise > 0) g += noise * param::kPixelNoise * (0.3 + 0.7 * pressure) * hashNormal(fastPixelHash(seed, ox, oy));
         return g;
     }
 };
@@ -113,12 +118,13 @@ inline OutputSize outputSize(const Canvas& c) {
     return o;
 }
 
-// White background with a little sensor noise.
+// The empty platen: an even white with a trace of sensor noise.
 inline GreyImage blankImage(const OutputSize& o, double noise, uint64_t seed) {
     GreyImage img{o.width, o.height, std::vector<uint8_t>(static_cast<size_t>(o.width) * o.height, 255)};
-    const double amount = param::kBackgroundNoise * (1.0 + 3.0 * std::clamp(noise, 0.0, 1.0));
+    const double amount = param::kBackgroundNoise * (1.0 + std::clamp(noise, 0.0, 1.0));
     std::array<uint8_t, 1024> levels;
-    for (size_t i = 0; i < levels.size(); ++i) levels[i] = toGrey(255.0 - std::abs(amount * normalQuantiles()[i]));
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = toGrey(param::kBackgroundGrey + amount * normalQuantiles()[i]);
     for (int y = 0; y < o.height; ++y) {
         uint8_t* row = &img.pixels[static_cast<size_t>(y) * o.width];
         for (int x = 0; x < o.width; ++x) row[x] = levels[fastPixelHash(seed, x, y) >> 54];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/fingerprints/Fingertips.h"
 #include "tests/fingerprints/Measure.h"
@@ -15,6 +16,22 @@ double overlap(const FingertipBox& t, const test::Box& d) {
     if (ix <= 0 || iy <= 0) return 0;
     const double inter = ix * iy;
     return inter / ((t.right - t.left) * (t.bottom - t.top) + double(d.width()) * d.height() - inter);
+}
+
+// The dark box of a slap finger drawn alone, leaving out its middle joint below
+// the crease.
+test::Box padBox(const GreyImage& img, const FingerPlacement& joint) {
+    const double a = joint.angleDeg * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    test::Box b;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (img.at(x, y) >= test::kDark) continue;
+            const double qx = x - joint.cx, qy = y - joint.cy;
+            const double u = (qx * c + qy * s) / (joint.halfWidth * 1.1), v = (-qx * s + qy * c) / (joint.halfLength * 1.1);
+            if (u * u + v * v < 1 || v > 0) continue;
+            b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        }
+    return b;
 }
 
 struct TipCase {
@@ -40,6 +57,7 @@ TEST_P(SlapFingertips, BoxesHoldTheDrawnPads) {
         slots.push_back(f);
     }
     const std::vector<FingertipBox> boxes = slapFingertips(slots, c.pose, canvas);
+    const std::vector<FingerPlacement> places = slapLayout(c.fingers, c.pose, canvas.width, canvas.height, 500, 31);
     ASSERT_EQ(boxes.size(), c.fingers.size() - (c.emptySlot >= 0 ? 1 : 0));
     size_t k = 0;
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -49,7 +67,9 @@ TEST_P(SlapFingertips, BoxesHoldTheDrawnPads) {
         alone[i] = slots[i];
         const GreyImage img = slapImpression(alone, c.pose, canvas);
         EXPECT_EQ(boxes[k].finger, c.fingers[i]);
-        EXPECT_GT(overlap(boxes[k], test::darkBox(img)), 0.8) << c.name << " finger " << c.fingers[i];
+        FingerPlacement joint = phalanxPlacement(places[i]);
+        joint.cx += slots[i].params.dx, joint.cy += slots[i].params.dy;
+        EXPECT_GT(overlap(boxes[k], padBox(img, joint)), 0.8) << c.name << " finger " << c.fingers[i];
         ++k;
     }
 }

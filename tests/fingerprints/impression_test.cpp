@@ -228,18 +228,43 @@ TEST(Degradation, LowContrastNarrowsTheGreyRange) {
     EXPECT_GT(statsWith(set, 0.25).meanGrey, statsWith(set, 1.0).meanGrey + 40);
 }
 
-TEST(Degradation, PressureDarkensAndWidensRidges) {
-    auto set = [](ImpressionParams& p, double v) { p.pressure = v; };
-    ContactStats last = statsWith(set, 0.5);
-    EXPECT_LT(last.darkShare, 0.3);  // dry: thin, broken ridges
-    for (double v : {0.75, 1.0, 1.25, 1.5}) {
-        const ContactStats s = statsWith(set, v);
+// Dry skin prints thin, pale, broken ridges; wet skin wide ones that run
+// together; pressing harder widens them a little.
+TEST(Degradation, MoistureAndPressureSetTheRidgeWidth) {
+    auto moisture = [](ImpressionParams& p, double v) { p.moisture = v; };
+    ContactStats last = statsWith(moisture, -1.0);
+    EXPECT_LT(last.darkShare, 0.25);
+    for (double v : {-0.5, 0.0, 0.5, 1.0}) {
+        const ContactStats s = statsWith(moisture, v);
         EXPECT_GT(s.darkShare, last.darkShare + 0.04) << v;
         EXPECT_LT(s.meanGrey, last.meanGrey) << v;
         last = s;
     }
-    EXPECT_GT(last.darkShare, 0.6);  // wet: ridges merge
-    EXPECT_NEAR(statsWith(set, 1.0).darkShare, 0.5, 0.12);
+    EXPECT_GT(last.darkShare, 0.55);
+    EXPECT_NEAR(statsWith(moisture, 0.0).darkShare, 0.45, 0.12);
+    // Dry ridges are also paler: their darkest greys stay lighter.
+    EXPECT_GT(statsWith(moisture, -1.0).meanGrey, statsWith(moisture, 0.0).meanGrey + 25);
+
+    auto pressure = [](ImpressionParams& p, double v) { p.pressure = v; };
+    EXPECT_LT(statsWith(pressure, 0.6).darkShare, statsWith(pressure, 1.0).darkShare);
+    EXPECT_LT(statsWith(pressure, 1.0).darkShare, statsWith(pressure, 1.6).darkShare);
+}
+
+// Only part of the pad touches: the contact shrinks and its middle moves away
+// from the lifted side.
+TEST(Degradation, PartialContactShowsOnlyPartOfThePad) {
+    const auto m = cachedMaster(20, 3, 500);
+    const Canvas wide{600, 700};
+    auto dark = [&](double partial) {
+        ImpressionParams p = withSeed(4);
+        p.partial = partial;
+        return darkCentroid(flatImpression(*m, p, wide));
+    };
+    const test::Point whole = dark(0), half = dark(0.5), edge = dark(0.9);
+    EXPECT_LT(half.n, 0.85 * whole.n);
+    EXPECT_LT(edge.n, 0.6 * half.n);
+    EXPECT_GT(edge.n, 0);
+    EXPECT_GT(std::hypot(edge.x - whole.x, edge.y - whole.y), 30);
 }
 
 TEST(Degradation, PressureAndPlacementChangeTheContactArea) {
@@ -278,10 +303,11 @@ TEST(Degradation, DistortionMovesTheBorderMoreThanTheCentre) {
 
 TEST(Impression, DisplacementAndRotationMoveTheContact) {
     const auto m = cachedMaster(20, 3, 500);
-    const test::Point c0 = darkCentroid(flatImpression(*m, {}, kFlat));
+    const Canvas wide{600, 600};
+    const test::Point c0 = darkCentroid(flatImpression(*m, {}, wide));
     ImpressionParams p;
     p.dx = 40, p.dy = -25;
-    const test::Point c1 = darkCentroid(flatImpression(*m, p, kFlat));
+    const test::Point c1 = darkCentroid(flatImpression(*m, p, wide));
     EXPECT_NEAR(c1.x - c0.x, 40, 3);
     EXPECT_NEAR(c1.y - c0.y, -25, 3);
 
@@ -321,6 +347,66 @@ TEST(Rolled, CompositeGrowsFromTheStartingEdge) {
     // Out-of-range fractions are clamped rather than drawing outside the finger.
     EXPECT_EQ(rolledImpression(*m, {}, kRoll, 7.0).pixels, rolledImpression(*m, {}, kRoll, 1.0).pixels);
     EXPECT_EQ(rolledImpression(*m, {}, kRoll, -3.0).pixels, rolledImpression(*m, {}, kRoll, 0.0).pixels);
+}
+
+// A live scan: grey ridges with soft flanks (many mid-grey pixels, not a
+// black-and-white drawing), an even white platen around the finger, and
+// ridges that fade out where the pressure falls off at the border.
+TEST(LiveScanLook, GreyRidgesOnACleanPlatenFadingAtTheBorder) {
+    const auto m = cachedMaster(20, 3, 500);
+    ImpressionParams p = withSeed(9);
+    p.noise = 0.1;
+    const GreyImage g = flatImpression(*m, p, {800, 750});
+    const test::Box box = darkBox(g);
+    long inside = 0, mid = 0, outside = 0, outsideDark = 0;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            const int v = g.at(x, y);
+            if (x < box.x0 - 10 || x > box.x1 + 10 || y < box.y0 - 10 || y > box.y1 + 10) {
+                ++outside;
+                outsideDark += v < 248;
+            } else if (std::abs(x - (box.x0 + box.x1) / 2) < box.width() / 4 &&
+                       std::abs(y - (box.y0 + box.y1) / 2) < box.height() / 4) {
+                ++inside;
+                mid += v > 70 && v < 190;
+            }
+        }
+    EXPECT_GT(static_cast<double>(mid) / inside, 0.25);
+    EXPECT_LT(static_cast<double>(mid) / inside, 0.7);
+    EXPECT_LT(static_cast<double>(outsideDark) / outside, 0.001);
+
+    // Grey range in the middle of the contact against a band near its side.
+    auto range = [&](int x0, int x1) {
+        std::vector<int> v;
+        const int cy = (box.y0 + box.y1) / 2;
+        for (int y = cy - 40; y < cy + 40; ++y)
+            for (int x = x0; x < x1; ++x) v.push_back(g.at(x, y));
+        std::sort(v.begin(), v.end());
+        return v[v.size() * 95 / 100] - v[v.size() * 5 / 100];
+    };
+    const int cx = (box.x0 + box.x1) / 2;
+    EXPECT_GT(range(cx - 20, cx + 20), range(box.x0 + 2, box.x0 + 14) + 40);
+}
+
+// A rolled print ends at the distal crease with rounded corners: its lower
+// boundary is no straight cut across the finger.
+TEST(Rolled, LowerBoundaryIsRoundedLikeAFinger) {
+    for (uint64_t person : {30u, 31u, 32u}) {
+        const GreyImage g = rolledImpression(*cachedMaster(person, 2, 500), withSeed(3), kRoll);
+        const test::Box box = darkBox(g);
+        // The lowest print pixel of each column across the middle half.
+        std::vector<int> lowest;
+        for (int x = box.x0 + box.width() / 8; x < box.x1 - box.width() / 8; x += 4) {
+            int y = box.y1;
+            while (y > box.y0 && g.at(x, y) >= test::kDark) --y;
+            lowest.push_back(y);
+        }
+        const auto [lo, hi] = std::minmax_element(lowest.begin(), lowest.end());
+        EXPECT_GT(*hi - *lo, 25) << person;
+        // Near the bottom the print is far narrower than across its middle.
+        const test::Box bottom = darkBox(g, 0, box.y1 - box.height() / 20, g.width - 1, box.y1);
+        EXPECT_LT(bottom.width(), 0.75 * box.width()) << person;
+    }
 }
 
 TEST(Downscale, AveragesTheCoveredPixels) {

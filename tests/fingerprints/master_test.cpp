@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <numbers>
 #include <thread>
@@ -23,50 +24,96 @@ TEST(MasterPrint, SameSeedAndFingerGiveTheSameRidges) {
 TEST(MasterPrint, OtherPersonOrOtherFingerGivesOtherRidges) {
     const MasterPrint base = makeMaster(42, 2, 500);
     const MasterPrint otherPerson = makeMaster(43, 2, 500);
-    const MasterPrint otherFinger = makeMaster(42, 7, 500);  // same size as finger 2
-    ASSERT_EQ(base.width(), otherPerson.width());
-    ASSERT_EQ(base.width(), otherFinger.width());
+    const MasterPrint otherFinger = makeMaster(42, 7, 500);
     EXPECT_NE(base.levels[0].ridge, otherPerson.levels[0].ridge);
     EXPECT_NE(base.levels[0].ridge, otherFinger.levels[0].ridge);
 }
 
-// Ridges are bimodal: most of the surface is clearly ridge or clearly valley,
-// with no large undecided grey areas.
+// People differ: the same finger of different people has its own pad size,
+// ridge period (within the natural range) and core position.
+TEST(Subjects, SameFingerDiffersBetweenPeople) {
+    std::vector<double> widths, periods, coreX;
+    for (uint64_t person = 0; person < 300; ++person) {
+        const FingerTraits t = fingerTraits(person, 2);
+        widths.push_back(t.padWidthMm);
+        periods.push_back(t.ridgePeriodMm);
+        EXPECT_GE(t.ridgePeriodMm, 0.40);
+        EXPECT_LE(t.ridgePeriodMm, 0.55);
+        EXPECT_GT(t.padLengthMm, t.padWidthMm);
+    }
+    auto spread = [](const std::vector<double>& v) {
+        double m = 0, s = 0;
+        for (double x : v) m += x / v.size();
+        for (double x : v) s += (x - m) * (x - m) / v.size();
+        return std::sqrt(s) / m;
+    };
+    EXPECT_GT(spread(widths), 0.04);
+    EXPECT_LT(spread(widths), 0.15);
+    EXPECT_LT(*std::min_element(periods.begin(), periods.end()), 0.44);
+    EXPECT_GT(*std::max_element(periods.begin(), periods.end()), 0.50);
+    // Where the core of a loop sits, relative to the surface, across people.
+    for (uint64_t person = 0; coreX.size() < 12 && person < 200; ++person) {
+        const PatternClass pc = patternOf(person, 3);
+        if (pc != PatternClass::LeftLoop && pc != PatternClass::RightLoop) continue;
+        const MasterPrint m = makeMaster(person, 3, param::kGrowthPpi);
+        for (const SingularPoint& p : m.singularPoints)
+            if (p.core) coreX.push_back(p.y / m.height());
+    }
+    ASSERT_EQ(coreX.size(), 12u);
+    const auto [lo, hi] = std::minmax_element(coreX.begin(), coreX.end());
+    EXPECT_GT(*hi - *lo, 0.12);
+    // One person's fingers agree in ridge period more than people do.
+    EXPECT_NEAR(fingerTraits(7, 2).ridgePeriodMm, fingerTraits(7, 4).ridgePeriodMm, 0.06);
+}
+
+// Grown ridges are bimodal: most of the surface is clearly ridge or clearly
+// valley, with no large undecided areas.
 TEST(MasterPrint, RidgesAreGrownToFullContrast) {
-    const MasterPrint m = makeMaster(5, 1, 500);
-    const auto& r = m.levels[0].ridge;
-    const auto undecided = std::count_if(r.begin(), r.end(), [](uint8_t v) { return v > 80 && v < 175; });
+    FloatImage grown;
+    makeMaster(5, 1, 500, [&](std::string_view stage, const FloatImage& f) {
+        if (stage == "ridges") grown = f;
+    });
+    const auto& r = grown.values;
+    ASSERT_FALSE(r.empty());
+    const auto undecided = std::count_if(r.begin(), r.end(), [](float v) { return std::abs(v) < 0.35f; });
     EXPECT_LT(static_cast<double>(undecided) / r.size(), 0.2);
-    const auto ridge = std::count_if(r.begin(), r.end(), [](uint8_t v) { return v >= 128; });
+    const auto ridge = std::count_if(r.begin(), r.end(), [](float v) { return v >= 0; });
     EXPECT_NEAR(static_cast<double>(ridge) / r.size(), 0.5, 0.12);
 }
 
 TEST(MasterPrint, PatternClassesOccurInNaturalProportions) {
     std::map<PatternClass, int> count;
-    int ulnarLoops = 0, loops = 0;
-    for (uint64_t person = 0; person < 200; ++person)
+    int ulnarLoops = 0, loops = 0, radialOnIndex = 0, radial = 0;
+    for (uint64_t person = 0; person < 300; ++person)
         for (int finger = 1; finger <= 10; ++finger) {
             const PatternClass pc = patternOf(person, finger);
             ++count[pc];
             if (pc == PatternClass::LeftLoop || pc == PatternClass::RightLoop) {
                 ++loops;
                 // Ulnar loops open towards the little finger: right in a right hand's print.
-                ulnarLoops += (pc == PatternClass::RightLoop) == (finger <= 5);
+                const bool ulnar = (pc == PatternClass::RightLoop) == (finger <= 5);
+                ulnarLoops += ulnar;
+                radial += !ulnar;
+                radialOnIndex += !ulnar && (finger == 2 || finger == 7);
             }
         }
-    const double n = 2000;
-    EXPECT_NEAR(count[PatternClass::Arch] / n, 0.05, 0.025);
-    EXPECT_NEAR(count[PatternClass::TentedArch] / n, 0.05, 0.025);
-    EXPECT_NEAR(loops / n, 0.60, 0.05);
-    EXPECT_NEAR(count[PatternClass::Whorl] / n, 0.30, 0.05);
-    EXPECT_GT(ulnarLoops, 0.75 * loops);
+    const double n = 3000;
+    EXPECT_NEAR(count[PatternClass::Arch] / n, 0.04, 0.02);
+    EXPECT_NEAR(count[PatternClass::TentedArch] / n, 0.02, 0.015);
+    EXPECT_GT(count[PatternClass::TentedArch], 0);
+    EXPECT_NEAR(loops / n, 0.63, 0.05);
+    const int whorls = count[PatternClass::Whorl] + count[PatternClass::DoubleLoop];
+    EXPECT_NEAR(whorls / n, 0.31, 0.05);
+    EXPECT_NEAR(static_cast<double>(count[PatternClass::DoubleLoop]) / whorls, 0.25, 0.07);
+    EXPECT_GT(ulnarLoops, 0.85 * loops);
+    EXPECT_GT(radialOnIndex, radial / 2);  // radial loops are mostly on index fingers
     EXPECT_THROW(patternOf(1, 0), std::invalid_argument);
 }
 
 // One master per class, found through patternOf (growing is the costly part).
 std::map<PatternClass, MasterPrint> oneMasterPerClass() {
     std::map<PatternClass, MasterPrint> out;
-    for (uint64_t person = 1000; out.size() < 5 && person < 1500; ++person)
+    for (uint64_t person = 1000; out.size() < 6 && person < 1500; ++person)
         for (int finger : {2, 8})
             if (const PatternClass pc = patternOf(person, finger); !out.count(pc)) {
                 out.emplace(pc, makeMaster(person, finger, param::kGrowthPpi));
@@ -83,7 +130,7 @@ TEST(MasterPrint, EachPatternClassHasItsSingularPoints) {
     };
     const Row rows[] = {{PatternClass::Arch, 0, 0},     {PatternClass::TentedArch, 1, 1},
                         {PatternClass::LeftLoop, 1, 1}, {PatternClass::RightLoop, 1, 1},
-                        {PatternClass::Whorl, 2, 2}};
+                        {PatternClass::Whorl, 2, 2},     {PatternClass::DoubleLoop, 2, 2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(patternName(row.pattern));
         ASSERT_TRUE(byClass.count(row.pattern));

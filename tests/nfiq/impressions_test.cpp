@@ -60,9 +60,8 @@ struct Degradation {
 };
 
 const Degradation degradations[] = {
-    {"noise", [](ImpressionParams& p, double v) { p.noise = v; }, {0.0, 0.3, 0.6, 0.8, 1.0}, 3},
-    {"dry", [](ImpressionParams& p, double v) { p.pressure = v; }, {1.0, 0.8, 0.65, 0.5}, 4},
-    {"wet", [](ImpressionParams& p, double v) { p.pressure = v; }, {1.0, 1.2, 1.35, 1.5}, 2},
+    {"wet", [](ImpressionParams& p, double v) { p.moisture = v; }, {0.0, 0.5, 0.75, 1.0}, 3},
+    {"partial", [](ImpressionParams& p, double v) { p.partial = v; }, {0.0, 0.5, 0.75, 1.0}, 2},
     {"contrast", [](ImpressionParams& p, double v) { p.contrast = v; },
      {1.0, 0.5, 0.3, 0.15, 0.05}, 5},
 };

@@ -170,3 +170,50 @@ TEST(SimScene, ImpressionsOfOneFingerMatchAndOfTwoFingersDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The subject keys of a scenario reach the impression they describe.
+TEST(SimScene, SubjectConditionsReachTheScene) {
+    Scenario sc = parsed(R"({"subject": {"moisture": -0.8, "unevenPressure": 0.5, "pressure": 1.4},
+                             "objects": {"2": {"moisture": 0.7, "smudge": 0.6}, "3": {"partialContact": 0.5},
+                                         "23": {"population": true}}})");
+    const Scene flat = sceneFor(sc, 1, sc.presentation(1), 1);
+    EXPECT_DOUBLE_EQ(flat.moisture, -0.8);
+    EXPECT_DOUBLE_EQ(flat.unevenPressure, 0.5);
+    EXPECT_DOUBLE_EQ(flat.pressure, 1.4);
+    EXPECT_FALSE(flat.population);
+    const Scene wet = sceneFor(sc, 2, sc.presentation(2), 1);
+    EXPECT_DOUBLE_EQ(wet.moisture, 0.7);
+    EXPECT_DOUBLE_EQ(wet.smudge, 0.6);
+    EXPECT_DOUBLE_EQ(sceneFor(sc, 3, sc.presentation(3), 1).partialContact, 0.5);
+    EXPECT_TRUE(sceneFor(sc, 23, sc.presentation(23), 1).population);
+
+    // Dry skin prints less ridge than wet skin on the same finger.
+    auto darkShare = [&](const Scene& s) {
+        const Image img = render(s, 800, 750, 800, 750, 1.0, 0);
+        return std::count_if(img.pixels.begin(), img.pixels.end(), [](uint8_t v) { return v < 128; });
+    };
+    Scene dry = wet;
+    dry.moisture = -0.8;
+    EXPECT_GT(darkShare(wet), 1.5 * darkShare(dry));
+
+    std::string error;
+    EXPECT_FALSE(parseScenario(R"({"subject": {"moisture": 2}})", error));
+    EXPECT_NE(error.find("moisture"), std::string::npos) << error;
+    EXPECT_FALSE(parseScenario(R"({"objects": {"2": {"partialContact": -0.1}}})", error));
+}
+
+// Under the population of conditions every acquisition goes its own way, and
+// the same acquisition the same way again.
+TEST(SimScene, PopulationVariesFromOneAcquisitionToTheNext) {
+    Scenario sc = parsed(R"({"subject": {"population": true}})");
+    std::vector<std::vector<uint8_t>> images;
+    for (int index = 1; index <= 3; ++index)
+        images.push_back(render(sceneFor(sc, 2, sc.subject, index), 800, 750, 400, 375, 1.0, 0).pixels);
+    EXPECT_EQ(images[0], render(sceneFor(sc, 2, sc.subject, 1), 800, 750, 400, 375, 1.0, 0).pixels);
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+}
+
+}  // namespace

@@ -12,18 +12,37 @@ namespace qorv::sim {
 
 namespace {
 
+fp::ImpressionKind impressionKind(ObjectKind k) {
+    if (k == ObjectKind::Rolled) return fp::ImpressionKind::Rolled;
+    if (k == ObjectKind::Slap) return fp::ImpressionKind::Slap;
+    return fp::ImpressionKind::Flat;
+}
+
 fp::ImpressionParams paramsOf(const Scene& s, double contact, bool bandaged, uint64_t slot) {
     fp::ImpressionParams p;
+    const uint64_t seed = s.impressionSeed * 16 + slot;
+    if (s.population) {
+        // How this impression went, drawn like any at a live-scan station; the
+        // scenario's contrast still scales it.
+        p = fp::populationConditions(seed, impressionKind(s.kind));
+        p.contrast *= s.contrast;
+    } else {
+        p.distortion = s.distortion;
+        p.pressure = s.pressure;
+        p.noise = s.noise;
+        p.moisture = s.moisture;
+        p.partial = s.partialContact;
+        p.unevenPressure = s.unevenPressure;
+        p.smudge = s.smudge;
+        p.contrast = s.contrast;
+    }
     p.dx = s.dx;
     p.dy = s.dy;
     p.rotationDeg = s.rotation;
-    p.distortion = s.distortion;
-    p.pressure = s.pressure;
-    p.noise = s.noise;
     // A bandage presses smooth cloth onto the platen: a blot without ridges.
-    p.contrast = bandaged ? 0.04 : s.contrast;
+    if (bandaged) p.contrast = 0.04;
     p.contact = std::clamp(contact, 0.0, 1.0);
-    p.seed = s.impressionSeed * 16 + slot;
+    p.seed = seed;
     return p;
 }
 
@@ -153,17 +172,25 @@ void contentCentre(const Scene& s, int fullWidth, int fullHeight, double& cx, do
     const std::vector<int> order = slotLayout(s);
     if (order.empty() || std::find(order.begin(), order.end(), 0) != order.end()) return;
     const fp::HandPose pose{s.dx, s.dy, s.rotation};
-    auto places = fp::slapLayout(order, pose, fullWidth, fullHeight, s.ppi);
+    auto places = fp::slapLayout(order, pose, fullWidth, fullHeight, s.ppi, s.personSeed);
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
     for (size_t i = 0; i < places.size() && i < s.fingers.size(); ++i) {
         if (s.fingers[i] == 0) continue;
-        const auto& p = places[i];
-        left = std::min(left, p.cx - p.halfWidth);
-        right = std::max(right, p.cx + p.halfWidth);
-        top = std::min(top, p.cy - p.halfLength);
-        bottom = std::max(bottom, p.cy + p.halfLength);
+        for (const fp::FingerPlacement& p : {places[i], fp::phalanxPlacement(places[i])}) {
+            // The box of the contact's ellipse turned by its tilt.
+            const double a = p.angleDeg * 3.14159265358979 / 180.0;
+            const double hx = std::hypot(p.halfWidth * std::cos(a), p.halfLength * std::sin(a));
+            const double hy = std::hypot(p.halfWidth * std::sin(a), p.halfLength * std::cos(a));
+            left = std::min(left, p.cx - hx);
+            right = std::max(right, p.cx + hx);
+            top = std::min(top, p.cy - hy);
+            bottom = std::max(bottom, p.cy + hy);
+        }
     }
-    if (left > right) return;
+    // Only what lies inside the image shows: middle joints may run off its edge.
+    left = std::max(left, 0.0), top = std::max(top, 0.0);
+    right = std::min(right, fullWidth - 1.0), bottom = std::min(bottom, fullHeight - 1.0);
+    if (left > right || top > bottom) return;
     cx = (left + right) / 2;
     cy = (top + bottom) / 2;
 }

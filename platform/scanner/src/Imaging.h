@@ -31,6 +31,8 @@ struct Scene {
     double dx = 0, dy = 0, rotation = 0;
     double pressure = 1, noise = 0, distortion = 0;
     double fingerGapMm = 0;  // slaps: added between neighbouring fingers
+    double moisture = 0, partialContact = 0, unevenPressure = 0, smudge = 0;
+    bool population = false;
     double contrast = 1;  // 0..1
     int rollDirection = 1;
 };
@@ -51,7 +53,8 @@ Image render(const Scene& scene, int fullWidth, int fullHeight, int outWidth, in
 // of bandaged fingers left out; empty for other objects.
 std::vector<qorv::fp::FingertipBox> slapFingertips(const Scene& scene, int fullWidth, int fullHeight);
 
-// Centre of what lies on the platen, in full-image pixels.
+// Centre of what lies on the platen (a slap's fingertips and middle joints), in
+// full-image pixels.
 void contentCentre(const Scene& scene, int fullWidth, int fullHeight, double& cx, double& cy);
 
 // The finger each slot of a slap is laid out as: what rendering and the clipping

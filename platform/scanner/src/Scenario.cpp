@@ -372,13 +372,19 @@ void parsePresentation(const Obj& o, Presentation& p) {
     if (o.has("noise")) p.noise = o.number("noise", 0, 1);
     if (o.has("distortion")) p.distortion = o.number("distortion", 0, 1);
     if (o.has("fingerGap")) p.fingerGap = o.number("fingerGap", -10, 20);
+    if (o.has("moisture")) p.moisture = o.number("moisture", -1, 1);
+    if (o.has("partialContact")) p.partialContact = o.number("partialContact", 0, 1);
+    if (o.has("unevenPressure")) p.unevenPressure = o.number("unevenPressure", 0, 1);
+    if (o.has("smudge")) p.smudge = o.number("smudge", 0, 1);
+    if (o.has("population")) p.population = o.boolean("population");
 }
 
 #define QORVSIM_PRESENTATION_KEYS                                                                             \
     "placeMs", "previewMs", "captureMs", "rollMs", "frameRateFactor", "diagnostics", "finalDiagnostics",       \
         "rollDirection", "rollCompletion", "fingers", "contrast", "palmCompleteness", "artefactArea",        \
         "artefactRegions", "invalidClip", "noFinalFrame", "errorAfterFrames", "errorCode", "dx", "dy",       \
-        "rotation", "pressure", "noise", "distortion", "fingerGap"
+        "rotation", "pressure", "noise", "distortion", "fingerGap", "moisture", "partialContact", "unevenPressure", \
+        "smudge", "population"
 
 Control parseControl(const json& j, const std::string& path) {
     Obj o(j, path, {"at", "delayMs", "button", "pedal", "holdMs", "acquisition"});

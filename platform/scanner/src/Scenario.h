@@ -73,6 +73,8 @@ struct Presentation {
     double dx = 0, dy = 0, rotation = 0;
     double pressure = 0, noise = 0, distortion = 0;
     double fingerGap = 0;  // mm added between neighbouring fingers of a slap
+    double moisture = 0, partialContact = 0, unevenPressure = 0, smudge = 0;
+    bool population = false;  // each impression's conditions drawn from the population
 };
 
 struct Control {

@@ -68,6 +68,11 @@ Scene sceneFor(const Scenario& sc, int objectId, const Presentation& p, int acqu
     s.noise = p.noise;
     s.distortion = p.distortion;
     s.fingerGapMm = p.fingerGap;
+    s.moisture = p.moisture;
+    s.partialContact = p.partialContact;
+    s.unevenPressure = p.unevenPressure;
+    s.smudge = p.smudge;
+    s.population = p.population;
     s.contrast = std::clamp(p.contrast / static_cast<double>(param::kContrast), 0.0, 1.0);
     s.rollDirection = p.rollDirection;
     return s;
