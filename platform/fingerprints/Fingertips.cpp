@@ -31,9 +31,10 @@ std::vector<FingertipBox> slapFingertips(std::span<const SlapFinger> fingers, co
         const double c = std::cos(a), s = std::sin(a);
         // The contact may run further down the finger than its distal pad; the
         // pad takes its upper end, from the tip down one pad length.
-        // The pad widens a little towards the joint.
-        const double halfWidth = p.halfWidth * scale * (1.0 + sf.master->egg), halfLength = p.halfLength * scale;
-        const double padHalf = std::min(halfLength, sf.master->padLength / 2.0 * scale);
+        // The print fades out before the outline where the pressure falls off,
+        // most towards the joint, where the finger rises off the platen.
+        const double halfWidth = p.halfWidth * scale * 0.95, halfLength = p.halfLength * scale;
+        const double padHalf = std::min(halfLength, sf.master->padLength / 2.0 * scale) * 0.965;
         const double along = halfLength - padHalf;  // from the contact's centre up to the pad's
         const double cx = p.cx + sf.params.dx + along * s, cy = p.cy + sf.params.dy - along * c;
         const double ex = std::sqrt(halfWidth * halfWidth * c * c + padHalf * padHalf * s * s);

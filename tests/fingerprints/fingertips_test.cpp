@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/fingerprints/Fingertips.h"
+#include "platform/fingerprints/Geometry.h"
 #include "tests/fingerprints/Measure.h"
 
 namespace qorv::fp {
@@ -69,6 +70,8 @@ TEST_P(SlapFingertips, BoxesHoldTheDrawnPads) {
         EXPECT_EQ(boxes[k].finger, c.fingers[i]);
         FingerPlacement joint = phalanxPlacement(places[i]);
         joint.cx += slots[i].params.dx, joint.cy += slots[i].params.dy;
+        const double spread = contactAxisScale(slots[i].params);  // pressing harder spreads it
+        joint.halfWidth *= spread, joint.halfLength *= spread;
         EXPECT_GT(overlap(boxes[k], padBox(img, joint)), 0.8) << c.name << " finger " << c.fingers[i];
         ++k;
     }
