@@ -105,7 +105,7 @@ double superellipse(double u, double v, double n) { return std::pow(std::pow(std
 // a partial contact lifts, the direction of uneven pressure.
 struct ContactShape {
     double w1, w2, ph1, ph2;       // border irregularity
-    double cutX, cutY, cutAt;      // partial contact: inside while cutX u + cutY v < cutAt
+    double partial, cutX, cutY, cutAt;  // partial contact: inside while cutX u + cutY v < cutAt
     double tiltX, tiltY;           // uneven pressure
     double creaseCurve, creaseTilt;  // rolled: shape of the crease that ends the print
 
@@ -117,10 +117,12 @@ struct ContactShape {
         // with that side: the lifted part is mostly the lower part or a side.
         const double a = std::numbers::pi / 2 + rng.uniform(-1.3, 1.3);
         cutX = std::cos(a), cutY = std::sin(a);
-        cutAt = 1.0 - param::kPartialCut * std::clamp(p.partial, 0.0, 1.0);
+        // Without partial contact the cut lies beyond every corner of the outline.
+        partial = std::clamp(p.partial, 0.0, 1.0);
+        cutAt = 1.5 - param::kPartialCut * partial;
         const double b = rng.uniform(0, 2 * std::numbers::pi), amount = std::clamp(p.unevenPressure, 0.0, 1.0);
         tiltX = amount * param::kUnevenPressure * std::cos(b), tiltY = amount * param::kUnevenPressure * std::sin(b);
-        creaseCurve = rng.uniform(0.02, 0.12), creaseTilt = rng.uniform(-0.08, 0.08);
+        creaseCurve = rng.uniform(0.05, 0.2), creaseTilt = rng.uniform(-0.08, 0.08);
     }
 
     double border(double u, double v) const {
@@ -156,7 +158,7 @@ double contactPressure(const FingerScene& f, const ContactShape& shape, double p
         v = py < 0 ? py / top : py / bottom;
         // A round tip, nearly straight sides, rounded lower corners and the
         // distal crease as the lower boundary.
-        rho = superellipse(u, v, py < 0 ? 2.0 : 3.4) / shape.border(u, v);
+        rho = superellipse(u, v, py < 0 ? 2.0 : 2.7) / shape.border(u, v);
         const double fade = 0.12 * f.halfWidth;
         const double sides = std::min(smoothstep(f.rollLeft, f.rollLeft + fade, px),
                                       smoothstep(f.rollRight, f.rollRight - fade, px));
@@ -177,7 +179,7 @@ double contactPressure(const FingerScene& f, const ContactShape& shape, double p
     }
     }
     // Partial contact: the lifted side fades out over a band.
-    const double cut = shape.cutAt - (shape.cutX * u + shape.cutY * v);
+    const double cut = shape.partial > 0 ? shape.cutAt - (shape.cutX * u + shape.cutY * v) : 1.0;
     margin = std::min(margin, cut);
     if (margin <= 0) return 4.0 * margin - 1e-3;
     profile *= smoothstep(0.0, 0.45, cut);

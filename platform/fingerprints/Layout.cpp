@@ -69,14 +69,13 @@ std::vector<FingerPlacement> slapLayout(std::span<const int> fingers, const Hand
             const double palmY = p.cy + fan * meanLength;
             p.angleDeg += std::atan2(p.cx - width / 2.0, palmY - p.cy) * 180.0 / std::numbers::pi;
         }
-        const FingerPlacement joint = phalanxPlacement(p);
         top = std::min(top, p.cy - p.halfLength);
-        bottom = std::max(bottom, joint.cy + joint.halfLength * 0.5);
+        bottom = std::max(bottom, p.cy + p.halfLength);
     }
 
     // The fingertips take the upper part of the platen; the middle joints follow
-    // below them.
-    const double shift = std::max(mmToPixels(0.5 * param::kSlapTopMm, ppi), (height - (bottom - top)) * 0.3) - top;
+    // below them, as far as the platen reaches.
+    const double shift = std::max(0.0, (height - (bottom - top)) * 0.35) - top;
     const double a = pose.rotationDeg * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a);
     for (FingerPlacement& p : out) {
         const double rx = p.cx - width / 2.0, ry = p.cy + shift - height / 2.0;

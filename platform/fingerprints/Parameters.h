@@ -11,9 +11,9 @@ constexpr int kMaxPpi = 1500;
 // A person's hand scales them all; each finger varies a little on its own.
 constexpr double kPadWidthMm[5] = {21.0, 16.5, 16.5, 15.5, 13.5};
 constexpr double kPadLengthMm[5] = {27.0, 23.0, 24.0, 23.0, 20.0};
-constexpr double kHandScaleDeviation = 0.07;  // between people
+constexpr double kHandScaleDeviation = 0.06;  // between people
 constexpr double kFingerScaleDeviation = 0.035;
-constexpr double kMinHandScale = 0.82, kMaxHandScale = 1.2;
+constexpr double kMinHandScale = 0.85, kMaxHandScale = 1.12;
 // Outline of a flat contact: superellipse exponent (2 = ellipse) and how much
 // wider the pad is towards the joint than at the tip.
 constexpr double kMinRoundness = 2.0, kMaxRoundness = 2.7;
@@ -95,7 +95,7 @@ constexpr double kDryPoreCellPerPeriod = 0.3;
 constexpr double kWetWidening = 0.16;
 constexpr double kWetBlobCellMm = 1.6;
 // Sensor noise at noise = 1 (grey levels).
-constexpr double kPixelNoise = 28.0;
+constexpr double kPixelNoise = 50.0;
 // Residue on the platen: blotches of this size (mm) and strength.
 constexpr double kSmudgeCellMm = 2.2;
 constexpr double kSmudgeGrey = 70.0;
@@ -111,7 +111,7 @@ constexpr double kRolledDistortionFactor = 1.7;
 constexpr double kFlatSideSqueeze = 0.12;
 constexpr double kFlatTipSqueeze = 0.06;
 // Partial contact: how far the contact shrinks towards one side at partial = 1.
-constexpr double kPartialCut = 1.3;
+constexpr double kPartialCut = 1.8;
 // Uneven pressure at unevenPressure = 1: pressure change across the contact.
 constexpr double kUnevenPressure = 0.8;
 
@@ -122,12 +122,12 @@ constexpr double kRollBottomPerLength = 0.52;
 // Slaps: gaps between fingers (mm), how much lower each finger's tip sits than
 // the middle finger's (mm, by kind), where the fingers of a hand point to (a
 // point this many pad lengths below the tips), the thumbs' inward tilt.
-constexpr double kSlapMinGapMm = 1.5, kSlapMaxGapMm = 5.0;
+constexpr double kSlapMinGapMm = 1.5, kSlapMaxGapMm = 4.0;
 constexpr double kSlapDropMm[5] = {0.0, 4.0, 0.0, 3.0, 13.0};
-constexpr double kSlapDropJitterMm = 2.0;
+constexpr double kSlapDropJitterMm = 1.0;
 constexpr double kSlapTopMm = 6.0;
-constexpr double kSlapFanMinLengths = 8.0, kSlapFanMaxLengths = 14.0;
-constexpr double kSlapAngleJitterDeg = 1.5;
+constexpr double kSlapFanMinLengths = 12.0, kSlapFanMaxLengths = 20.0;
+constexpr double kSlapAngleJitterDeg = 1.0;
 constexpr double kTwoHandTiltDeg = 8.0;
 constexpr double kSlapLengthPerPad = 1.0;
 // Below a slap's fingertip: the distal crease, then the middle phalanx, which

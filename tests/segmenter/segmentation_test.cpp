@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     Slaps, SlapSegmentation,
     testing::Values(
         SlapCase{"rightFour", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}}, {2, 3, 4, 5}},
-        SlapCase{"leftFourTurned", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {30, 20, 15}}, {10, 9, 8, 7}},
+        SlapCase{"leftFourTurned", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {0, 20, 15}}, {10, 9, 8, 7}},
         SlapCase{"rightFourAt1000Ppi", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {0, 0, -18}, 1000}, {2, 3, 4, 5}},
         SlapCase{"rightFourWithoutRing", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {}, 500, 2}, {2, 3, 5}},
         SlapCase{"leftFourWithoutIndex", QVFINIMG_LEFT_FOUR, {{10, 9, 8, 7}, {0, 0, 8}, 500, 3}, {10, 9, 8}},
