@@ -145,7 +145,7 @@ double contactPressure(const FingerScene& f, const ContactShape& shape, double p
         rho = superellipse(u, v, f.master ? f.master->roundness : 2.0) / shape.border(u, v);
         // Pressure peaks in the middle and falls off towards the border; the
         // finger rises off the platen towards its joint.
-        profile = 1.25 * std::sqrt(std::max(0.0, 1.0 - rho * rho)) * (1.0 - 0.25 * smoothstep(0.2, 1.0, v));
+        profile = 1.6 * std::sqrt(std::max(0.0, 1.0 - rho * rho)) * (1.0 - 0.25 * smoothstep(0.2, 1.0, v));
         margin = 1.0 - rho;
         break;
     }
@@ -162,7 +162,7 @@ double contactPressure(const FingerScene& f, const ContactShape& shape, double p
         const double fade = 0.12 * f.halfWidth;
         const double sides = std::min(smoothstep(f.rollLeft, f.rollLeft + fade, px),
                                       smoothstep(f.rollRight, f.rollRight - fade, px));
-        profile = 1.5 * std::sqrt(std::max(0.0, 1.0 - rho * rho)) * (1.0 - 0.2 * smoothstep(0.4, 1.0, v)) *
+        profile = 2.0 * std::sqrt(std::max(0.0, 1.0 - rho * rho)) * (1.0 - 0.2 * smoothstep(0.4, 1.0, v)) *
                   (0.25 + 0.75 * sides);
         margin = std::min({1.0 - rho, (px - f.rollLeft) / f.halfWidth, (f.rollRight - px) / f.halfWidth});
         break;

@@ -82,7 +82,7 @@ constexpr double kRidgeGrey = 38.0;
 // and how much lower pressure at the edge of the contact thins the ridges.
 constexpr double kRidgeThreshold = 0.5;
 constexpr double kRidgeEdgeSoftness = 0.3;
-constexpr double kLowPressureThinning = 0.30;
+constexpr double kLowPressureThinning = 0.22;
 // Pressing harder widens the contact and the ridges.
 constexpr double kContactPerPressure = 0.15;
 constexpr double kPressureThresholdSlope = 0.12;
@@ -122,7 +122,7 @@ constexpr double kRollBottomPerLength = 0.52;
 // Slaps: gaps between fingers (mm), how much lower each finger's tip sits than
 // the middle finger's (mm, by kind), where the fingers of a hand point to (a
 // point this many pad lengths below the tips), the thumbs' inward tilt.
-constexpr double kSlapMinGapMm = 1.5, kSlapMaxGapMm = 4.0;
+constexpr double kSlapMinGapMm = 2.2, kSlapMaxGapMm = 4.0;
 constexpr double kSlapDropMm[5] = {0.0, 4.0, 0.0, 3.0, 13.0};
 constexpr double kSlapDropJitterMm = 1.0;
 constexpr double kSlapTopMm = 6.0;

@@ -61,7 +61,7 @@ struct Degradation {
 
 const Degradation degradations[] = {
     {"wet", [](ImpressionParams& p, double v) { p.moisture = v; }, {0.0, 0.5, 0.75, 1.0}, 3},
-    {"partial", [](ImpressionParams& p, double v) { p.partial = v; }, {0.0, 0.5, 0.75, 1.0}, 2},
+    {"noise", [](ImpressionParams& p, double v) { p.noise = v; }, {0.0, 0.5, 0.75, 1.0}, 3},
     {"contrast", [](ImpressionParams& p, double v) { p.contrast = v; },
      {1.0, 0.5, 0.3, 0.15, 0.05}, 5},
 };

@@ -69,7 +69,11 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
     std::vector<int> probeTo(np), refTo(nr), parent(np), edgesOf(np), pointsOf(np);
 
     for (const Angle peak : rotationPeaks(pairs)) {
-        const Angle rotation = refinePeak(pairs, peak, rotTol);
+        // The peak bin of the smoothed histogram may lie a bin beside the
+        // pairs' own rotation; the mean over the smoothing window, taken twice,
+        // finds it before the subset is cut around it.
+        constexpr int window = 3 << (binShift - 1);
+        const Angle rotation = refinePeak(pairs, refinePeak(pairs, peak, window), window);
         subset.clear();
         keys.clear();
         for (const EdgePair& p : pairs)
