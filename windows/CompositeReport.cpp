@@ -36,6 +36,7 @@ void TfrmAcquisition::showArtefactArea(uint32_t area) {
     lblArtefactSize.setCaption(unicode::decimal(area));
     req_.artefacts = artefactBand(area, settings.artefactsThreshold1, settings.artefactsThreshold2);
     lblArtefactSize.setColor(labelColor(req_.artefacts));
+    lblArtefactSize.setCue(bandCue(req_.artefacts));
     if (req_.hasLcdPanel) {
         scanner().lcdShowArtefactScale(settings.artefactsThreshold1, 3);
         scanner().lcdShowArtefactArea(area);

@@ -130,6 +130,18 @@ tk::Color labelColor(Band band) {
     return tk::colors::window;
 }
 
+tk::Cue bandCue(Band band) {
+    switch (band) {
+    case Band::Good: return tk::Cue::Tick;
+    case Band::Medium: return tk::Cue::Exclamation;
+    case Band::Bad: return tk::Cue::Cross;
+    case Band::Start:
+    case Band::Blank:
+    case Band::Unrated: break;
+    }
+    return tk::Cue::None;
+}
+
 int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor) {
     return barWidth * threshold / divisor + barLeft;
 }

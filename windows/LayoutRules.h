@@ -79,6 +79,9 @@ tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, i
 tk::Color barColor(Band band);
 // Colour of a value label (quality, artefact area) in a band.
 tk::Color labelColor(Band band);
+// The symbol drawn beside a band's colour, so that good, medium and bad differ
+// in shape too: a tick, an exclamation mark, a cross; none where nothing is rated.
+tk::Cue bandCue(Band band);
 // Left of a limit mark: bar width * t / divisor + bar left (integer division).
 int limitMarkLeft(int barLeft, int barWidth, int threshold, int divisor);
 // Left of a value label centred over its mark.

@@ -145,6 +145,8 @@ void TfrmAcquisition::layoutEvaluationArea() {
         const bool nfiq = algorithm == 1;
         shpIAFISQualityGood.setBrushColor(nfiq ? tk::colors::lime : tk::colors::red);
         shpIAFISQualityBad.setBrushColor(nfiq ? tk::colors::red : tk::colors::lime);
+        shpIAFISQualityGood.setCue(bandCue(nfiq ? Band::Good : Band::Bad));
+        shpIAFISQualityBad.setCue(bandCue(nfiq ? Band::Bad : Band::Good));
         const bool middle = req_.qualityThreshold1 != req_.qualityThreshold2;
         shpIAFISQualityMedium.setVisible(middle);
         lblIAFISQualityMedium.setVisible(middle);

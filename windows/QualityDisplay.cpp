@@ -54,10 +54,12 @@ QualityBand showBand(const TSessionSettings& s, ScannerPort& scanner, bool hasLc
     if (band == QualityBand::Missing) {
         label.setCaption(u"--");
         label.setColor(labelColor(bandOfQuality(band)));
+        label.setCue(bandCue(bandOfQuality(band)));
         return band;
     }
     label.setCaption(unicode::decimal(value));
     label.setColor(labelColor(bandOfQuality(band)));
+    label.setCue(bandCue(bandOfQuality(band)));
     if (band == QualityBand::Unrated) return band;
     if (hasLcdPanel) {
         const LcdQualityScale scale = lcdScale(t1, t2);

@@ -196,6 +196,7 @@ void TfrmAcquisition::updateContrastBar(int value) {
     req_.contrastBand = barBand(value, req_.contrastThreshold1, req_.contrastThreshold2);
     const tk::Color c = barColor(req_.contrastBand);
     if (!(pbContrast.barColor() == c)) pbContrast.setBarColor(c);
+    pbContrast.setCue(bandCue(req_.contrastBand));
     pbContrast.setPosition(value);
     pbContrast.setCaption(unicode::decimal(value));
     tk::Element::bringToFront({&shpLimit1, &shpLimit2, &shp0, &shp100});
@@ -206,6 +207,7 @@ void TfrmAcquisition::updatePalmCompletenessBar(int value) {
         barBand(value, settings.lowerPalmCompletenessThreshold1, settings.lowerPalmCompletenessThreshold2);
     const tk::Color c = barColor(req_.palmCompletenessBand);
     if (!(pbPalmCompleteness.barColor() == c)) pbPalmCompleteness.setBarColor(c);
+    pbPalmCompleteness.setCue(bandCue(req_.palmCompletenessBand));
     pbPalmCompleteness.setPosition(value);
     pbPalmCompleteness.setCaption(unicode::decimal(value));
     tk::Element::bringToFront({&shpPalmCompletenessTh1, &shpPalmCompletenessTh2, &shpCompl0, &shpCompl100});

@@ -98,6 +98,7 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
             seg.present = false;
             s.qualityLabel->setCaption(u"");
             s.qualityLabel->setColor(tk::colors::buttonFace);
+            s.qualityLabel->setCue(tk::Cue::None);
             continue;
         }
         const SegmentRecord& r = req_.segmentRecords[static_cast<std::size_t>(k)];

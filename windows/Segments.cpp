@@ -77,6 +77,7 @@ void TfrmAcquisition::resetSegmentSlots() {
         s.nameLabel->setCaption(u"");
         s.qualityLabel->setCaption(u"");
         s.qualityLabel->setColor(tk::colors::buttonFace);
+        s.qualityLabel->setCue(tk::Cue::None);
         s.findButton->setDown(false);
         s.findButton->setHint(texts::acq(55));
         s.reasonBox->setItemIndex(-1);

@@ -59,9 +59,11 @@ void TfrmAcquisition::startAcquisition() {
     req_.imageQuality = Band::Start;
     lblIAFISQuality.setCaption(u"0");
     lblIAFISQuality.setColor(labelColor(Band::Start));
+    lblIAFISQuality.setCue(bandCue(Band::Start));
     req_.artefacts = Band::Start;
     lblArtefactSize.setCaption(u"0");
     lblArtefactSize.setColor(labelColor(Band::Start));
+    lblArtefactSize.setCue(bandCue(Band::Start));
 
     hideClipRect();
     pump();

@@ -19,6 +19,7 @@ TEST_F(Composite, AreaBandContrastAndOverlay) {
     w->showCompositeReport();
     EXPECT_EQ(w->lblArtefactSize.caption(), u"9");
     EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::yellow);
+    EXPECT_EQ(w->lblArtefactSize.cue(), tk::Cue::Exclamation);
     EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(w->pbContrast.position(), 170);
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactScale");
@@ -53,6 +54,7 @@ TEST_F(Composite, GoodAreaNeedsNoReview) {
     w->request().reviewRequired = false;
     w->showCompositeReport();
     EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::lime);
+    EXPECT_EQ(w->lblArtefactSize.cue(), tk::Cue::Tick);
     EXPECT_FALSE(w->request().reviewRequired);
     EXPECT_FALSE(w->imgMarker.visible());  // no map, no overlay
 }

@@ -213,6 +213,7 @@ TEST_F(Events, ContrastBarAndItsMarks) {
     scanner.contrasts = {90};
     scanner.deliverFrame(kFlatW, kFlatH);
     EXPECT_EQ(w->pbContrast.barColor(), tk::colors::silver);
+    EXPECT_EQ(w->pbContrast.cue(), tk::Cue::None);  // nothing to rate against
     EXPECT_EQ(w->pbContrast.position(), 90);
     EXPECT_EQ(w->pbContrast.caption(), u"90");
     w->request().acquisitionResult = 0;
@@ -232,6 +233,7 @@ TEST_F(Events, ContrastBarAndItsMarks) {
     scanner.contrasts = {130};
     scanner.deliverFrame(kFlatW, kFlatH);
     EXPECT_EQ(w->pbContrast.barColor(), tk::colors::yellow);
+    EXPECT_EQ(w->pbContrast.cue(), tk::Cue::Exclamation);
 }
 
 TEST_F(Events, PalmCompletenessBarFollowsTheFramesWithItsThresholds) {

@@ -404,6 +404,7 @@ struct BandCase {
     int32_t value, t1, t2;
     const char16_t* text;
     tk::Color colour;
+    tk::Cue cue;  // the shape beside the colour
     bool review;
 };
 
@@ -421,6 +422,7 @@ TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
         w->showScoreBand(c.value, w->lblIAFISQuality, 5);
     EXPECT_EQ(w->lblIAFISQuality.caption(), c.text);
     EXPECT_EQ(w->lblIAFISQuality.color(), c.colour);
+    EXPECT_EQ(w->lblIAFISQuality.cue(), c.cue);
     EXPECT_EQ(w->request().reviewRequired, c.review);
     const bool rated = c.colour != tk::colors::window && std::u16string(c.text) != u"--";
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowQualityScale");
@@ -432,16 +434,16 @@ TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
 }
 
 const BandCase kBands[] = {
-    {"nfiqMedium", 1, 3, 2, 3, u"3", tk::colors::yellow, true},
-    {"nfiqGoodAtT1", 1, 3, 3, 3, u"3", tk::colors::lime, false},
-    {"nfiqBad", 1, 4, 2, 3, u"4", tk::colors::red, true},
-    {"nfiqUnrated", 1, 5, 0, 3, u"5", tk::colors::window, false},
-    {"nfiqFailed", 1, 255, 2, 3, u"--", tk::colors::red, true},
-    {"scoreMediumAtT2", 2, 60, 40, 60, u"60", tk::colors::yellow, true},
-    {"scoreGood", 2, 61, 40, 60, u"61", tk::colors::lime, false},
-    {"scoreBadAtT1", 2, 40, 40, 60, u"40", tk::colors::red, true},
-    {"scoreUnrated", 2, 10, 0, 3, u"10", tk::colors::window, false},
-    {"scoreNotEvaluated", 2, 254, 40, 60, u"--", tk::colors::red, true},
+    {"nfiqMedium", 1, 3, 2, 3, u"3", tk::colors::yellow, tk::Cue::Exclamation, true},
+    {"nfiqGoodAtT1", 1, 3, 3, 3, u"3", tk::colors::lime, tk::Cue::Tick, false},
+    {"nfiqBad", 1, 4, 2, 3, u"4", tk::colors::red, tk::Cue::Cross, true},
+    {"nfiqUnrated", 1, 5, 0, 3, u"5", tk::colors::window, tk::Cue::None, false},
+    {"nfiqFailed", 1, 255, 2, 3, u"--", tk::colors::red, tk::Cue::Cross, true},
+    {"scoreMediumAtT2", 2, 60, 40, 60, u"60", tk::colors::yellow, tk::Cue::Exclamation, true},
+    {"scoreGood", 2, 61, 40, 60, u"61", tk::colors::lime, tk::Cue::Tick, false},
+    {"scoreBadAtT1", 2, 40, 40, 60, u"40", tk::colors::red, tk::Cue::Cross, true},
+    {"scoreUnrated", 2, 10, 0, 3, u"10", tk::colors::window, tk::Cue::None, false},
+    {"scoreNotEvaluated", 2, 254, 40, 60, u"--", tk::colors::red, tk::Cue::Cross, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bands, QualityBandLabel, ::testing::ValuesIn(kBands),
@@ -452,6 +454,10 @@ TEST_F(Pipeline, LegendMarksTheGoodEndOfEachAlgorithm) {
     EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), tk::colors::lime);
     EXPECT_EQ(w->shpIAFISQualityMedium.brushColor(), tk::colors::yellow);
     EXPECT_EQ(w->shpIAFISQualityBad.brushColor(), tk::colors::red);
+    // Each square carries the shape of its band, read the same way as the value's.
+    EXPECT_EQ(w->shpIAFISQualityGood.cue(), tk::Cue::Tick);
+    EXPECT_EQ(w->shpIAFISQualityMedium.cue(), tk::Cue::Exclamation);
+    EXPECT_EQ(w->shpIAFISQualityBad.cue(), tk::Cue::Cross);
     settings().qualityAlgorithm = 2;
     settings().qualityThreshold1[2] = 40;
     settings().qualityThreshold2[2] = 60;
@@ -459,6 +465,8 @@ TEST_F(Pipeline, LegendMarksTheGoodEndOfEachAlgorithm) {
     EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), tk::colors::red);
     EXPECT_EQ(w->shpIAFISQualityMedium.brushColor(), tk::colors::yellow);
     EXPECT_EQ(w->shpIAFISQualityBad.brushColor(), tk::colors::lime);
+    EXPECT_EQ(w->shpIAFISQualityGood.cue(), tk::Cue::Cross);
+    EXPECT_EQ(w->shpIAFISQualityBad.cue(), tk::Cue::Tick);
 }
 
 TEST_F(Pipeline, UnratedBandLeavesAnEarlierReviewAlone) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QIcon>
 #include <QPushButton>
@@ -193,6 +194,33 @@ TEST_F(QtReadability, CuesMarkTheBandBesideItsColour) {
     bad.setColor(colors::navy);
     pump();
     EXPECT_GE(count(qt->grab(*form), QRect(12, 20, 20, 28), light), 20);
+}
+
+TEST_F(QtReadability, TheDiagnosticsListStaysReadableInItsSeverityColours) {
+    auto& lst = form->add<ListBox>("lstDiag", panel);
+    lst.setBounds({10, 10, 400, 80});
+    lst.addLine(u"FINGER GOES OUT ON THE LEFT BORDER", 0x20);
+    lst.addLine(u"TOO FAST FINGER ROLL", 0x40000);
+    lst.setColor(colors::red);
+    lst.setItemIndex(1);
+    QImage img = shot();
+    auto* list = qobject_cast<QListWidget*>(qt->widgetOf(lst));
+    ASSERT_NE(list, nullptr);
+    const QPoint origin = list->viewport()->mapTo(qt->widgetOf(*form), QPoint(0, 0));
+    const QRect first = list->visualItemRect(list->item(0)).translated(origin);
+    const QRect second = list->visualItemRect(list->item(1)).translated(origin);
+    // Black text on red; the selected line white on navy.
+    EXPECT_GE(count(img, first, dark), 40);
+    EXPECT_EQ(count(img, first, light), 0);
+    EXPECT_GE(count(img, second, light), 40);
+    const auto navy = [](QColor c) { return c.red() < 30 && c.green() < 30 && c.blue() > 100 && c.blue() < 160; };
+    EXPECT_GE(count(img, second, navy), second.width() * second.height() / 2);
+    // On a dark colour the text turns white.
+    lst.setColor(colors::maroon);
+    lst.setItemIndex(-1);
+    pump();
+    img = qt->grab(*form);
+    EXPECT_GE(count(img, first, light), 40);
 }
 
 TEST_F(QtReadability, TheFocusedCommandIsFramed) {

@@ -917,7 +917,12 @@ void View::applyState() {
         const QRgb colour = toQColor(element_.color()).rgb();
         if (!listColour_ || *listColour_ != colour) {
             listColour_ = colour;
-            w->setStyleSheet(QString("QListWidget { background-color: %1; }").arg(QColor(colour).name()));
+            // Lines stay readable on the severity colours: ink chosen against the
+            // background, the selected line navy with white text.
+            const QColor back(colour);
+            w->setStyleSheet(QString("QListWidget { background-color: %1; color: %2; }"
+                                     " QListWidget::item:selected { background-color: #000080; color: white; }")
+                                 .arg(back.name(), inkOn(back).name()));
         }
         break;
     }
