@@ -35,6 +35,25 @@ if(nfiq LESS 1 OR nfiq GREATER 5)
   message(FATAL_ERROR "the rolled finger's NFIQ is ${nfiq}")
 endif()
 
+# The slap comes back as four fingers, each with its box, quality and image.
+string(JSON segments LENGTH "${report}" objects 2 segments)
+if(NOT segments EQUAL 4)
+  message(FATAL_ERROR "the slap has ${segments} segments in report.json")
+endif()
+foreach(i RANGE 3)
+  string(JSON present GET "${report}" objects 2 segments ${i} present)
+  string(JSON quality GET "${report}" objects 2 segments ${i} quality)
+  string(JSON left GET "${report}" objects 2 segments ${i} box 0)
+  string(JSON right GET "${report}" objects 2 segments ${i} box 2)
+  string(JSON image ERROR_VARIABLE none GET "${report}" objects 2 segments ${i} image)
+  if(NOT present OR quality LESS 1 OR quality GREATER 5 OR left LESS 0 OR NOT right GREATER left)
+    message(FATAL_ERROR "slap finger ${i}: present ${present}, quality ${quality}, box ${left}..${right}")
+  endif()
+  if(NOT image OR NOT EXISTS "${OUT}/${image}")
+    message(FATAL_ERROR "slap finger ${i}: no segment image (${image})")
+  endif()
+endforeach()
+
 # A bad object ID: the demo reports the library's text and code and exits non-zero.
 execute_process(COMMAND ${DEMO} --auto --objects 32 --scenario ${SCENARIO} --out ${OUT}/bad
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

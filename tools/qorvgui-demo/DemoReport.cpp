@@ -58,10 +58,13 @@ bool writeReport(const std::string& outDir, const std::string& version,
         if (r.result == 1) o["lastError"] = {{"code", r.errorCode}, {"text", r.errorText}};
         if (!r.segments.empty()) {
             nlohmann::json segs = nlohmann::json::array();
-            for (const auto& s : r.segments)
-                segs.push_back({{"index", s.index}, {"present", s.present},
-                                {"box", {s.left, s.top, s.right, s.bottom}},
-                                {"reason", s.reason}, {"quality", s.quality}});
+            for (const auto& s : r.segments) {
+                nlohmann::json seg = {{"index", s.index}, {"present", s.present},
+                                      {"box", {s.left, s.top, s.right, s.bottom}},
+                                      {"reason", s.reason}, {"quality", s.quality}};
+                if (!s.image.empty()) seg["image"] = s.image;
+                segs.push_back(seg);
+            }
             o["segments"] = segs;
         }
         objects.push_back(o);

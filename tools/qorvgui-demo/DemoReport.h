@@ -12,6 +12,7 @@ struct SegmentResult {
     int left = -1, top = -1, right = -1, bottom = -1;
     int reason = -1;
     int quality = 254;
+    std::string image;  // file written for a present finger's segment image
 };
 
 struct ObjectResult {

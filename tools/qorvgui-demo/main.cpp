@@ -225,6 +225,19 @@ bool savePng(const std::vector<uint8_t>& raw, int w, int h, const std::string& p
     return img.save(QString::fromStdString(path), "PNG");
 }
 
+// The flat object of the finger a slap hands out at host index `index`.
+int flatObjectOf(int slapId, int index) {
+    switch (slapId) {
+        case 21: return index == 0 ? 6 : 1;
+        case 22: return 7 + index;
+        case 23: return 2 + index;
+        case 24: return index == 0 ? 7 : 8;
+        case 25: return 2 + index;
+        case 33: return index == 0 ? 7 : 2;
+        default: return 0;
+    }
+}
+
 void configureStation() {
     // A booking station rates with NFIQ: 1-2 good, 3 medium, 4-5 bad.
     QORVGUI_SetFingerprintQualityAlgorithm(1);
@@ -321,7 +334,8 @@ int main(int argc, char** argv) {
             int options = aoSound;
             if (opt.autoAccept) options |= aoAutoAccept;
             // Slaps are segmented into their fingers (the sequence check needs it).
-            if ((id >= 21 && id <= 25) || id == 33) options |= aoSegmentation;
+            const int fingers = (id == 22 || id == 23) ? 4 : ((id >= 21 && id <= 25) || id == 33) ? 2 : 0;
+            if (fingers) options |= aoSegmentation;
             camera.start();
             auto t0 = std::chrono::steady_clock::now();
             r.result = QORVGUI_AcquireImage(id, options, image.data(), nullptr, 0);
@@ -337,14 +351,19 @@ int main(int argc, char** argv) {
             std::string base = opt.outDir + "/" + std::to_string(id);
             if (r.result == 0) {
                 if (savePng(image, w, h, base + ".png")) r.image = std::to_string(id) + ".png";
-                int fingers = (id == 22 || id == 23) ? 4 : ((id >= 21 && id <= 25) || id == 33) ? 2 : 0;
                 for (int i = 0; i < fingers; ++i) {
                     demo::SegmentResult s;
                     s.index = i;
                     uint8_t present = 0;
+                    // A segment image has its finger's flat image size.
+                    int32_t sw = 0, sh = 0;
+                    QORVGUI_GetImageSize(flatObjectOf(id, i), &sw, &sh);
+                    std::vector<uint8_t> segment(static_cast<size_t>(std::max(0, sw)) * static_cast<size_t>(std::max(0, sh)));
                     if (QORVGUI_GetSegmentationResult(i, 1, &present, &s.left, &s.top, &s.right, &s.bottom,
-                                                      &s.reason, &s.quality, nullptr) == 0) {
+                                                      &s.reason, &s.quality, segment.empty() ? nullptr : segment.data()) == 0) {
                         s.present = present != 0;
+                        const std::string name = std::to_string(id) + "-" + std::to_string(i + 1) + ".png";
+                        if (s.present && !segment.empty() && savePng(segment, sw, sh, opt.outDir + "/" + name)) s.image = name;
                         r.segments.push_back(s);
                     }
                 }
