@@ -2,8 +2,9 @@
 // synthetic subjects, through the two libraries' C calls.
 //
 // For every person, each finger is taken from a slap (right four, left four,
-// thumbs) as a segment cut around the finger's true fingertip, and rolled on its
-// own. Genuine pairs compare a segment with the rolled print of the same finger;
+// thumbs) as the segment the segmentation library cuts (or, with
+// --true-fingertips, a segment cut around the finger's true fingertip), and
+// rolled on its own. Genuine pairs compare a segment with the rolled print of the same finger;
 // impostor pairs compare it with the rolled prints of the person's other nine
 // fingers, of the same finger of other persons and of other persons' fingers
 // with the same pattern class. Every impression has its own placement, rotation,
@@ -12,7 +13,7 @@
 // Prints the score distributions and the error rates at the low-score line:
 //   match_accuracy [--persons N] [--first-person S] [--threads T]
 //                  [--other-persons K] [--same-class K] [--threshold V]
-//                  [--scores FILE]
+//                  [--scores FILE] [--true-fingertips] [--harder]
 // --scores writes every pair as a line "kind score" (genuine, same-person,
 // other-person; same-class pairs add " same-class").
 // Exit status 0 when the goals hold (at most 1 % of genuine pairs below the
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "platform/fingerprints/Fingerprints.h"
+#include "qvfinimg.h"
 #include "qvmatcher.h"
 #include "qvminutiae.h"
 
@@ -53,6 +55,10 @@ struct Options {
     int sameClass = 10;
     int threshold = 24;
     std::string scoresFile;
+    bool trueFingertips = false;
+    // Wider variation: drier and wetter, noisier, more distorted impressions,
+    // and rolled prints turned up to 45 degrees.
+    bool harder = false;
 };
 
 struct SetDeleter {
@@ -68,16 +74,17 @@ struct Finger {
 
 struct Person {
     Finger fingers[10];  // finger numbers 1..10
+    int unsegmented = 0;  // fingers the segmentation library did not find
 };
 
 // The variation of one impression, from its own seed.
-qorv::fp::ImpressionParams vary(std::mt19937_64& rng) {
+qorv::fp::ImpressionParams vary(std::mt19937_64& rng, bool harder) {
     std::uniform_real_distribution<double> u(0, 1);
     qorv::fp::ImpressionParams p;
-    p.pressure = 0.8 + 0.45 * u(rng);
-    p.noise = 0.05 + 0.25 * u(rng);
-    p.distortion = 0.2 + 0.4 * u(rng);
-    p.contrast = 0.75 + 0.25 * u(rng);
+    p.pressure = harder ? 0.6 + 0.9 * u(rng) : 0.8 + 0.45 * u(rng);
+    p.noise = harder ? 0.1 + 0.5 * u(rng) : 0.05 + 0.25 * u(rng);
+    p.distortion = harder ? 0.3 + 0.7 * u(rng) : 0.2 + 0.4 * u(rng);
+    p.contrast = harder ? 0.5 + 0.5 * u(rng) : 0.75 + 0.25 * u(rng);
     p.seed = rng();
     return p;
 }
@@ -113,7 +120,32 @@ std::vector<uint8_t> cutSegment(const qorv::fp::GreyImage& slap, const qorv::fp:
     return seg;
 }
 
-void acquirePerson(int personSeed, Person& person) {
+// The segments of a slap as the product gets them: cut by the segmentation
+// library, each named by its finger and hand. Fingers it does not find keep no
+// segment.
+void segmentSlap(const qorv::fp::GreyImage& slap, int objectCode, Person& person) {
+    thread_local std::vector<uint8_t> work(QVFINIMG_WORK_BUFFER_SIZE);
+    std::vector<uint8_t> image = slap.pixels;
+    std::vector<std::vector<uint8_t>> segments(QVFINIMG_MAX_SEGMENTS,
+                                               std::vector<uint8_t>(static_cast<size_t>(kSegmentWidth) * kSegmentHeight));
+    QVFINIMG_SegmentRecord records[QVFINIMG_MAX_SEGMENTS] = {};
+    for (int i = 0; i < QVFINIMG_MAX_SEGMENTS; ++i) records[i].image = segments[static_cast<size_t>(i)].data();
+    int found = 0;
+    uint32_t verdict = 0;
+    const int status = QVFINIMG_ProcessImage(image.data(), slap.width, slap.height, objectCode, 0, records,
+                                             kSegmentWidth, kSegmentHeight, &found, &verdict, nullptr, 0,
+                                             work.data(), static_cast<int>(work.size()));
+    if (status != QVFINIMG_OK) found = 0;
+    for (int i = 0; i < found; ++i) {
+        const QVFINIMG_SegmentRecord& r = records[i];
+        if (r.finger < 1 || r.finger > 5 || (r.hand != QVFINIMG_HAND_LEFT && r.hand != QVFINIMG_HAND_RIGHT)) continue;
+        int finger = r.hand == QVFINIMG_HAND_RIGHT ? r.finger : r.finger + 5;
+        Finger& f = person.fingers[finger - 1];
+        if (!f.segment) f.segment = extract(segments[static_cast<size_t>(i)], kSegmentWidth, kSegmentHeight);
+    }
+}
+
+void acquirePerson(int personSeed, const Options& o, Person& person) {
     std::mt19937_64 rng(0x5EED0000ull + static_cast<uint64_t>(personSeed));
     std::uniform_real_distribution<double> u(-1, 1);
     std::shared_ptr<const qorv::fp::MasterPrint> masters[10];
@@ -124,27 +156,34 @@ void acquirePerson(int personSeed, Person& person) {
     }
     // Slaps: right four, left four, the two thumbs.
     const std::vector<std::vector<int>> slaps = {{2, 3, 4, 5}, {10, 9, 8, 7}, {6, 1}};
-    for (const auto& order : slaps) {
+    const int objectCodes[] = {QVFINIMG_RIGHT_FOUR, QVFINIMG_LEFT_FOUR, QVFINIMG_TWO_THUMBS};
+    for (size_t s = 0; s < slaps.size(); ++s) {
+        const std::vector<int>& order = slaps[s];
         std::vector<qorv::fp::SlapFinger> slots;
         for (int f : order) {
             qorv::fp::SlapFinger sf;
             sf.finger = f;
             sf.master = masters[f - 1];
-            sf.params = vary(rng);
+            sf.params = vary(rng, o.harder);
             slots.push_back(sf);
         }
         const qorv::fp::HandPose pose{30 * u(rng), 30 * u(rng), 15 * u(rng)};
         const qorv::fp::GreyImage slap = qorv::fp::slapImpression(slots, pose, {kSlapWidth, kSlapHeight, 0, 0});
+        if (!o.trueFingertips) {
+            segmentSlap(slap, objectCodes[s], person);
+            continue;
+        }
         const auto places = qorv::fp::slapLayout(order, pose, kSlapWidth, kSlapHeight, 500);
         for (size_t i = 0; i < order.size(); ++i)
             person.fingers[order[i] - 1].segment =
                 extract(cutSegment(slap, places[i]), kSegmentWidth, kSegmentHeight);
     }
+    for (const Finger& f : person.fingers) person.unsegmented += !f.segment;
     for (int f = 1; f <= 10; ++f) {
-        qorv::fp::ImpressionParams p = vary(rng);
+        qorv::fp::ImpressionParams p = vary(rng, o.harder);
         p.dx = 30 * u(rng);
         p.dy = 30 * u(rng);
-        p.rotationDeg = 20 * u(rng);
+        p.rotationDeg = (o.harder ? 45 : 20) * u(rng);
         const qorv::fp::GreyImage rolled =
             qorv::fp::rolledImpression(*masters[f - 1], p, {kRolledWidth, kRolledHeight, 0, 0}, 1.0, u(rng) < 0 ? -1 : 1);
         person.fingers[f - 1].rolled = extract(rolled.pixels, rolled.width, rolled.height);
@@ -199,13 +238,20 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--other-persons") ok = value(o.otherPersons);
         else if (a == "--same-class") ok = value(o.sameClass);
         else if (a == "--threshold") ok = value(o.threshold);
+        else if (a == "--true-fingertips") {
+            o.trueFingertips = true;
+            ok = true;
+        } else if (a == "--harder") {
+            o.harder = true;
+            ok = true;
+        }
         else if (a == "--scores" && i + 1 < argc) {
             o.scoresFile = argv[++i];
             ok = true;
         }
         if (!ok) {
             std::fprintf(stderr, "usage: %s [--persons N>=2] [--first-person S] [--threads T] [--other-persons K] "
-                                 "[--same-class K] [--threshold V] [--scores FILE]\n", argv[0]);
+                                 "[--same-class K] [--threshold V] [--scores FILE] [--true-fingertips] [--harder]\n", argv[0]);
             return false;
         }
     }
@@ -224,19 +270,23 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (int t = 0; t < o.threads; ++t)
         pool.emplace_back([&] {
-            for (int i; (i = next++) < o.persons;) acquirePerson(o.firstPerson + i, persons[static_cast<size_t>(i)]);
+            for (int i; (i = next++) < o.persons;) acquirePerson(o.firstPerson + i, o, persons[static_cast<size_t>(i)]);
         });
     for (auto& t : pool) t.join();
     const auto t1 = std::chrono::steady_clock::now();
 
     double segMinutiae = 0, rolledMinutiae = 0;
-    int fewSegments = 0;
-    for (const Person& p : persons)
+    int fewSegments = 0, unsegmented = 0, segmentCount = 0;
+    for (const Person& p : persons) {
+        unsegmented += p.unsegmented;
         for (const Finger& f : p.fingers) {
-            segMinutiae += f.segment->count;
             rolledMinutiae += f.rolled->count;
+            if (!f.segment) continue;
+            ++segmentCount;
+            segMinutiae += f.segment->count;
             if (f.segment->count < 10) ++fewSegments;
         }
+    }
     const double fingers = 10.0 * o.persons;
 
     FILE* dump = nullptr;
@@ -249,6 +299,7 @@ int main(int argc, char** argv) {
     for (int p = 0; p < o.persons; ++p)
         for (int f = 0; f < 10; ++f) {
             const Finger& probe = persons[static_cast<size_t>(p)].fingers[f];
+            if (!probe.segment) continue;  // the check has no reference to use
             genuine.scores.push_back(score(probe.segment.get(), probe.rolled.get()));
             if (dump != nullptr) std::fprintf(dump, "genuine %d\n", genuine.scores.back());
             std::set<std::pair<int, int>> refs;
@@ -280,8 +331,11 @@ int main(int argc, char** argv) {
     const double matchS = std::chrono::duration<double>(t2 - t1).count();
     std::printf("persons %d (seeds %d..%d), fingers %.0f; %.1f s to acquire and extract (%d threads), %.1f s to match\n",
                 o.persons, o.firstPerson, o.firstPerson + o.persons - 1, fingers, acquireS, o.threads, matchS);
+    std::printf("segments: %s, %d of %.0f fingers not found (no pairs for them)\n",
+                o.trueFingertips ? "cut around the true fingertips" : "cut by the segmentation library", unsegmented,
+                fingers);
     std::printf("minutiae per segment %.1f, per rolled print %.1f; segments with fewer than 10: %d\n",
-                segMinutiae / fingers, rolledMinutiae / fingers, fewSegments);
+                segmentCount ? segMinutiae / segmentCount : 0.0, rolledMinutiae / fingers, fewSegments);
     genuine.print("genuine", o.threshold);
     impostor.print("impostor (all)", o.threshold);
     samePerson.print("impostor same person", o.threshold);
