@@ -138,10 +138,16 @@ typedef uint8_t(QORVGUI_CALL* QORVGUI_AfterStartCallback)(int32_t callbackUserDa
    version record cannot be read. Valid while the library is loaded. */
 QORVGUI_API const char* QORVGUI_CALL QORVGUI_GetVersion(void);
 
-/* Selects the language of all texts by Windows language identifier.
-   1, code 2 for an identifier not in the locale table; 1033 is the built-in
-   English; any other needs its language file (1, code 3 when missing or
-   damaged). 0 on success. */
+/* Selects the language of all texts (windows, object names, last-error texts)
+   by Windows language identifier. 1033 and every English variant without a file
+   of its own are the built-in English; any other identifier needs the language
+   file QORVGUI<ABR>.sib beside the library (ABR: its three-letter Windows
+   abbreviation, "DEU" for 1031), or the file of its primary language (1031 for
+   2055). 0 on success; 1, code 2 "Invalid language ID specified." for an
+   identifier that is no Windows locale; 1, code 3 "File for the specified
+   language not found." without a file; 1, code 3 "Error loading language file
+   <path> : <reason>" for a file that cannot be read, is damaged or has another
+   version; after a failure the texts in force stay as they were. */
 QORVGUI_API int32_t QORVGUI_CALL QORVGUI_SetLanguage(int32_t languageId);
 
 /* ---- Session ------------------------------------------------------------- */

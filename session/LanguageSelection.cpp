@@ -55,4 +55,6 @@ void loadLanguages(TDataModuleMain& dm, const std::string& directory) {
     if (texts::activeLanguage() != 1) texts::setActiveLanguage(1);
 }
 
+void unloadLanguages() { texts::setLanguageReporter(nullptr); }
+
 }  // namespace qorv

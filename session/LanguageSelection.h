@@ -28,5 +28,7 @@ int applyLanguage(TDataModuleMain& dm);
 // Library load: the language list of `directory` (the library's own folder),
 // failures reported to `dm`, 1033 in force.
 void loadLanguages(TDataModuleMain& dm, const std::string& directory);
+// Library unload: failures are no longer reported to the module that goes.
+void unloadLanguages();
 
 }  // namespace qorv

@@ -66,6 +66,7 @@ TDataModuleMain::~TDataModuleMain() {
     }
     // Before the ports that release them go with the module.
     referenceMinutiae.releaseAll();
+    unloadLanguages();
 }
 
 void loadModule(TDataModuleMain& dm) {

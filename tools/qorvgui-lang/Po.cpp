@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
+// gettext's reader keeps part of what it allocates for a file after the file is
+// freed; the leak checker of the sanitizer build is not to count that.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libgettextpo\n";
+}
+
 namespace qorv::lang {
 namespace {
 
@@ -58,7 +64,11 @@ PoFile readPo(const std::string& path) {
         if (out.errors.empty()) out.errors.push_back(path + ": cannot be read");
         return out;
     }
-    out.header = text(po_file_domain_header(file.get(), nullptr));
+    // gettext hands out a copy of the header despite the const.
+    if (const char* header = po_file_domain_header(file.get(), nullptr)) {
+        out.header = header;
+        std::free(const_cast<char*>(header));
+    }
     std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, IteratorCloser> it(
         po_message_iterator(file.get(), nullptr));
     while (po_message_t m = po_next_message(it.get())) {
