@@ -1,9 +1,9 @@
 // Every text of the acquisition window, in English and in every shipped language,
 // measured with the Qt backend's font metrics in the window's layout: captions
 // must fit their element at its own font; the run-time texts (object and finger
-// names, reasons, the message line's prompts and verdicts) must fit where the
-// window shows them, the message line being allowed to shrink its font as the
-// backend does, down to a readable size.
+// names, reasons, diagnostics lines, the message line's prompts and verdicts)
+// must fit where the window shows them, the message line being allowed to shrink
+// its font as the backend does, down to a readable size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include "texts/LanguageFile.h"
 #include "texts/TableWalk.h"
 #include "texts/Translation.h"
+#include "windows/LayoutRules.h"
 
 // Font configuration keeps caches for the life of the process; the leak checker
 // of the sanitizer build is not to count them.
@@ -41,6 +42,9 @@ using tk::qt::withoutAccelerators;
 
 // The message line's font may shrink to fit a long verdict, but not below this.
 constexpr int kSmallestMessagePixels = 10;
+
+// Lines of the diagnostics list.
+constexpr int kDiagnosticLines[] = {5, 6, 29, 30, 31, 32, 33, 34, 35, 43, 44, 45};
 
 // Acquisition texts shown in the message line: prompts, evaluation results and
 // segmentation verdicts.
@@ -69,6 +73,9 @@ protected:
         qt = std::make_unique<tk::QtPlatform>();
         tk::setPlatform(qt.get());
         form = tk::loadForm("TfrmAcquisition");
+        // The narrowest the operator can make the window: anchored elements are
+        // then at their smallest.
+        form->setWidth(kMinWindowWidth);
         const Language& lang = GetParam();
         if (!lang.file.empty()) {
             const LanguageFileContent file = readLanguageFile(lang.file);
@@ -190,6 +197,19 @@ TEST_P(TextFit, FingerNamesAndReasonsFitTheSegmentSlots) {
     EXPECT_TRUE(dynamic_cast<tk::Label&>(element("lblFindSegm1")).autoSize());
     auto& undefined = dynamic_cast<tk::Label&>(element("lblSegmName1"));
     EXPECT_TRUE(labelShortfall(undefined, acq(20)).empty()) << GetParam().name << ": " << toUtf8(acq(20));
+}
+
+TEST_P(TextFit, DiagnosticLinesFitTheList) {
+    auto& list = element("lstDiag");
+    // Measured in the narrowed window, not at the layout's own width.
+    EXPECT_LT(list.width(), tk::loadForm("TfrmAcquisition")->element("lstDiag")->width());
+    // The list's frame and the item's padding on both sides.
+    const int room = list.width() - 2 * QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 8;
+    for (int key : kDiagnosticLines) {
+        const std::u16string text = acq(key);
+        ASSERT_FALSE(text.empty()) << key;
+        EXPECT_LE(textWidth(list, text), room) << GetParam().name << ": IDS_" << key << " \"" << toUtf8(text) << "\"";
+    }
 }
 
 TEST_P(TextFit, MessageLineTextsAreNeverCut) {
