@@ -61,8 +61,8 @@ LedMasks segmentLedMasks(int32_t objectId, std::span<const Band> qualityTones) {
         case Band::Bad:
         case Band::Medium: m.red |= bit; break;
         case Band::Good:
-        case Band::Unrated:
-        case Band::Blank: m.green |= bit; break;
+        case Band::Unrated: m.green |= bit; break;
+        case Band::Blank:
         case Band::Start: break;
         }
     }
@@ -77,8 +77,7 @@ std::array<uint8_t, 4> segmentPanelStatus(int32_t objectId,
     for (std::size_t i = 0; i < count; ++i) {
         const auto& s = slots[i];
         if (s.found) {
-            const bool goodQuality = !s.qualityShown || s.quality == Band::Good || s.quality == Band::Unrated ||
-                                     s.quality == Band::Blank;
+            const bool goodQuality = !s.qualityShown || s.quality == Band::Good || s.quality == Band::Unrated;
             if (goodQuality && !s.patternError && !s.angleError) status[i] = 1;
         } else if (s.reasonChosen) {
             status[i] = 3;

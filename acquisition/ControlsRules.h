@@ -63,8 +63,8 @@ struct LedMasks {
     uint32_t red = 0;
 };
 
-// Lights per segment from its quality band: medium and bad red; good, unrated
-// and blank green; a slot still at the start of the acquisition unlit.
+// Lights per segment from its quality band: medium and bad red; good and
+// unrated green; a slot without rating (blank, or at its start value) unlit.
 LedMasks segmentLedMasks(int32_t objectId, std::span<const Band> qualityBands);
 
 struct SegmentPanelInput {

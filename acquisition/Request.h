@@ -69,6 +69,7 @@ struct SegmentState {
     bool patternError = false;   // invalid or incomplete pattern shown
     bool angleError = false;     // inclination shown
     bool findPending = false;    // the operator is placing this finger
+    bool placed = false;         // the operator placed it by hand (its find button is down)
     std::shared_ptr<tk::Bitmap> bitmap;  // the segment's image
 };
 

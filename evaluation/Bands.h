@@ -7,7 +7,7 @@
 namespace qorv {
 
 enum class Band : uint8_t {
-    Blank,    // nothing rated: empty, in the window colour
+    Blank,    // nothing rated: empty, in the button-face colour
     Start,    // the start of an acquisition: "0" on white
     Unrated,  // a value without thresholds to rate it against
     Good,

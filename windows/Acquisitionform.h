@@ -231,7 +231,23 @@ public:
     // The person shown in the window, from the session start.
     std::u16string personId;
 
-    // ---- elements ------------------------------------------------------------------------------
+    // ---- diagnostics list -----------------------------------------------------------------
+    void lstDiagClick();
+    void lstDiagDblClick();
+    void cmdHelpDiagnosticClick();
+    // external controls: connects lstDiag, cmdHelpDiagnostic and ListenerTimer to
+    // their handlers; called once when the window is created.
+    void bindEvaluationHandlers();
+    // The session this window belongs to.
+    TRequestSession& session;
+    TSessionSettings& settings;
+    ScannerPort& scanner();
+
+    // Pictures of imgItemPicture by object ID (0: no object yet).
+    std::array<std::shared_ptr<tk::Bitmap>, kObjectItemCount> itemPictures;
+
+private:
+    // Elements are found by name once; tests reach them by name through the form.
     tk::Panel& panTop;
     tk::ImageButton& cmdStop;
     tk::ImageButton& cmdNext;
@@ -316,22 +332,6 @@ public:
     tk::Timer& ListenerTimer;
     tk::BoxEditor* boxEditor = nullptr;
 
-    // ---- diagnostics list -----------------------------------------------------------------
-    void lstDiagClick();
-    void lstDiagDblClick();
-    void cmdHelpDiagnosticClick();
-    // external controls: connects lstDiag, cmdHelpDiagnostic and ListenerTimer to
-    // their handlers; called once when the window is created.
-    void bindEvaluationHandlers();
-    // The session this window belongs to.
-    TRequestSession& session;
-    TSessionSettings& settings;
-    ScannerPort& scanner();
-
-    // Pictures of imgItemPicture by object ID (0: no object yet).
-    std::array<std::shared_ptr<tk::Bitmap>, kObjectItemCount> itemPictures;
-
-private:
     void findSegmentSlotElements();
     void buildGlyphs();
     void loadItemPictures();

@@ -124,7 +124,7 @@ tk::Color labelColor(Band band) {
     case Band::Medium: return tk::colors::yellow;
     case Band::Bad: return tk::colors::red;
     case Band::Start: return tk::colors::white;
-    case Band::Blank:
+    case Band::Blank: return tk::colors::buttonFace;
     case Band::Unrated: break;
     }
     return tk::colors::window;

@@ -49,11 +49,11 @@ void TfrmAcquisition::reportSegmenterError(int status) {
 bool TfrmAcquisition::segmentSlap(bool manual) {
     const int id = req_.currentObjectId;
     const int slots = slotsInUse();
-    // Manual placement hands over the slots whose find button is down, in slot order.
+    // Manual placement hands over the fingers the operator placed, in slot order.
     std::vector<ExpectedFinger> placed;
     if (manual)
         for (int i = 0; i < slots; ++i)
-            if (segmentSlots[static_cast<std::size_t>(i)].findButton->down()) placed.push_back(req_.expectedFingers[i]);
+            if (req_.segments[static_cast<std::size_t>(i)].placed) placed.push_back(req_.expectedFingers[i]);
 
     req_.segmentationVerdict = 0;
     const bool device1000 = (session.deviceFeatures() & feature::dpi1000) != 0;
@@ -97,7 +97,7 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
         if (k < 0) {
             seg.present = false;
             s.qualityLabel->setCaption(u"");
-            s.qualityLabel->setColor(tk::colors::buttonFace);
+            s.qualityLabel->setColor(labelColor(Band::Blank));
             s.qualityLabel->setCue(tk::Cue::None);
             continue;
         }
@@ -166,6 +166,8 @@ void TfrmAcquisition::updateFindButtons() {
     for (int i = 0; i < slotsInUse(); ++i) {
         SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
         SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
+        // A finger found counts as placed; the operator's find gestures change it.
+        seg.placed = seg.present;
         if (!seg.present) {
             s.findButton->setDown(false);
             s.findButton->setHint(texts::acq(55));
@@ -236,7 +238,7 @@ bool TfrmAcquisition::checkBoxesInsideImage() {
     BoxExcess worst = BoxExcess::None;
     for (int i = 0; i < slotsInUse(); ++i) {
         const SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
-        if (!segmentSlots[static_cast<std::size_t>(i)].boxShape->visible()) continue;
+        if (!req_.segments[static_cast<std::size_t>(i)].present) continue;
         worst = std::max(worst, boxExcess(seg.box, bounds));
     }
     if (worst != BoxExcess::None) {
@@ -258,9 +260,9 @@ bool TfrmAcquisition::checkBoxesInsideImage() {
 bool TfrmAcquisition::checkBoxesOverlap() {
     const int slots = slotsInUse();
     for (int i = 0; i < 3 && i < slots; ++i) {
-        if (!segmentSlots[static_cast<std::size_t>(i)].boxShape->visible()) continue;
+        if (!req_.segments[static_cast<std::size_t>(i)].present) continue;
         int j = i + 1;
-        while (j < slots && !segmentSlots[static_cast<std::size_t>(j)].boxShape->visible()) ++j;
+        while (j < slots && !req_.segments[static_cast<std::size_t>(j)].present) ++j;
         if (j >= slots) break;
         if (boxesOverlapSignificantly(req_.segments[static_cast<std::size_t>(j)].box,
                                       req_.segments[static_cast<std::size_t>(i)].box)) {
@@ -277,7 +279,7 @@ void TfrmAcquisition::finishSegmentBoxes() {
                                            : ClipRect{0, 0, static_cast<int>(req_.scanWidth),
                                                       static_cast<int>(req_.scanHeight)};
     for (int i = 0; i < slotsInUse(); ++i) {
-        if (!segmentSlots[static_cast<std::size_t>(i)].boxShape->visible()) continue;
+        if (!req_.segments[static_cast<std::size_t>(i)].present) continue;
         ClipRect& box = req_.segments[static_cast<std::size_t>(i)].box;
         box = finishBox(box, bounds, req_.clipShown);
     }

@@ -68,6 +68,7 @@ void TfrmAcquisition::resetSegmentSlots() {
         seg.patternError = false;
         seg.angleError = false;
         seg.findPending = false;
+        seg.placed = false;
         s.boxShape->hide();
         if (boxEditor) boxEditor->unregisterBox(*s.boxShape);
         s.findLabel->hide();
@@ -76,7 +77,7 @@ void TfrmAcquisition::resetSegmentSlots() {
         s.angleMark->hide();
         s.nameLabel->setCaption(u"");
         s.qualityLabel->setCaption(u"");
-        s.qualityLabel->setColor(tk::colors::buttonFace);
+        s.qualityLabel->setColor(labelColor(Band::Blank));
         s.qualityLabel->setCue(tk::Cue::None);
         s.findButton->setDown(false);
         s.findButton->setHint(texts::acq(55));

@@ -94,7 +94,7 @@ protected:
         loopUntil([this] { return w->request().decided(); });
     }
 
-    std::u16string message() const { return w->lblMessage.caption(); }
+    std::u16string message() const { return w->get<tk::Label>("lblMessage").caption(); }
     int count(const std::string& op) const { return scanner.count(op); }
 
     tk::HeadlessPlatform platform;

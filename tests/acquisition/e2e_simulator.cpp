@@ -49,17 +49,17 @@ TEST(AcquisitionOnTheSimulator, FlatRolledAndSlapThroughPreviewWithScreenshots) 
         // without any box an offscreen run could not answer.
         const int timer = qt.startTimer(50, [&] {
             if (w->request().previewActive || w->request().scannerBusy) {
-                if (firstFrames == 0) firstFrames = w->imgImage.frameCount();
-                if (!grabbed && w->imgImage.frameCount() >= firstFrames + 2) {
+                if (firstFrames == 0) firstFrames = w->get<tk::Image>("imgImage").frameCount();
+                if (!grabbed && w->get<tk::Image>("imgImage").frameCount() >= firstFrames + 2) {
                     const QImage img = qt.grab(*w);
                     grabbed = img.save(QString::fromStdString((shots / run.file).string()));
                 }
             }
             // The operator accepts what automatic acceptance left for review (the
             // rolled finger's artefact report), two seconds after the end.
-            if (w->request().acquisitionResult == -1 && !w->request().scannerBusy && w->cmdNext.enabled() && grabbed) {
+            if (w->request().acquisitionResult == -1 && !w->request().scannerBusy && w->get<tk::ImageButton>("cmdNext").enabled() && grabbed) {
                 if (endedAt == 0) endedAt = qt.tickMs();
-                if (qt.tickMs() - endedAt > 2000) w->cmdNext.click();
+                if (qt.tickMs() - endedAt > 2000) w->get<tk::ImageButton>("cmdNext").click();
             }
             if (w->request().acquisitionResult == -1 && qt.tickMs() - started > 30000) {
                 w->request().acquisitionResult = 3;
@@ -70,9 +70,9 @@ TEST(AcquisitionOnTheSimulator, FlatRolledAndSlapThroughPreviewWithScreenshots) 
         const int result = QORVGUI_AcquireImage(run.objectId, aoAutoAccept, image.data(), nullptr, 0);
         qt.stopTimer(timer);
         EXPECT_EQ(result, 0) << run.objectId << ": " << QORVGUI_GetLastError() << " / "
-                             << tk::toUtf8(w->lblMessage.caption());
+                             << tk::toUtf8(w->get<tk::Label>("lblMessage").caption());
         EXPECT_TRUE(grabbed) << run.file;
-        EXPECT_GT(w->imgImage.frameCount(), firstFrames) << run.objectId;
+        EXPECT_GT(w->get<tk::Image>("imgImage").frameCount(), firstFrames) << run.objectId;
     }
     EXPECT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     TDataModuleMain::resetForTesting();

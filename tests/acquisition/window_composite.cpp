@@ -17,20 +17,20 @@ TEST_F(Composite, AreaBandContrastAndOverlay) {
     scanner.artefactMap[50 * kRollW + 60] = 0x10;  // not an artefact bit
     w->request().reviewRequired = false;
     w->showCompositeReport();
-    EXPECT_EQ(w->lblArtefactSize.caption(), u"9");
-    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::yellow);
-    EXPECT_EQ(w->lblArtefactSize.cue(), tk::Cue::Exclamation);
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").caption(), u"9");
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").cue(), tk::Cue::Exclamation);
     EXPECT_TRUE(w->request().reviewRequired);
-    EXPECT_EQ(w->pbContrast.position(), 170);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").position(), 170);
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactScale");
     ASSERT_EQ(scale.size(), 1u);
     EXPECT_EQ(scale[0].args, (std::vector<int64_t>{7, 3}));
     EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactArea").at(0).args[0], 9);
-    ASSERT_TRUE(w->imgMarker.visible());
-    ASSERT_TRUE(w->chkShowHideMarker.checked());
-    const auto& overlay = w->imgMarker.bitmap();
+    ASSERT_TRUE(w->get<tk::Image>("imgMarker").visible());
+    ASSERT_TRUE(w->get<tk::CheckBox>("chkShowHideMarker").checked());
+    const auto& overlay = w->get<tk::Image>("imgMarker").bitmap();
     ASSERT_TRUE(overlay);
-    EXPECT_EQ(overlay->width(), w->panImage.width());
+    EXPECT_EQ(overlay->width(), w->get<tk::Panel>("panImage").width());
     // One screen pixel per image pixel here: the 2 x 2 square covers x - 1 .. x.
     ASSERT_DOUBLE_EQ(w->displayScale, 1.0);
     EXPECT_EQ(overlay->pixel(19, 9), tk::colors::red);
@@ -41,10 +41,10 @@ TEST_F(Composite, AreaBandContrastAndOverlay) {
     EXPECT_EQ(overlay->pixel(59, 49), tk::colors::white);
     EXPECT_EQ(overlay->pixel(60, 50), tk::colors::white);
     // Show/hide.
-    ASSERT_TRUE(w->chkShowHideMarker.click());
-    EXPECT_FALSE(w->imgMarker.visible());
-    ASSERT_TRUE(w->chkShowHideMarker.click());
-    EXPECT_TRUE(w->imgMarker.visible());
+    ASSERT_TRUE(w->get<tk::CheckBox>("chkShowHideMarker").click());
+    EXPECT_FALSE(w->get<tk::Image>("imgMarker").visible());
+    ASSERT_TRUE(w->get<tk::CheckBox>("chkShowHideMarker").click());
+    EXPECT_TRUE(w->get<tk::Image>("imgMarker").visible());
 }
 
 TEST_F(Composite, GoodAreaNeedsNoReview) {
@@ -53,10 +53,10 @@ TEST_F(Composite, GoodAreaNeedsNoReview) {
     scanner.compositeArea = 7;
     w->request().reviewRequired = false;
     w->showCompositeReport();
-    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::lime);
-    EXPECT_EQ(w->lblArtefactSize.cue(), tk::Cue::Tick);
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::lime);
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").cue(), tk::Cue::Tick);
     EXPECT_FALSE(w->request().reviewRequired);
-    EXPECT_FALSE(w->imgMarker.visible());  // no map, no overlay
+    EXPECT_FALSE(w->get<tk::Image>("imgMarker").visible());  // no map, no overlay
 }
 
 TEST_F(Composite, WithoutTheReportOnlyTheContrastIsShown) {
@@ -65,9 +65,9 @@ TEST_F(Composite, WithoutTheReportOnlyTheContrastIsShown) {
     scanner.compositeArea = 40;
     scanner.compositeContrast = 99;
     w->showCompositeReport();
-    EXPECT_EQ(w->pbContrast.position(), 99);
-    EXPECT_EQ(w->lblArtefactSize.caption(), u"0");
-    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::white);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").position(), 99);
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").caption(), u"0");
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::white);
 }
 
 TEST_F(Composite, AFailedQueryIsShownAndLeavesTheLabel) {
@@ -77,8 +77,8 @@ TEST_F(Composite, AFailedQueryIsShownAndLeavesTheLabel) {
     w->showCompositeReport();
     ASSERT_EQ(platform.plainErrors().size(), 1u);
     EXPECT_EQ(platform.plainErrors()[0], u"QORVAPI_ROLL_GetCompositeImageInfo error");
-    EXPECT_EQ(w->lblArtefactSize.caption(), u"0");
-    EXPECT_EQ(w->lblArtefactSize.color(), tk::colors::white);
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").caption(), u"0");
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::white);
     EXPECT_EQ(w->request().acquisitionResult, -1);
 }
 

@@ -17,7 +17,7 @@ TEST_F(Creation, CaptionIsTheProductNameOrTheScannerModel) {
     ASSERT_EQ(QORVGUI_SetProductNameW(u"Border Control"), 0);
     openSession();
     EXPECT_EQ(w->caption(), u"Border Control");
-    EXPECT_EQ(w->lblPersonID.caption(), u"Person 7");
+    EXPECT_EQ(w->get<tk::Label>("lblPersonID").caption(), u"Person 7");
 }
 
 TEST_F(Creation, OptionalEquipmentFromTheScanner) {
@@ -51,17 +51,17 @@ TEST_F(Creation, FailedEquipmentQueryFailsTheWindowAndTheStart) {
 
 TEST_F(Creation, AdvancedViewButtonAndItsTwoHeights) {
     openSession();
-    EXPECT_TRUE(w->cmdAdvancedView.visible());
-    EXPECT_EQ(w->grpScanningInfo.height(), 170);
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdAdvancedView").visible());
+    EXPECT_EQ(w->get<tk::GroupBox>("grpScanningInfo").height(), 170);
     w->setEnabled(true);
     w->show();
-    ASSERT_TRUE(w->cmdAdvancedView.click());
-    EXPECT_EQ(w->grpScanningInfo.height(), 210);
-    ASSERT_TRUE(w->cmdAdvancedView.click());
-    EXPECT_EQ(w->grpScanningInfo.height(), 170);
+    ASSERT_TRUE(w->get<tk::ImageButton>("cmdAdvancedView").click());
+    EXPECT_EQ(w->get<tk::GroupBox>("grpScanningInfo").height(), 210);
+    ASSERT_TRUE(w->get<tk::ImageButton>("cmdAdvancedView").click());
+    EXPECT_EQ(w->get<tk::GroupBox>("grpScanningInfo").height(), 170);
     ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     openSession(soHideAdvancedView);
-    EXPECT_FALSE(w->cmdAdvancedView.visible());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdAdvancedView").visible());
 }
 
 TEST_F(Creation, ObjectCaptionsAreBuiltOnceFromTheLanguageOfTheStart) {
@@ -82,7 +82,7 @@ TEST_F(Creation, ObjectCaptionsAreBuiltOnceFromTheLanguageOfTheStart) {
 
 TEST_F(Creation, CommandGlyphsHoldBothStatesOnTheButtonFace) {
     openSession();
-    for (tk::ImageButton* b : {&w->cmdStop, &w->cmdNext, &w->cmdRepeat, &w->cmdSkip, &w->cmdStopSeq}) {
+    for (tk::ImageButton* b : {&w->get<tk::ImageButton>("cmdStop"), &w->get<tk::ImageButton>("cmdNext"), &w->get<tk::ImageButton>("cmdRepeat"), &w->get<tk::ImageButton>("cmdSkip"), &w->get<tk::ImageButton>("cmdStopSeq")}) {
         const auto& g = b->glyph();
         ASSERT_TRUE(g) << b->name();
         EXPECT_EQ(g->width(), 64);
@@ -117,25 +117,25 @@ TEST_F(Creation, ShortScreensGetTheCompactLayout) {
     platform.setWorkArea({0, 0, 1280, 800});
     openSession();
     ASSERT_TRUE(dm().compactLayout());
-    EXPECT_EQ(w->grpPersonID.height(), 52);
-    EXPECT_EQ(w->grpScannedObject.top(), 54);
-    EXPECT_EQ(w->panBottom.height(), 70);
+    EXPECT_EQ(w->get<tk::GroupBox>("grpPersonID").height(), 52);
+    EXPECT_EQ(w->get<tk::GroupBox>("grpScannedObject").top(), 54);
+    EXPECT_EQ(w->get<tk::Panel>("panBottom").height(), 70);
     // Every group of the left column still lies inside it.
-    EXPECT_LE(w->grpScanningInfo.top() + 210, w->panButtons.height());
+    EXPECT_LE(w->get<tk::GroupBox>("grpScanningInfo").top() + 210, w->get<tk::Panel>("panButtons").height());
 }
 
 TEST_F(Creation, TallScreensKeepTheDesignLayout) {
     platform.setWorkArea({0, 0, 1920, 1040});
     openSession();
     ASSERT_FALSE(dm().compactLayout());
-    EXPECT_EQ(w->grpPersonID.height(), 66);
-    EXPECT_EQ(w->panBottom.height(), 82);
+    EXPECT_EQ(w->get<tk::GroupBox>("grpPersonID").height(), 66);
+    EXPECT_EQ(w->get<tk::Panel>("panBottom").height(), 82);
 }
 
 TEST_F(Creation, ImageElementsLieInTheirOrderBackToFront) {
     openSession();
     std::vector<std::string> order;
-    for (tk::Element* e : w->panImage.children()) order.push_back(e->name());
+    for (tk::Element* e : w->get<tk::Panel>("panImage").children()) order.push_back(e->name());
     const std::vector<std::string> expected = {
         "imgImage", "imgMarker", "lblStartMessage", "shpSegmBox1", "shpSegmBox2", "shpSegmBox3",
         "shpSegmBox4", "shpClip", "lblFindSegmShadow4", "lblFindSegmShadow3", "lblFindSegmShadow2",
@@ -147,25 +147,25 @@ TEST_F(Creation, ImageElementsLieInTheirOrderBackToFront) {
 TEST_F(Creation, StopSequenceHintFollowsTheModeAtEveryShow) {
     openSession();
     w->show();
-    EXPECT_EQ(w->cmdStopSeq.hint(), acq(54));
+    EXPECT_EQ(w->get<tk::ImageButton>("cmdStopSeq").hint(), acq(54));
     ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     openSession(0, 1);
     w->show();
-    EXPECT_EQ(w->cmdStopSeq.hint(), acq(68));
+    EXPECT_EQ(w->get<tk::ImageButton>("cmdStopSeq").hint(), acq(68));
 }
 
 TEST_F(Creation, ShowLaysTheImageAreaOutOnceTheWindowIsOnScreen) {
     openSession();
     w->hide();
     prepare(1);
-    const tk::Rect laidOut = w->panImage.bounds();
+    const tk::Rect laidOut = w->get<tk::Panel>("panImage").bounds();
     w->hide();
-    w->panImage.setBounds({0, 0, 10, 10});
+    w->get<tk::Panel>("panImage").setBounds({0, 0, 10, 10});
     w->show();
     // Deferred: nothing moves inside the show itself.
-    EXPECT_EQ(w->panImage.bounds(), (tk::Rect{0, 0, 10, 10}));
+    EXPECT_EQ(w->get<tk::Panel>("panImage").bounds(), (tk::Rect{0, 0, 10, 10}));
     platform.pumpMessages();
-    EXPECT_EQ(w->panImage.bounds(), laidOut);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").bounds(), laidOut);
 }
 
 TEST_F(Creation, TheCloseBoxNeverClosesDuringASession) {

@@ -13,10 +13,10 @@ TEST_F(Events, DispatchByKind) {
     EXPECT_EQ(scanner.deliverPreviewStarted(), 1);
     EXPECT_TRUE(w->request().scannerBusy);
     EXPECT_TRUE(w->request().previewActive);
-    EXPECT_TRUE(w->cmdStop.enabled());
-    EXPECT_FALSE(w->cmdNext.enabled());
-    EXPECT_FALSE(w->lblStartMessage.visible());
-    EXPECT_EQ(w->imgItemPicture.bitmap(), w->itemPictures[1]);
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdStop").enabled());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdNext").enabled());
+    EXPECT_FALSE(w->get<tk::Label>("lblStartMessage").visible());
+    EXPECT_EQ(w->get<tk::Image>("imgItemPicture").bitmap(), w->itemPictures[1]);
     EXPECT_EQ(scanner.deliver(3), 0);
     EXPECT_EQ(w->request().acquisitionResult, -1);
     EXPECT_EQ(scanner.deliverAcquisitionStarted(), 1);
@@ -66,7 +66,7 @@ TEST_F(Events, TheFinalFrameIsSkippedWithFlag8OrWithoutData) {
             scanner.deliverAcquisitionEnded(c.flags);
         EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0) << c.name;
         EXPECT_FALSE(w->request().scannerBusy) << c.name;
-        EXPECT_TRUE(w->cmdRepeat.enabled()) << c.name;  // the evaluation ran
+        EXPECT_TRUE(w->get<tk::ImageButton>("cmdRepeat").enabled()) << c.name;  // the evaluation ran
         // The live frame stays the image: no final frame was taken from the event.
         ASSERT_NE(w->request().frameData, nullptr) << c.name;
         EXPECT_EQ(w->request().frameData[0], 90) << c.name;
@@ -84,7 +84,7 @@ TEST_F(Events, RolledFingersMeasureNothingDuringThePreviewButReadTheFinalPositio
     EXPECT_EQ(scanner.deliverFrame(kRollW, kRollH), 1);
     EXPECT_EQ(count("QORVAPI_GetFrameContrast"), 0);
     EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 0);
-    EXPECT_FALSE(w->shpClip.visible());
+    EXPECT_FALSE(w->get<tk::Shape>("shpClip").visible());
     scanner.clipX = 15;
     scanner.clipY = 20;
     scanner.deliverAcquisitionEnded(0x1 | 0x2, kRollW, kRollH);
@@ -103,8 +103,8 @@ TEST_F(Events, ClipPositionScaledFromPreviewPixelsAndShownOnScreen) {
     scanner.clipY = 9;
     scanner.deliverFrame(kFlatW / 2, kFlatH / 2, 100, 0, 25, 25, 0);
     EXPECT_EQ(w->request().clipRect, (ClipRect{14, 18, 114, 98}));
-    EXPECT_TRUE(w->shpClip.visible());
-    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->request().clipRect));
+    EXPECT_TRUE(w->get<tk::Shape>("shpClip").visible());
+    EXPECT_EQ(w->get<tk::Shape>("shpClip").bounds(), w->imageToScreenRect(w->request().clipRect));
     // Full-image pixels are taken as they are.
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25, 0x1);
     EXPECT_EQ(w->request().clipRect.left, 7);
@@ -141,7 +141,7 @@ TEST_F(Events, ClipSizeEqualToTheScanSizeShowsNoRectangle) {
     scanner.clipX = 3;
     scanner.deliverFrame(kFlatW, kFlatH);
     EXPECT_EQ(count("QORVAPI_GetClippingRegionPosition"), 1);
-    EXPECT_FALSE(w->shpClip.visible());
+    EXPECT_FALSE(w->get<tk::Shape>("shpClip").visible());
 }
 
 TEST_F(Events, InvalidPositionOnTheFinalFrameIsReportedAndCentred) {
@@ -163,13 +163,13 @@ TEST_F(Events, FramesAreShownRowByRowAndResizeTheBitmap) {
     openSession();
     prepare(1);
     scanner.deliverPreviewStarted();
-    const uint64_t shown = w->imgImage.frameCount();
+    const uint64_t shown = w->get<tk::Image>("imgImage").frameCount();
     scanner.deliverFrame(kFlatW / 2, kFlatH / 2, 77);
     EXPECT_EQ(w->request().frameBitmap->width(), kFlatW / 2);
     EXPECT_EQ(w->request().frameBitmap->height(), kFlatH / 2);
     EXPECT_EQ(w->request().frameBitmap->scanLine(kFlatH / 2 - 1)[kFlatW / 2 - 1], 77);
-    EXPECT_GT(w->imgImage.frameCount(), shown);
-    EXPECT_EQ(w->imgImage.bitmap(), w->request().frameBitmap);
+    EXPECT_GT(w->get<tk::Image>("imgImage").frameCount(), shown);
+    EXPECT_EQ(w->get<tk::Image>("imgImage").bitmap(), w->request().frameBitmap);
     EXPECT_EQ(w->request().frameData, scanner.lastFrame());
     // A frame of no size changes nothing.
     EXPECT_EQ(scanner.deliver(2, 0, 0, scanner.lastFrame(), 0, -5, 25, 25, 0), 1);
@@ -181,9 +181,9 @@ TEST_F(Events, FramesAfterTheDecisionAreIgnored) {
     prepare(1);
     scanner.deliverPreviewStarted();
     w->request().acquisitionResult = 2;
-    const uint64_t shown = w->imgImage.frameCount();
+    const uint64_t shown = w->get<tk::Image>("imgImage").frameCount();
     EXPECT_EQ(scanner.deliverFrame(kFlatW, kFlatH), 0);
-    EXPECT_EQ(w->imgImage.frameCount(), shown);
+    EXPECT_EQ(w->get<tk::Image>("imgImage").frameCount(), shown);
     EXPECT_EQ(count("QORVAPI_GetFrameContrast"), 0);
 }
 
@@ -192,14 +192,14 @@ TEST_F(Events, FrameRateText) {
     prepare(1);
     scanner.deliverPreviewStarted();
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 12.5, 25);
-    EXPECT_EQ(w->lblFrameRate.caption(), frameRateText(12.5, 25, userDecimalSeparator()));
-    EXPECT_EQ(w->lblFrameRate.color(), tk::colors::red);
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").caption(), frameRateText(12.5, 25, userDecimalSeparator()));
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").color(), tk::colors::red);
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25);
-    EXPECT_EQ(w->lblFrameRate.caption(), u"25/25");
-    EXPECT_EQ(w->lblFrameRate.color(), tk::colors::window);
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").caption(), u"25/25");
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").color(), tk::colors::window);
     // A nominal rate of 0 carries no rate: the label stays.
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 3, 0);
-    EXPECT_EQ(w->lblFrameRate.caption(), u"25/25");
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").caption(), u"25/25");
 }
 
 TEST_F(Events, ContrastBarAndItsMarks) {
@@ -207,33 +207,33 @@ TEST_F(Events, ContrastBarAndItsMarks) {
     settings().contrastThreshold1[1] = 0;
     settings().contrastThreshold2[1] = 0;
     prepare(1);
-    EXPECT_FALSE(w->shpLimit1.visible());
-    EXPECT_FALSE(w->lblLimit2.visible());
+    EXPECT_FALSE(w->get<tk::Shape>("shpLimit1").visible());
+    EXPECT_FALSE(w->get<tk::Label>("lblLimit2").visible());
     scanner.deliverPreviewStarted();
     scanner.contrasts = {90};
     scanner.deliverFrame(kFlatW, kFlatH);
-    EXPECT_EQ(w->pbContrast.barColor(), tk::colors::silver);
-    EXPECT_EQ(w->pbContrast.cue(), tk::Cue::None);  // nothing to rate against
-    EXPECT_EQ(w->pbContrast.position(), 90);
-    EXPECT_EQ(w->pbContrast.caption(), u"90");
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").barColor(), tk::colors::silver);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").cue(), tk::Cue::None);  // nothing to rate against
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").position(), 90);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").caption(), u"90");
     w->request().acquisitionResult = 0;
     // The next object has thresholds: marks shown again and placed on the bar.
     prepare(2);
-    EXPECT_TRUE(w->shpLimit1.visible());
-    EXPECT_EQ(w->shpLimit1.left(), w->pbContrast.width() * 120 / 255 + w->pbContrast.left());
-    EXPECT_EQ(w->lblLimit2.caption(), u"150");
+    EXPECT_TRUE(w->get<tk::Shape>("shpLimit1").visible());
+    EXPECT_EQ(w->get<tk::Shape>("shpLimit1").left(), w->get<tk::ProgressBar>("pbContrast").width() * 120 / 255 + w->get<tk::ProgressBar>("pbContrast").left());
+    EXPECT_EQ(w->get<tk::Label>("lblLimit2").caption(), u"150");
     // 120 and 150 lie 22 pixels apart on the bar: the labels move apart to stay
     // readable, each still over its own mark.
-    EXPECT_GE(w->lblLimit2.left() - w->lblLimit1.bounds().right(), 4);
-    for (const auto& [label, mark] : {std::pair{&w->lblLimit1, &w->shpLimit1}, std::pair{&w->lblLimit2, &w->shpLimit2}}) {
+    EXPECT_GE(w->get<tk::Label>("lblLimit2").left() - w->get<tk::Label>("lblLimit1").bounds().right(), 4);
+    for (const auto& [label, mark] : {std::pair{&w->get<tk::Label>("lblLimit1"), &w->get<tk::Shape>("shpLimit1")}, std::pair{&w->get<tk::Label>("lblLimit2"), &w->get<tk::Shape>("shpLimit2")}}) {
         EXPECT_LE(label->left(), mark->left());
         EXPECT_GE(label->bounds().right(), mark->bounds().right());
     }
     scanner.deliverPreviewStarted();
     scanner.contrasts = {130};
     scanner.deliverFrame(kFlatW, kFlatH);
-    EXPECT_EQ(w->pbContrast.barColor(), tk::colors::yellow);
-    EXPECT_EQ(w->pbContrast.cue(), tk::Cue::Exclamation);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").barColor(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").cue(), tk::Cue::Exclamation);
 }
 
 TEST_F(Events, PalmCompletenessBarFollowsTheFramesWithItsThresholds) {
@@ -247,17 +247,17 @@ TEST_F(Events, PalmCompletenessBarFollowsTheFramesWithItsThresholds) {
     settings().lowerPalmCompletenessThreshold1 = 50;
     settings().lowerPalmCompletenessThreshold2 = 75;
     prepare(28);
-    EXPECT_EQ(w->shpPalmCompletenessTh2.left(),
-              w->pbPalmCompleteness.width() * 75 / 100 + w->pbPalmCompleteness.left());
-    EXPECT_EQ(w->lblPalmCompletenessTh1.caption(), u"50");
+    EXPECT_EQ(w->get<tk::Shape>("shpPalmCompletenessTh2").left(),
+              w->get<tk::ProgressBar>("pbPalmCompleteness").width() * 75 / 100 + w->get<tk::ProgressBar>("pbPalmCompleteness").left());
+    EXPECT_EQ(w->get<tk::Label>("lblPalmCompletenessTh1").caption(), u"50");
     scanner.deliverPreviewStarted();
     for (const Case& c : cases) {
         scanner.palmCompleteness = {c.percent};
         scanner.deliverFrame(300, 300);
         EXPECT_EQ(w->request().palmCompleteness, c.percent);
-        EXPECT_EQ(w->pbPalmCompleteness.position(), c.percent);
-        EXPECT_EQ(w->pbPalmCompleteness.caption(), tk::fromUtf8(std::to_string(c.percent)));
-        EXPECT_EQ(w->pbPalmCompleteness.barColor(), c.colour) << int(c.percent);
+        EXPECT_EQ(w->get<tk::ProgressBar>("pbPalmCompleteness").position(), c.percent);
+        EXPECT_EQ(w->get<tk::ProgressBar>("pbPalmCompleteness").caption(), tk::fromUtf8(std::to_string(c.percent)));
+        EXPECT_EQ(w->get<tk::ProgressBar>("pbPalmCompleteness").barColor(), c.colour) << int(c.percent);
     }
     // Without the scanner's completeness capability nothing is read.
     w->request().acquisitionResult = 0;
@@ -275,15 +275,15 @@ TEST_F(Events, TheEndOfTheAcquisitionHandsOverToTheOperatorsControls) {
     scanner.pedalStates = {0};
     prepare(1, aoSound);
     scanner.deliverPreviewStarted();
-    ASSERT_FALSE(w->shpClip.draggable());
+    ASSERT_FALSE(w->get<tk::Shape>("shpClip").draggable());
     beeper.clear();
     EXPECT_EQ(scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH), 1);
     EXPECT_FALSE(w->request().scannerBusy);
-    EXPECT_TRUE(w->shpClip.draggable());
+    EXPECT_TRUE(w->get<tk::Shape>("shpClip").draggable());
     EXPECT_EQ(w->request().pedal.pedalMode, pedalDecision);
-    EXPECT_TRUE(w->ListenerTimer.enabled());
-    EXPECT_TRUE(w->cmdRepeat.enabled());
-    EXPECT_FALSE(w->cmdStop.enabled());
+    EXPECT_TRUE(w->get<tk::Timer>("ListenerTimer").enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdRepeat").enabled());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdStop").enabled());
     // The acquisition-end signal on the scanner's own sound device (none here: the beeper).
     ASSERT_FALSE(beeper.beeps().empty());
     EXPECT_EQ(beeper.beeps().front().a, 500);
@@ -386,19 +386,19 @@ TEST_F(Events, TheClipCanBeDraggedAfterTheAcquisitionInsideTheImage) {
     settings().imageHeight[1] = 80;
     prepare(1);
     scanner.deliverPreviewStarted();
-    EXPECT_FALSE(w->shpClip.draggable());
+    EXPECT_FALSE(w->get<tk::Shape>("shpClip").draggable());
     scanner.clipX = 20;
     scanner.clipY = 30;
     scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH);
-    ASSERT_TRUE(w->shpClip.draggable());
-    ASSERT_TRUE(w->shpClip.visible());
+    ASSERT_TRUE(w->get<tk::Shape>("shpClip").draggable());
+    ASSERT_TRUE(w->get<tk::Shape>("shpClip").visible());
     w->shpClipDragOver({5, 5});  // grab point
     w->shpClipDragOver({-995, 8});
-    EXPECT_EQ(w->shpClip.left(), 0);
+    EXPECT_EQ(w->get<tk::Shape>("shpClip").left(), 0);
     EXPECT_EQ(w->request().clipRect, (ClipRect{0, 33, 100, 113}));
     w->shpClipDragOver({5000, 5000});
-    EXPECT_EQ(w->shpClip.left() + w->shpClip.width(), w->panImage.width());
-    EXPECT_EQ(w->shpClip.top() + w->shpClip.height(), w->panImage.height());
+    EXPECT_EQ(w->get<tk::Shape>("shpClip").left() + w->get<tk::Shape>("shpClip").width(), w->get<tk::Panel>("panImage").width());
+    EXPECT_EQ(w->get<tk::Shape>("shpClip").top() + w->get<tk::Shape>("shpClip").height(), w->get<tk::Panel>("panImage").height());
     EXPECT_EQ(w->request().clipRect.width(), 100);
     w->shpClipEndDrag();
     // The next drag starts from a new grab point.
@@ -441,7 +441,7 @@ TEST_F(Events, FitClipToSegmentsUsesTheVisibleBoxes) {
     prepare(23, aoSegmentation);
     scanner.deliverPreviewStarted();
     scanner.deliverFrame(kSlapW, kSlapH);
-    ASSERT_TRUE(w->shpClip.visible());
+    ASSERT_TRUE(w->get<tk::Shape>("shpClip").visible());
     w->request().segments[0].box = {40, 120, 100, 260};
     w->request().segments[0].present = true;
     w->request().segments[2].box = {200, 90, 260, 240};
@@ -449,7 +449,7 @@ TEST_F(Events, FitClipToSegmentsUsesTheVisibleBoxes) {
     w->fitClipToSegments();
     // (40 + 260) / 2 - 150 = 0; top 90, bottom 290.
     EXPECT_EQ(w->request().clipRect, (ClipRect{0, 90, 300, 290}));
-    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->request().clipRect));
+    EXPECT_EQ(w->get<tk::Shape>("shpClip").bounds(), w->imageToScreenRect(w->request().clipRect));
 }
 
 }  // namespace

@@ -98,12 +98,12 @@ TEST_F(Preparation, StartCallArguments) {
     EXPECT_EQ(start.args[5], 0xA5);
     EXPECT_EQ(start.args[6], 90);
     EXPECT_EQ(scanner.handlerContext(), static_cast<void*>(w));
-    EXPECT_FALSE(w->cmdNext.enabled());
-    EXPECT_FALSE(w->cmdRepeat.enabled());
-    EXPECT_FALSE(w->cmdHelpDiagnostic.enabled());
-    EXPECT_TRUE(w->lblStartMessage.visible());
-    EXPECT_EQ(w->imgImage.bitmap(), nullptr);  // nothing shown until the first frame
-    EXPECT_EQ(w->lblItem.caption(), u"Flat thumb - Right");
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdNext").enabled());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdRepeat").enabled());
+    EXPECT_FALSE(w->get<tk::Button>("cmdHelpDiagnostic").enabled());
+    EXPECT_TRUE(w->get<tk::Label>("lblStartMessage").visible());
+    EXPECT_EQ(w->get<tk::Image>("imgImage").bitmap(), nullptr);  // nothing shown until the first frame
+    EXPECT_EQ(w->get<tk::Label>("lblItem").caption(), u"Flat thumb - Right");
 }
 
 TEST_F(Preparation, QualityPanelAndSchemeVisibility) {
@@ -130,15 +130,15 @@ TEST_F(Preparation, QualityPanelAndSchemeVisibility) {
         settings().qualityThreshold1[c.objectId] = c.t1;
         settings().qualityThreshold2[c.objectId] = c.t2;
         prepare(c.objectId, c.options);
-        EXPECT_EQ(w->panIAFISQuality.visible(), c.panel) << c.name;
+        EXPECT_EQ(w->get<tk::Panel>("panIAFISQuality").visible(), c.panel) << c.name;
         if (c.panel) {
-            EXPECT_EQ(w->panQualityScheme.visible(), c.scheme) << c.name;
-            EXPECT_EQ(w->shpIAFISQualityMedium.visible(), c.middle) << c.name;
-            EXPECT_EQ(w->lblIAFISQualityMediumSign.visible(), c.middle) << c.name;
-            EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), c.good) << c.name;
+            EXPECT_EQ(w->get<tk::Panel>("panQualityScheme").visible(), c.scheme) << c.name;
+            EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityMedium").visible(), c.middle) << c.name;
+            EXPECT_EQ(w->get<tk::Label>("lblIAFISQualityMediumSign").visible(), c.middle) << c.name;
+            EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityGood").brushColor(), c.good) << c.name;
         }
-        EXPECT_EQ(w->lblIAFISQualityGood.caption(), tk::fromUtf8(std::to_string(c.t1))) << c.name;
-        EXPECT_EQ(w->lblIAFISQualityBad.caption(), tk::fromUtf8(std::to_string(c.t2))) << c.name;
+        EXPECT_EQ(w->get<tk::Label>("lblIAFISQualityGood").caption(), tk::fromUtf8(std::to_string(c.t1))) << c.name;
+        EXPECT_EQ(w->get<tk::Label>("lblIAFISQualityBad").caption(), tk::fromUtf8(std::to_string(c.t2))) << c.name;
         EXPECT_EQ(w->get<tk::Label>("lblQualitySegm1").visible(), c.algorithm != 0) << c.name;
         w->request().acquisitionResult = 0;
     }
@@ -163,16 +163,16 @@ TEST_F(Preparation, EvaluationGroupsByObject) {
     settings().qualityAlgorithm = 0;
     for (const Case& c : cases) {
         prepare(c.objectId, c.options);
-        EXPECT_EQ(w->grpSegmentation.visible(), c.segmentation) << c.name;
+        EXPECT_EQ(w->get<tk::GroupBox>("grpSegmentation").visible(), c.segmentation) << c.name;
         if (c.segmentation) {
-            EXPECT_EQ(w->panSegm34.visible(), c.segm34) << c.name;
+            EXPECT_EQ(w->get<tk::Panel>("panSegm34").visible(), c.segm34) << c.name;
         }
-        EXPECT_EQ(w->grpEvaluation.visible(), c.evaluation) << c.name;
-        EXPECT_EQ(w->panCompositeImageInfo.visible(), c.composite) << c.name;
+        EXPECT_EQ(w->get<tk::GroupBox>("grpEvaluation").visible(), c.evaluation) << c.name;
+        EXPECT_EQ(w->get<tk::Panel>("panCompositeImageInfo").visible(), c.composite) << c.name;
         if (c.composite) {
-            EXPECT_EQ(w->panArtefactsScheme.visible(), c.scheme) << c.name;
+            EXPECT_EQ(w->get<tk::Panel>("panArtefactsScheme").visible(), c.scheme) << c.name;
         }
-        EXPECT_EQ(w->panEvaluation.visible(), c.evaluationPanel) << c.name;
+        EXPECT_EQ(w->get<tk::Panel>("panEvaluation").visible(), c.evaluationPanel) << c.name;
         w->request().acquisitionResult = 0;
     }
 }
@@ -195,15 +195,15 @@ TEST_F(Preparation, ArtefactSchemeNeedsBothThresholds) {
     openSession();
     settings().artefactsThreshold1 = 0;
     prepare(11);
-    EXPECT_TRUE(w->panCompositeImageInfo.visible());
-    EXPECT_FALSE(w->panArtefactsScheme.visible());
+    EXPECT_TRUE(w->get<tk::Panel>("panCompositeImageInfo").visible());
+    EXPECT_FALSE(w->get<tk::Panel>("panArtefactsScheme").visible());
     w->request().acquisitionResult = 0;
     settings().artefactsThreshold1 = 5;
     settings().artefactsThreshold2 = 5;
     prepare(11);
-    EXPECT_TRUE(w->panArtefactsScheme.visible());
-    EXPECT_FALSE(w->shpArtefactSizeMedium.visible());
-    EXPECT_EQ(w->lblArtefactSizeGood.caption(), u"5");
+    EXPECT_TRUE(w->get<tk::Panel>("panArtefactsScheme").visible());
+    EXPECT_FALSE(w->get<tk::Shape>("shpArtefactSizeMedium").visible());
+    EXPECT_EQ(w->get<tk::Label>("lblArtefactSizeGood").caption(), u"5");
 }
 
 TEST_F(Preparation, PalmCompletenessOnTheHalfPalmAreaWhenOffered) {
@@ -212,16 +212,16 @@ TEST_F(Preparation, PalmCompletenessOnTheHalfPalmAreaWhenOffered) {
     settings().lowerPalmCompletenessThreshold2 = 0x15A;
     prepare(28);
     EXPECT_TRUE(w->request().palmCompletenessShown);
-    EXPECT_TRUE(w->panPalmCompleteness.visible());
+    EXPECT_TRUE(w->get<tk::Panel>("panPalmCompleteness").visible());
     ASSERT_EQ(count("QORVAPI_SetPalmThreshold"), 1);
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetPalmThreshold")[0].args[0], 0x5A);
     w->request().acquisitionResult = 0;
     scanner.areaCapabilities[32] = 0;
     prepare(28);
-    EXPECT_FALSE(w->panPalmCompleteness.visible());
+    EXPECT_FALSE(w->get<tk::Panel>("panPalmCompleteness").visible());
     w->request().acquisitionResult = 0;
     prepare(30);  // writer's palm: another area
-    EXPECT_FALSE(w->panPalmCompleteness.visible());
+    EXPECT_FALSE(w->get<tk::Panel>("panPalmCompleteness").visible());
 }
 
 TEST_F(Preparation, ImageAreaOneToOneOrFittedAndCentred) {
@@ -229,25 +229,25 @@ TEST_F(Preparation, ImageAreaOneToOneOrFittedAndCentred) {
     w->setGeometry({0, 0, 1000, 900});
     prepare(1);
     // The space the panels left for the image after the preparation.
-    const int W = w->panImageContainer.width() - 8 - 2;
-    const int H = w->panImageContainer.height() - 2 * w->panImageSpace.top() - 2;
+    const int W = w->get<tk::Panel>("panImageContainer").width() - 8 - 2;
+    const int H = w->get<tk::Panel>("panImageContainer").height() - 2 * w->get<tk::Panel>("panImageSpace").top() - 2;
     ASSERT_GT(W, kFlatW);
     ASSERT_GT(H, kFlatH);
-    EXPECT_EQ(w->panImage.width(), kFlatW);
-    EXPECT_EQ(w->panImage.height(), kFlatH);
-    EXPECT_EQ(w->panImage.left(), (W + 2) / 2 - kFlatW / 2);
-    EXPECT_EQ(w->panImage.top(), (H + 2) / 2 - kFlatH / 2);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").width(), kFlatW);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").height(), kFlatH);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").left(), (W + 2) / 2 - kFlatW / 2);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").top(), (H + 2) / 2 - kFlatH / 2);
     EXPECT_DOUBLE_EQ(w->displayScale, 1.0);
     w->request().acquisitionResult = 0;
     // Twice as wide as high and larger than the space: fitted by width.
     scanner.setAreaSizes(2, 4 * W, 2 * W, 2 * W, W);
     prepare(1);
-    EXPECT_EQ(w->panImage.width(), W);
-    EXPECT_EQ(w->panImage.height(), W / 2 + (W % 2));
-    EXPECT_EQ(w->panImage.left(), (W + 2) / 2 - W / 2);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").width(), W);
+    EXPECT_EQ(w->get<tk::Panel>("panImage").height(), W / 2 + (W % 2));
+    EXPECT_EQ(w->get<tk::Panel>("panImage").left(), (W + 2) / 2 - W / 2);
     EXPECT_DOUBLE_EQ(w->displayScale, 4.0);
     // The start message is centred on the image.
-    EXPECT_EQ(w->lblStartMessage.left(), w->panImage.width() / 2 - w->lblStartMessage.width() / 2);
+    EXPECT_EQ(w->get<tk::Label>("lblStartMessage").left(), w->get<tk::Panel>("panImage").width() / 2 - w->get<tk::Label>("lblStartMessage").width() / 2);
 }
 
 TEST_F(Preparation, SegmentImagesFromTheFlatFingerSizes) {
@@ -272,9 +272,9 @@ TEST_F(Preparation, ResizeFollowsTheWindow) {
     openSession();
     prepare(1);
     w->setGeometry({0, 0, 1200, 1000});
-    const int spaceWidth = w->panImageContainer.width() - 8;
-    EXPECT_EQ(w->panImageSpace.width(), spaceWidth);
-    EXPECT_EQ(w->grpMessage.left() + w->grpMessage.width() + 4, w->panTop.clientWidth());
+    const int spaceWidth = w->get<tk::Panel>("panImageContainer").width() - 8;
+    EXPECT_EQ(w->get<tk::Panel>("panImageSpace").width(), spaceWidth);
+    EXPECT_EQ(w->get<tk::GroupBox>("grpMessage").left() + w->get<tk::GroupBox>("grpMessage").width() + 4, w->get<tk::Panel>("panTop").clientWidth());
 }
 
 TEST_F(Preparation, ResizePlacesTheClippingFrameAgainAtTheNewScale) {
@@ -288,13 +288,13 @@ TEST_F(Preparation, ResizePlacesTheClippingFrameAgainAtTheNewScale) {
     scanner.clipX = 400;
     scanner.clipY = 300;
     scanner.deliverFrame(1600, 1500, 100, 0, 25, 25, 0x1);
-    ASSERT_TRUE(w->shpClip.visible());
+    ASSERT_TRUE(w->get<tk::Shape>("shpClip").visible());
     const double before = w->displayScale;
     w->setGeometry({0, 0, 1400, 1150});
     EXPECT_LT(w->displayScale, before);  // more room: fewer image pixels per screen pixel
-    EXPECT_DOUBLE_EQ(w->displayScale, 1600.0 / w->panImage.width());
+    EXPECT_DOUBLE_EQ(w->displayScale, 1600.0 / w->get<tk::Panel>("panImage").width());
     EXPECT_EQ(w->request().clipRect, (ClipRect{400, 300, 1200, 1050}));
-    EXPECT_EQ(w->shpClip.bounds(), w->imageToScreenRect(w->request().clipRect));
+    EXPECT_EQ(w->get<tk::Shape>("shpClip").bounds(), w->imageToScreenRect(w->request().clipRect));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(Workflow, AcceptCopiesTheFrameAndReturnsZero) {
     previewAt(10);
     frameAt(20, kFlatW, kFlatH);
     endedAt(30, kFlatW, kFlatH);
-    at(60, [this] { w->cmdNext.click(); });
+    at(60, [this] { w->get<tk::ImageButton>("cmdNext").click(); });
     std::vector<uint8_t> image(kFlatW * kFlatH, 0);
     EXPECT_EQ(acquire(1, 0, image.data(), agree), 0);
     EXPECT_EQ(std::count(image.begin(), image.end(), 150), kFlatW * kFlatH);
@@ -36,7 +36,7 @@ TEST_F(Workflow, AcceptTakesOnlyTheClippingRectangleWhenItIsShown) {
     previewAt(10);
     frameAt(20, kFlatW, kFlatH, 0, 0);
     endedAt(30, kFlatW, kFlatH, 0x2);
-    at(60, [this] { w->cmdNext.click(); });
+    at(60, [this] { w->get<tk::ImageButton>("cmdNext").click(); });
     EXPECT_EQ(acquire(1, 0, nullptr), 0);  // a null buffer: nothing copied, still 0
     EXPECT_EQ(w->request().clipRect, (ClipRect{20, 10, 120, 90}));
     EXPECT_EQ(w->request().resultBitmap->width(), 100);
@@ -48,7 +48,7 @@ TEST_F(Workflow, SkipDuringThePreviewReturnsOnlyAfterTheAcquisitionEnded) {
     openSession();
     previewAt(10);
     frameAt(20, kFlatW, kFlatH);
-    at(30, [this] { w->cmdSkip.click(); });
+    at(30, [this] { w->get<tk::ImageButton>("cmdSkip").click(); });
     int resultAt40 = 99;
     at(40, [&] { resultAt40 = w->request().acquisitionResult; });
     at(45, [this] { scanner.deliverFrame(kFlatW, kFlatH); });  // ignored now
@@ -111,7 +111,7 @@ TEST_F(Workflow, SequenceModeLeavesTheWindowVisibleAndDisabled) {
     openSession(0, 1);
     at(10, [this] {
         platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
-        w->cmdStopSeq.click();
+        w->get<tk::ImageButton>("cmdStopSeq").click();
     });
     EXPECT_EQ(acquire(1), 3);
     EXPECT_TRUE(w->visible());
@@ -163,7 +163,7 @@ TEST_F(Workflow, RepeatStartsAgainWithTheSamePreparation) {
     const int sizeQueries = count("QORVAPI_GetImageSize");
     settings().imageWidth[1] = 120;  // read again only by the next preparation
     beeper.clear();
-    ASSERT_TRUE(w->cmdRepeat.enabled());
+    ASSERT_TRUE(w->get<tk::ImageButton>("cmdRepeat").enabled());
     w->cmdRepeatClick();
     EXPECT_EQ(count("QORVAPI_GetImageSize"), sizeQueries);
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 2);
@@ -183,16 +183,16 @@ TEST_F(Workflow, TheStartSequenceClearsTheLastAttemptsResultsAndDisplays) {
     scanner.deliverPreviewStarted();
     scanner.contrasts = {180};
     scanner.deliverAcquisitionEnded(0x1 | 0x2, kFlatW, kFlatH);
-    ASSERT_TRUE(w->shpClip.visible());
+    ASSERT_TRUE(w->get<tk::Shape>("shpClip").visible());
     // What the evaluation of the first attempt left behind.
     w->request().imageNfiq = 3;
     w->request().imageScore = 70;
     w->request().itemReason = 2;
     w->request().rollCompleted = true;
     w->request().reviewRequired = true;
-    w->lblIAFISQuality.setCaption(u"3");
-    w->lblIAFISQuality.setColor(tk::colors::red);
-    w->cmdHelpDiagnostic.setEnabled(true);
+    w->get<tk::Label>("lblIAFISQuality").setCaption(u"3");
+    w->get<tk::Label>("lblIAFISQuality").setColor(tk::colors::red);
+    w->get<tk::Button>("cmdHelpDiagnostic").setEnabled(true);
     w->cmdRepeatClick();
     EXPECT_EQ(w->request().imageNfiq, 254);
     EXPECT_EQ(w->request().imageScore, 254);
@@ -200,13 +200,13 @@ TEST_F(Workflow, TheStartSequenceClearsTheLastAttemptsResultsAndDisplays) {
     EXPECT_FALSE(w->request().rollCompleted);
     EXPECT_EQ(w->request().frameData, nullptr);
     EXPECT_FALSE(w->request().reviewRequired);
-    EXPECT_EQ(w->lblIAFISQuality.caption(), u"0");
-    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::white);
-    EXPECT_EQ(w->pbContrast.position(), 0);
-    EXPECT_EQ(w->pbContrast.caption(), u"");
-    EXPECT_FALSE(w->shpClip.visible());
-    EXPECT_FALSE(w->cmdHelpDiagnostic.enabled());
-    EXPECT_TRUE(w->lblStartMessage.visible());
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").caption(), u"0");
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), tk::colors::white);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").position(), 0);
+    EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").caption(), u"");
+    EXPECT_FALSE(w->get<tk::Shape>("shpClip").visible());
+    EXPECT_FALSE(w->get<tk::Button>("cmdHelpDiagnostic").enabled());
+    EXPECT_TRUE(w->get<tk::Label>("lblStartMessage").visible());
 }
 
 TEST_F(Workflow, AFailedStartFailsTheRequestAndKeepsTheReviewMark) {
@@ -244,9 +244,9 @@ TEST_F(Workflow, CallbackRefusalFailsTheRequestWithCode11) {
 TEST_F(Workflow, SkipAndBreakLeaveTheLastErrorAlone) {
     openSession();
     dm().report(42, u"earlier");
-    at(10, [this] { w->cmdSkip.click(); });
+    at(10, [this] { w->get<tk::ImageButton>("cmdSkip").click(); });
     EXPECT_EQ(acquire(1), 2);
-    at(10, [this] { w->cmdStopSeq.click(); });
+    at(10, [this] { w->get<tk::ImageButton>("cmdStopSeq").click(); });
     EXPECT_EQ(acquire(1), 3);
     EXPECT_EQ(QORVGUI_GetLastErrorCode(), 42);
 }
@@ -255,7 +255,7 @@ TEST_F(Workflow, AcquireFromAHandlerDuringTheAcquisitionIsBusy) {
     openSession();
     int inner = -1;
     at(10, [&] { inner = QORVGUI_AcquireImage(1, 0, nullptr, nullptr, 0); });
-    at(20, [this] { w->cmdSkip.click(); });
+    at(20, [this] { w->get<tk::ImageButton>("cmdSkip").click(); });
     EXPECT_EQ(acquire(1), 2);
     EXPECT_EQ(inner, 4);
 }
@@ -312,15 +312,15 @@ TEST_F(Workflow, MessageLineKinds) {
     prepare(1, aoSound);
     beeper.clear();
     w->showMessage(u"bad", MessageKind::Error);
-    EXPECT_EQ(w->lblMessage.font().color, tk::colors::red);
+    EXPECT_EQ(w->get<tk::Label>("lblMessage").font().color, tk::colors::red);
     ASSERT_EQ(beeper.beeps().size(), 1u);
     EXPECT_EQ(beeper.beeps()[0].a, 250);
     EXPECT_EQ(beeper.beeps()[0].b, 1000);
     w->showMessage(u"plain", MessageKind::TextOnly);
-    EXPECT_EQ(w->lblMessage.font().color, tk::colors::red);
+    EXPECT_EQ(w->get<tk::Label>("lblMessage").font().color, tk::colors::red);
     EXPECT_EQ(message(), u"plain");
     w->showMessage(u"normal", MessageKind::Normal);
-    EXPECT_EQ(w->lblMessage.font().color, tk::colors::windowText);
+    EXPECT_EQ(w->get<tk::Label>("lblMessage").font().color, tk::colors::windowText);
     w->request().acquisitionOptions = 0;
     beeper.clear();
     w->showMessage(u"quiet", MessageKind::Error);
@@ -332,7 +332,7 @@ TEST_F(Workflow, EndOfRequestClearsPresetsLightsAndTimer) {
     for (auto& s : w->request().segments) s.presetReason = 1;
     prepare(22, aoSegmentation);
     EXPECT_EQ(w->request().segments[0].reason, 1);  // the preset applies to this request
-    w->ListenerTimer.setEnabled(true);
+    w->get<tk::Timer>("ListenerTimer").setEnabled(true);
     scanner.clearCalls();
     w->endRequest();
     for (const auto& s : w->request().segments) EXPECT_EQ(s.presetReason, -1);
@@ -340,7 +340,7 @@ TEST_F(Workflow, EndOfRequestClearsPresetsLightsAndTimer) {
     ASSERT_EQ(leds.size(), 1u);
     EXPECT_EQ(leds[0].args[0], 0x7FF);
     EXPECT_EQ(leds[0].args[1], 0);
-    EXPECT_FALSE(w->ListenerTimer.enabled());
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled());
 }
 
 TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
@@ -352,7 +352,7 @@ TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
     loopUntil([this] { return count("QORVAPI_StartAcquisition") == 1; });
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 1);
     EXPECT_GE(platform.tickMs() - before, 250u);
-    EXPECT_FALSE(w->ListenerTimer.enabled());
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled());
 }
 
 TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
@@ -361,7 +361,7 @@ TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
     platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
     at(20, [this] { w->cmdSkipClick(); });
     prepare(1);
-    loopUntil([this] { return w->request().decided() && !w->ListenerTimer.enabled(); });
+    loopUntil([this] { return w->request().decided() && !w->get<tk::Timer>("ListenerTimer").enabled(); });
     EXPECT_EQ(w->request().acquisitionResult, 2);
     // A started scanner would hold the call until someone stopped it.
     EXPECT_EQ(count("QORVAPI_StartAcquisition"), 0);

@@ -63,10 +63,10 @@ TEST_F(EvaluationE2e, ListedDiagnosticEndsInReviewAndTheOperatorAccepts) {
     openSession(0);
     rateWithNfiq({2});
     std::u16string lineWhenAccepted;
-    operatorActs([](TfrmAcquisition& w) { return w.cmdNext.enabled() && w.lblMessage.caption() == texts::acq(52); },
+    operatorActs([](TfrmAcquisition& w) { return w.get<tk::ImageButton>("cmdNext").enabled() && w.get<tk::Label>("lblMessage").caption() == texts::acq(52); },
                  [&](TfrmAcquisition& w) {
-                     lineWhenAccepted = w.lblMessage.caption();
-                     w.cmdNext.click();
+                     lineWhenAccepted = w.get<tk::Label>("lblMessage").caption();
+                     w.get<tk::ImageButton>("cmdNext").click();
                  });
     const auto r = acquire(2, aoAutoAccept);
     ASSERT_EQ(r.code, 0) << QORVGUI_GetLastError();

@@ -96,6 +96,7 @@ TEST_F(SegmentationE2e, AMissingFingerComesBackAbsentWithTheHostsReason) {
                      const int slots[3] = {0, 1, 3};
                      for (int k = 0; k < 3; ++k) {
                          w.segmentSlot(slots[k]).findButton->setDown(true);
+                         w.request().segments[static_cast<std::size_t>(slots[k])].placed = true;
                          w.request().expectedFingers[static_cast<std::size_t>(slots[k])].x = static_cast<int>(tips[k].cx);
                          w.request().expectedFingers[static_cast<std::size_t>(slots[k])].y = static_cast<int>(tips[k].cy);
                      }
@@ -127,7 +128,7 @@ TEST_F(SegmentationE2e, TheOtherHandIsRefusedAndNamed) {
     operatorActs([](TfrmAcquisition& w) { return w.request().phase == Phase::Evaluating; },
                  [&](TfrmAcquisition& w) {
                      verdict = w.request().segmentationVerdict;
-                     line = w.lblMessage.caption();
+                     line = w.get<tk::Label>("lblMessage").caption();
                      w.finish(3);
                  });
     const auto r = acquire(23, aoSegmentation | aoAutoAccept);

@@ -24,9 +24,9 @@ public:
             auto& dm = dataModule();
             if (!dm.acquisitionWindow) return;
             TfrmAcquisition& w = *dm.acquisitionWindow;
-            if (w.request().phase != Phase::Evaluating || !w.cmdNext.enabled()) return;
-            seen.push_back({w.request().currentObjectId, w.lblMessage.caption(), w.request().reviewRequired});
-            w.cmdNext.click();
+            if (w.request().phase != Phase::Evaluating || !w.get<tk::ImageButton>("cmdNext").enabled()) return;
+            seen.push_back({w.request().currentObjectId, w.get<tk::Label>("lblMessage").caption(), w.request().reviewRequired});
+            w.get<tk::ImageButton>("cmdNext").click();
         });
     }
     void TearDown() override {

@@ -105,7 +105,7 @@ public:
     void capture() { capture(Capture{}); }
     static constexpr uint64_t kAutoAcceptWaitMs = 2000;
 
-    std::u16string message() const { return w->lblMessage.caption(); }
+    std::u16string message() const { return w->get<tk::Label>("lblMessage").caption(); }
     static std::u16string acq(int n) { return texts::acq(n); }
 
     // LCD screens shown, in order, as (screen, detail).

@@ -150,7 +150,7 @@ TEST(SegmentPanelStatus, StatusBytesPerSegment) {
     SegmentPanelInput badQuality{.found = true, .qualityShown = true,
                                  .quality = Band::Medium};
     SegmentPanelInput patternMark{.found = true, .qualityShown = true,
-                                  .quality = Band::Blank, .patternError = true};
+                                  .quality = Band::Unrated, .patternError = true};
     SegmentPanelInput angleMark{.found = true, .angleError = true};
     SegmentPanelInput unavailable{.found = false, .reasonChosen = true};
     SegmentPanelInput missing{};

@@ -54,7 +54,7 @@ TEST_F(Controls, TapShorterThanAPollDoesNothing) {
     pedalAt(t + 270, 0);
     waitLoop(1000);
     EXPECT_EQ(w->request().acquisitionResult, -1);
-    EXPECT_TRUE(w->ListenerTimer.enabled());
+    EXPECT_TRUE(w->get<tk::Timer>("ListenerTimer").enabled());
 }
 
 TEST_F(Controls, ReleaseWhileAcceptIsDisabledOnlyRestartsTheTiming) {
@@ -87,7 +87,7 @@ TEST_F(Controls, TwoSecondHoldRepeatsAndTheNextStartWaitsForTheRelease) {
     platform.at(t + 2050, [&] { at2050 = message(); });
     platform.at(t + 4500, [&] {
         at4500 = message();
-        colourAt4500 = w->lblMessage.font().color;
+        colourAt4500 = w->get<tk::Label>("lblMessage").font().color;
     });
     platform.at(t + 4900, [&] { startsAt4900 = starts(); });
     waitLoop(6000);
@@ -130,7 +130,7 @@ TEST_F(Controls, PanelAcceptWorksWithAcceptDisabled) {
     waitLoop(200);
     EXPECT_EQ(w->request().acquisitionResult, 0);
     EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{70, 0}));
-    EXPECT_FALSE(w->ListenerTimer.enabled());
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled());
 }
 
 TEST_F(Controls, PanelRepeatStartsAgain) {
@@ -159,7 +159,7 @@ TEST_P(ControlsReadFailure, EndsTheRequestWithTheOperationName) {
     EXPECT_EQ(w->request().acquisitionResult, 1);
     EXPECT_NE(std::string(QORVGUI_GetLastError()).find(std::string("(") + GetParam().op + ")"),
               std::string::npos);
-    EXPECT_FALSE(w->ListenerTimer.enabled());
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled());
     EXPECT_EQ(scanner.count(GetParam().op), 1) << "polling stops at the failure";
 }
 
@@ -226,14 +226,14 @@ TEST_P(Listener, OnAfterEachAcquisitionOffAtTheStartAndTheEnd) {
     const auto& c = GetParam();
     openSession(c.equipment);
     prepare(2, 0);
-    EXPECT_FALSE(w->ListenerTimer.enabled()) << "the start's pedal wait is over";
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled()) << "the start's pedal wait is over";
     capture();
-    EXPECT_EQ(w->ListenerTimer.enabled(), c.listensAfterTheAcquisition);
+    EXPECT_EQ(w->get<tk::Timer>("ListenerTimer").enabled(), c.listensAfterTheAcquisition);
     if (c.listensAfterTheAcquisition) {
-        EXPECT_EQ(w->ListenerTimer.interval(), 50);
+        EXPECT_EQ(w->get<tk::Timer>("ListenerTimer").interval(), 50);
     }
     w->endRequest();
-    EXPECT_FALSE(w->ListenerTimer.enabled());
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Equipment, Listener,
@@ -251,7 +251,7 @@ TEST_F(Controls, PanelPollingWithoutAPedalNeverReadsThePedal) {
     waitLoop(300);
     EXPECT_EQ(scanner.count("QORVAPI_CheckPedalState"), 0);
     EXPECT_GE(scanner.count("QORVAPI_VUI_LCD_GetPressedButton"), 5);
-    EXPECT_TRUE(w->ListenerTimer.enabled());
+    EXPECT_TRUE(w->get<tk::Timer>("ListenerTimer").enabled());
 }
 
 // --- signals at the events that sound them --------------------------------------
@@ -317,7 +317,7 @@ TEST_F(Controls, SegmentLightsFollowTheQualityBands) {
     w->request().segments[0].quality = Band::Good;
     w->request().segments[1].quality = Band::Medium;
     w->request().segments[2].quality = Band::Start;
-    w->request().segments[3].quality = Band::Blank;
+    w->request().segments[3].quality = Band::Unrated;
     w->setSegmentFingerLeds();
     const auto leds = scanner.callsOf("QORVAPI_SetFingerLeds");
     ASSERT_EQ(leds.size(), 2u);

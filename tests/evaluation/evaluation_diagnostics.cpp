@@ -15,7 +15,7 @@ protected:
     }
     std::vector<std::u16string> lines() const {
         std::vector<std::u16string> out;
-        for (const auto& l : w->lstDiag.lines()) out.push_back(l.text);
+        for (const auto& l : w->get<tk::ListBox>("lstDiag").lines()) out.push_back(l.text);
         return out;
     }
 };
@@ -24,18 +24,18 @@ TEST_F(Diagnostics, SeverityColoursTheList) {
     w->request().diagnosticFlags = 0x80000;
     w->refreshDiagnostics();
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(31)}));
-    EXPECT_EQ(w->lstDiag.color(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").color(), tk::colors::yellow);
 
     w->request().diagnosticFlags = 0x80000 | 0x8;
     w->refreshDiagnostics();
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(44), acq(31)}));
-    EXPECT_EQ(w->lstDiag.color(), tk::colors::red);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").color(), tk::colors::red);
 
     // rebuilt from scratch: a condition that went away leaves the list
     w->request().diagnosticFlags = 0xC0000000u;
     w->refreshDiagnostics();
     EXPECT_TRUE(lines().empty());
-    EXPECT_EQ(w->lstDiag.color(), tk::colors::window);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").color(), tk::colors::window);
 }
 
 // Every frame refreshes the list; while its bits stay the same the list is not
@@ -43,34 +43,34 @@ TEST_F(Diagnostics, SeverityColoursTheList) {
 TEST_F(Diagnostics, AnUnchangedWordLeavesTheListAlone) {
     w->request().diagnosticFlags = 0x80000 | 0x8;
     w->refreshDiagnostics();
-    w->lstDiag.selectLine(1);
+    w->get<tk::ListBox>("lstDiag").selectLine(1);
     struct Recording : tk::ElementView {
         int changes = 0;
         void changed(tk::Element&, unsigned) override { ++changes; }
     } view;
-    w->lstDiag.setView(&view);
+    w->get<tk::ListBox>("lstDiag").setView(&view);
     w->refreshDiagnostics();
     w->refreshDiagnostics();
     EXPECT_EQ(view.changes, 0);
-    EXPECT_EQ(w->lstDiag.itemIndex(), 1);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").itemIndex(), 1);
     // Another bit in the same number of lines is a new list.
     w->request().diagnosticFlags = 0x80000 | 0x20;
     w->refreshDiagnostics();
     EXPECT_GT(view.changes, 0);
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(31), acq(32)}));
-    w->lstDiag.setView(nullptr);
+    w->get<tk::ListBox>("lstDiag").setView(nullptr);
 }
 
 TEST_F(Diagnostics, SameLineTwiceExplainsEachItsOwnWay) {
     w->request().diagnosticFlags = 0x20 | 0x100000;
     w->refreshDiagnostics();
     ASSERT_EQ(lines(), (std::vector<std::u16string>{acq(32), acq(32)}));
-    EXPECT_FALSE(w->cmdHelpDiagnostic.enabled());
-    w->lstDiag.selectLine(0);
-    EXPECT_TRUE(w->cmdHelpDiagnostic.enabled());
-    w->lstDiag.doubleClick();
-    w->lstDiag.selectLine(1);
-    w->cmdHelpDiagnostic.click();
+    EXPECT_FALSE(w->get<tk::Button>("cmdHelpDiagnostic").enabled());
+    w->get<tk::ListBox>("lstDiag").selectLine(0);
+    EXPECT_TRUE(w->get<tk::Button>("cmdHelpDiagnostic").enabled());
+    w->get<tk::ListBox>("lstDiag").doubleClick();
+    w->get<tk::ListBox>("lstDiag").selectLine(1);
+    w->get<tk::Button>("cmdHelpDiagnostic").click();
     const auto& boxes = platform.messageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, acq(39));
@@ -85,7 +85,7 @@ TEST_F(Diagnostics, NoHelpWhileTheScannerAcquiresOrWithoutSelection) {
     w->request().diagnosticFlags = 0x8;
     w->refreshDiagnostics();
     w->lstDiagDblClick();
-    w->lstDiag.selectLine(0);
+    w->get<tk::ListBox>("lstDiag").selectLine(0);
     w->request().scannerBusy = true;
     w->lstDiagDblClick();
     EXPECT_TRUE(platform.messageBoxes().empty());
@@ -102,10 +102,10 @@ TEST_F(Diagnostics, FramesRefreshTheListAndTheStartClearsIt) {
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(5), acq(43)}));
     scanner.deliverFrame(kFlatSize, kFlatSize, 100, 0x40, 25, 25, scanner::kFrameFullPixels);
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(33)}));
-    EXPECT_EQ(w->lstDiag.color(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").color(), tk::colors::yellow);
     w->startAcquisition();
     EXPECT_TRUE(lines().empty());
-    EXPECT_EQ(w->lstDiag.color(), tk::colors::window);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").color(), tk::colors::window);
 }
 
 }  // namespace

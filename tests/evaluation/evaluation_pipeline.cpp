@@ -39,11 +39,11 @@ TEST_P(PipelineOutcome, AcceptFocusAndMessage) {
     if (c.afterStart) c.afterStart(*w);
     capture(c.capture);
 
-    EXPECT_EQ(w->cmdNext.enabled(), c.nextEnabled);
-    EXPECT_TRUE(c.focus == Focus::Next ? w->cmdNext.focused() : w->cmdRepeat.focused());
+    EXPECT_EQ(w->get<tk::ImageButton>("cmdNext").enabled(), c.nextEnabled);
+    EXPECT_TRUE(c.focus == Focus::Next ? w->get<tk::ImageButton>("cmdNext").focused() : w->get<tk::ImageButton>("cmdRepeat").focused());
     EXPECT_EQ(message(), c.message == 0 ? std::u16string() : acq(c.message));
-    EXPECT_TRUE(w->cmdRepeat.enabled());
-    EXPECT_FALSE(w->cmdStop.enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdRepeat").enabled());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdStop").enabled());
     EXPECT_EQ(w->request().acquisitionResult, -1);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Pipeline, RollNotCompletedShowsOnlyItsLineAndRatesNothing) {
     prepare(12, 0);
     capture({.rollCompleted = false});
     EXPECT_EQ(message(), acq(25));
-    EXPECT_FALSE(w->cmdNext.enabled());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdNext").enabled());
     EXPECT_TRUE(quality.calls().empty());
     EXPECT_EQ(w->request().imageNfiq, kQualityNotEvaluated);
     EXPECT_EQ(screens().back(), (std::pair<int64_t, int64_t>{28, 0}));
@@ -127,8 +127,8 @@ TEST_F(Pipeline, FingerAtStartAloneEvaluatesTheLastFrameReceived) {
     ASSERT_FALSE(quality.calls()[0].image.empty());
     EXPECT_EQ(quality.calls()[0].image[0], 150);
     EXPECT_EQ(message(), acq(77));
-    EXPECT_TRUE(w->cmdNext.enabled());
-    EXPECT_TRUE(w->cmdRepeat.focused());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdRepeat").focused());
     EXPECT_TRUE(w->request().reviewRequired);
 }
 
@@ -145,8 +145,8 @@ TEST_F(Pipeline, FinalImageIsFetchedIntoTheFrameAndRated) {
     ASSERT_FALSE(call.image.empty());
     EXPECT_EQ(call.image[0], 77);
     EXPECT_EQ(w->request().imageNfiq, 1);
-    EXPECT_EQ(w->lblIAFISQuality.caption(), u"1");
-    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::lime);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").caption(), u"1");
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), tk::colors::lime);
 }
 
 TEST_F(Pipeline, NfiqFailureIsMissingAndNeedsReview) {
@@ -156,8 +156,8 @@ TEST_F(Pipeline, NfiqFailureIsMissingAndNeedsReview) {
     EXPECT_EQ(w->request().imageNfiq, kQualityFailed);
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(1), kQualityFailed);
     EXPECT_EQ(QORVGUI_GetFingerprintQuality(2), kQualityNotEvaluated);
-    EXPECT_EQ(w->lblIAFISQuality.caption(), u"--");
-    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::red);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").caption(), u"--");
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), tk::colors::red);
     EXPECT_EQ(message(), acq(77));
 }
 
@@ -166,7 +166,7 @@ TEST_F(Pipeline, UnavailableFingerGoesToManualSegmentationWithoutSegmenting) {
     prepare(23, aoSegmentation);
     capture();
     EXPECT_EQ(message(), acq(11));
-    EXPECT_FALSE(w->cmdNext.enabled());
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdNext").enabled());
     EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(scanner.callsOf("QORVAPI_VUI_LCD_SetFingerStatus").back().args,
               (std::vector<int64_t>{0, 0, 0, 0}));
@@ -215,7 +215,7 @@ TEST_F(Pipeline, IgnoredDiagnosticIsNeitherListedNorAReason) {
     settings().ignoreDiagnosticMask = 0x20;
     prepare(2, aoAutoAccept);
     capture({.diagnostics = 0x20});
-    EXPECT_EQ(w->lstDiag.count(), 0);
+    EXPECT_EQ(w->get<tk::ListBox>("lstDiag").count(), 0);
     EXPECT_EQ(w->request().diagnosticFlags, 0u);
     EXPECT_EQ(w->request().acquisitionResult, 0);
 }
@@ -260,7 +260,7 @@ TEST_F(Pipeline, RollWithLargeArtefactsIsLitRedAndNotAcceptedAutomatically) {
     scanner.compositeArea = 100;  // far above the artefact limits
     prepare(12, aoAutoAccept);
     capture();
-    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::lime);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), tk::colors::lime);
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args, (std::vector<int64_t>{0x2, 2, 0}));
     EXPECT_EQ(message(), acq(52));
     EXPECT_EQ(w->request().acquisitionResult, -1);
@@ -305,8 +305,8 @@ TEST_F(Pipeline, PatternVerdictKeepsAcceptButNeverAcceptsAutomatically) {
     capture();
     platform.runUntil([] { return false; }, 2000);
     EXPECT_EQ(w->request().acquisitionResult, -1);
-    EXPECT_TRUE(w->cmdNext.enabled());
-    EXPECT_TRUE(w->cmdRepeat.focused());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdRepeat").focused());
     EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(message(), acq(58)) << "neither the review nor the auto-accept line replaces it";
     EXPECT_EQ(screens(), (std::vector<std::pair<int64_t, int64_t>>{{21, 0}, {65, 0}, {24, 0}}));
@@ -345,8 +345,8 @@ TEST_P(SingleImageVerdict, LastLineStaysFirstDetailIsSent) {
     if (c.detail != 0) expected.emplace_back(c.detail, 1);
     EXPECT_EQ(screens(), expected);
     EXPECT_EQ(scanner.callsOf("QORVAPI_SetFingerLeds").back().args.at(1), 2) << "lit red";
-    EXPECT_TRUE(w->cmdNext.enabled());
-    EXPECT_TRUE(w->cmdRepeat.focused());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdRepeat").focused());
     EXPECT_TRUE(w->request().reviewRequired);
     EXPECT_EQ(w->request().acquisitionResult, -1) << "a verdict is never accepted automatically";
 }
@@ -367,8 +367,8 @@ TEST_F(Pipeline, SingleImageVerdictComesAfterTheQualityRating) {
     prepare(2, 0);
     w->request().segmentationVerdict = 0x1;
     capture();
-    EXPECT_EQ(w->lblIAFISQuality.caption(), u"3");
-    EXPECT_EQ(w->lblIAFISQuality.color(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").caption(), u"3");
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), tk::colors::yellow);
     EXPECT_EQ(message(), acq(80));
 }
 
@@ -417,12 +417,12 @@ TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
     settings().qualityThreshold2[5] = c.t2;
     w->request().reviewRequired = false;
     if (c.algorithm == 1)
-        w->showNfiqBand(c.value, w->lblIAFISQuality, 5);
+        w->showNfiqBand(c.value, w->get<tk::Label>("lblIAFISQuality"), 5);
     else
-        w->showScoreBand(c.value, w->lblIAFISQuality, 5);
-    EXPECT_EQ(w->lblIAFISQuality.caption(), c.text);
-    EXPECT_EQ(w->lblIAFISQuality.color(), c.colour);
-    EXPECT_EQ(w->lblIAFISQuality.cue(), c.cue);
+        w->showScoreBand(c.value, w->get<tk::Label>("lblIAFISQuality"), 5);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").caption(), c.text);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), c.colour);
+    EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").cue(), c.cue);
     EXPECT_EQ(w->request().reviewRequired, c.review);
     const bool rated = c.colour != tk::colors::window && std::u16string(c.text) != u"--";
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowQualityScale");
@@ -451,29 +451,29 @@ INSTANTIATE_TEST_SUITE_P(Bands, QualityBandLabel, ::testing::ValuesIn(kBands),
 
 TEST_F(Pipeline, LegendMarksTheGoodEndOfEachAlgorithm) {
     prepare(2, 0);
-    EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), tk::colors::lime);
-    EXPECT_EQ(w->shpIAFISQualityMedium.brushColor(), tk::colors::yellow);
-    EXPECT_EQ(w->shpIAFISQualityBad.brushColor(), tk::colors::red);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityGood").brushColor(), tk::colors::lime);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityMedium").brushColor(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityBad").brushColor(), tk::colors::red);
     // Each square carries the shape of its band, read the same way as the value's.
-    EXPECT_EQ(w->shpIAFISQualityGood.cue(), tk::Cue::Tick);
-    EXPECT_EQ(w->shpIAFISQualityMedium.cue(), tk::Cue::Exclamation);
-    EXPECT_EQ(w->shpIAFISQualityBad.cue(), tk::Cue::Cross);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityGood").cue(), tk::Cue::Tick);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityMedium").cue(), tk::Cue::Exclamation);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityBad").cue(), tk::Cue::Cross);
     settings().qualityAlgorithm = 2;
     settings().qualityThreshold1[2] = 40;
     settings().qualityThreshold2[2] = 60;
     prepare(2, 0);
-    EXPECT_EQ(w->shpIAFISQualityGood.brushColor(), tk::colors::red);
-    EXPECT_EQ(w->shpIAFISQualityMedium.brushColor(), tk::colors::yellow);
-    EXPECT_EQ(w->shpIAFISQualityBad.brushColor(), tk::colors::lime);
-    EXPECT_EQ(w->shpIAFISQualityGood.cue(), tk::Cue::Cross);
-    EXPECT_EQ(w->shpIAFISQualityBad.cue(), tk::Cue::Tick);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityGood").brushColor(), tk::colors::red);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityMedium").brushColor(), tk::colors::yellow);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityBad").brushColor(), tk::colors::lime);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityGood").cue(), tk::Cue::Cross);
+    EXPECT_EQ(w->get<tk::Shape>("shpIAFISQualityBad").cue(), tk::Cue::Tick);
 }
 
 TEST_F(Pipeline, UnratedBandLeavesAnEarlierReviewAlone) {
     settings().qualityThreshold1[5] = 0;
     settings().qualityThreshold2[5] = 3;
     w->request().reviewRequired = true;
-    w->showNfiqBand(1, w->lblIAFISQuality, 5);
+    w->showNfiqBand(1, w->get<tk::Label>("lblIAFISQuality"), 5);
     EXPECT_TRUE(w->request().reviewRequired);
 }
 

@@ -59,11 +59,11 @@ TEST_F(Segmentation, RecordsGoToTheirFingersSlotWhateverTheirOrder) {
         EXPECT_TRUE(w->segmentSlot(i).findButton->down());
         EXPECT_EQ(w->segmentSlot(i).findButton->hint(), acq(56));
         EXPECT_TRUE(w->segmentSlot(i).boxShape->visible());
-        EXPECT_TRUE(w->boxEditor->isRegistered(*w->segmentSlot(i).boxShape));
+        EXPECT_TRUE(w->find<tk::BoxEditor>("boxEditor")->isRegistered(*w->segmentSlot(i).boxShape));
         EXPECT_EQ(w->request().expectedFingers[i].x, 50 + i * 90);
     }
     EXPECT_EQ(message(), acq(53));
-    EXPECT_TRUE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
 }
 
 TEST_F(Segmentation, AFingerWithoutRecordStaysUnavailableAndAStrangerIsIgnored) {
@@ -89,6 +89,7 @@ TEST_F(Segmentation, ManualPlacementSendsThePlacedFingersAndWarnsWhenFewerComeBa
     capture();
     for (int i = 0; i < 4; ++i) {
         w->segmentSlot(i).findButton->setDown(true);
+        w->request().segments[i].placed = true;
         w->request().expectedFingers[i].x = 40 + 90 * i;
         w->request().expectedFingers[i].y = 80;
     }
@@ -108,6 +109,7 @@ TEST_F(Segmentation, ManualPlacementSendsThePlacedFingersAndWarnsWhenFewerComeBa
     // finger's went up when it was not found), and no more entries than those
     // are announced.
     w->segmentSlot(1).findButton->setDown(false);
+    w->request().segments[1].placed = false;
     segmenter.push(three);
     w->segmentSlap(true);
     ASSERT_EQ(segmenter.calls().back().expectedCount, 2);
@@ -186,7 +188,7 @@ TEST_F(Segmentation, LibraryStatusesShowTheirBoxOrNothing) {
             EXPECT_EQ(platform.messageBoxes().size(), boxes) << c.status;
         }
         EXPECT_FALSE(slot(0).present);
-        EXPECT_FALSE(w->cmdNext.enabled());
+        EXPECT_FALSE(w->get<tk::ImageButton>("cmdNext").enabled());
         w->cmdStopClick();
     }
 }
@@ -201,7 +203,7 @@ TEST_F(Segmentation, AVerdictRefusesTheSlapAndOffersManualPlacement) {
         EXPECT_EQ(w->request().segmentationVerdict, verdict);
         EXPECT_FALSE(slot(0).present);
         EXPECT_TRUE(w->segmentSlot(0).findButton->enabled());
-        EXPECT_FALSE(w->cmdNext.enabled());
+        EXPECT_FALSE(w->get<tk::ImageButton>("cmdNext").enabled());
         EXPECT_EQ(w->request().acquisitionResult, -1);  // not accepted automatically
         w->cmdStopClick();
     }
@@ -242,7 +244,7 @@ TEST_P(BoxChecks, RefuseBoxesOutsideOrOverlapping) {
     capture();
     EXPECT_EQ(message(), acq(c.message)) << c.name;
     EXPECT_EQ(w->request().reviewRequired, !c.accepted) << c.name;
-    EXPECT_TRUE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -179,7 +179,7 @@ TEST_F(SequenceWindow, LowScoreWarnsAndRequiresReview) {
     roll(12);
     EXPECT_EQ(message(), acq(27));
     EXPECT_TRUE(w->request().reviewRequired);
-    EXPECT_TRUE(w->cmdNext.enabled());
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
     const auto shown = screens();
     EXPECT_NE(std::find(shown.begin(), shown.end(), std::pair<int64_t, int64_t>{lcd::screenSequence, 0}), shown.end());
     EXPECT_EQ(detector.live(), 0);

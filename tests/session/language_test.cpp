@@ -233,14 +233,14 @@ TEST_F(LanguageTest, TheWindowShowsTheLanguageInForceFromItsCreation) {
     ASSERT_EQ(QORVGUI_SetLanguage(1031), 0);
     ASSERT_EQ(startSession(), 0) << lastError();
     auto& w = *dm().acquisitionWindow;
-    EXPECT_EQ(texts::toUtf8(w.grpMessage.caption()), "Meldungen");
+    EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Meldungen");
     EXPECT_EQ(texts::toUtf8(texts::acq(74)), "Vorschau");
     ASSERT_EQ(QORVGUI_SetLanguage(1040), 0);
-    EXPECT_EQ(texts::toUtf8(w.grpMessage.caption()), "Messaggi");
+    EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Messaggi");
     // Italian's file has no IDS_74 of its own: the first column answers.
     EXPECT_EQ(texts::toUtf8(texts::acq(74)), "Preview");
     ASSERT_EQ(QORVGUI_SetLanguage(1033), 0);
-    EXPECT_EQ(texts::toUtf8(w.grpMessage.caption()), "Messages");
+    EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Messages");
     ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     // The next window starts from the built-in table.
     EXPECT_EQ(texts::table(TableId::Acquisition).languageNames[1], "Void");
@@ -256,7 +256,7 @@ TEST_F(LanguageTest, AFileGoneBeforeTheWindowIsCreatedIsReportedAndTheStartGoesO
     // The common table keeps German; the new window has only its built-in table,
     // whose empty second column falls back to English.
     EXPECT_EQ(thumb(), "Daumen");
-    EXPECT_EQ(texts::toUtf8(dm().acquisitionWindow->grpMessage.caption()), "Messages");
+    EXPECT_EQ(texts::toUtf8(dm().acquisitionWindow->get<tk::GroupBox>("grpMessage").caption()), "Messages");
 }
 
 TEST_F(LanguageTest, AfterASelectionWithoutFileAWindowTriesTheFileWithoutAbbreviation) {
