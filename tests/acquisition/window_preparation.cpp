@@ -182,13 +182,13 @@ TEST_F(Preparation, AtTheMinimumWidthEverySegmentSlotLiesInsideTheGroup) {
     openSession();
     w->setBounds({0, 0, kMinWindowWidth, w->height()});
     prepare(23, aoSegmentation);
-    const int inner = w->grpSegmentation.clientWidth();
-    for (tk::Panel* p : {&w->panSegm12, &w->panSegm34}) {
+    const int inner = w->get<tk::GroupBox>("grpSegmentation").clientWidth();
+    for (tk::Panel* p : {&w->get<tk::Panel>("panSegm12"), &w->get<tk::Panel>("panSegm34")}) {
         EXPECT_GE(p->left(), 0) << p->name();
         EXPECT_LE(p->bounds().right(), inner) << p->name() << " is cut at the window's minimum width";
         for (tk::Element* e : p->children()) EXPECT_LE(e->bounds().right(), p->width()) << e->name();
     }
-    EXPECT_LE(w->panSegm12.bounds().right(), w->panSegm34.left());
+    EXPECT_LE(w->get<tk::Panel>("panSegm12").bounds().right(), w->get<tk::Panel>("panSegm34").left());
 }
 
 TEST_F(Preparation, ArtefactSchemeNeedsBothThresholds) {
