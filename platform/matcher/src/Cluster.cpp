@@ -36,16 +36,17 @@ std::vector<Angle> rotationPeaks(const std::vector<EdgePair>& pairs) {
     return peaks;
 }
 
-// Circular mean of the rotations near `centre`.
+// Mean rotation of the pairs near `centre`: their offsets from it are small, so
+// a plain mean of the signed offsets serves.
 Angle refinePeak(const std::vector<EdgePair>& pairs, Angle centre, int tolerance) {
-    double s = 0, c = 0;
-    for (const EdgePair& p : pairs)
-        if (angleDifference(p.rotation, centre) <= tolerance) {
-            const double a = angleToRadians(p.rotation);
-            s += std::sin(a);
-            c += std::cos(a);
-        }
-    return s == 0 && c == 0 ? centre : angleFromRadians(std::atan2(s, c));
+    long sum = 0, n = 0;
+    for (const EdgePair& p : pairs) {
+        const int offset = static_cast<int16_t>(static_cast<uint16_t>(p.rotation - centre));
+        if (offset > tolerance || offset < -tolerance) continue;
+        sum += offset;
+        ++n;
+    }
+    return n == 0 ? centre : static_cast<Angle>(centre + static_cast<int>(sum / n));
 }
 
 int find(std::vector<int>& parent, int i) {

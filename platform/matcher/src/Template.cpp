@@ -52,25 +52,32 @@ Template makeTemplate(const qvm_minutiae& set, int maxMinutiae) {
         const qvm_minutia& m = set.list[i];
         t.points.push_back({static_cast<float>(m.x), static_cast<float>(m.y), angleFromDegrees(m.angle)});
     }
-    const double minSq = params::minEdgeLength * params::minEdgeLength;
-    const double maxSq = params::maxEdgeLength * params::maxEdgeLength;
-    for (size_t a = 0; a < t.points.size(); ++a)
-        for (size_t b = a + 1; b < t.points.size(); ++b) {
-            const double dx = t.points[b].x - t.points[a].x, dy = t.points[b].y - t.points[a].y;
-            const double sq = dx * dx + dy * dy;
+    const float minSq = static_cast<float>(params::minEdgeLength * params::minEdgeLength);
+    const float maxSq = static_cast<float>(params::maxEdgeLength * params::maxEdgeLength);
+    const size_t n = t.points.size();
+    t.edges.reserve(n * 8);
+    for (size_t a = 0; a < n; ++a) {
+        const Point& pa = t.points[a];
+        for (size_t b = a + 1; b < n; ++b) {
+            const Point& pb = t.points[b];
+            const float dx = pb.x - pa.x, dy = pb.y - pa.y;
+            const float sq = dx * dx + dy * dy;
             if (sq < minSq || sq > maxSq) continue;
             Edge e;
-            e.length = static_cast<float>(std::sqrt(sq));
+            e.length = std::sqrt(sq);
             e.angle = lineAngle(dx, dy);
-            e.betaA = static_cast<Angle>(t.points[a].direction - e.angle);
-            e.betaB = static_cast<Angle>(t.points[b].direction - e.angle);
+            e.betaA = static_cast<Angle>(pa.direction - e.angle);
+            e.betaB = static_cast<Angle>(pb.direction - e.angle);
             e.a = static_cast<uint16_t>(a);
             e.b = static_cast<uint16_t>(b);
             t.edges.push_back(e);
         }
-    // Edges are made in (a, b) order, so a stable sort by length alone gives one
-    // order for one set.
-    std::stable_sort(t.edges.begin(), t.edges.end(), [](const Edge& x, const Edge& y) { return x.length < y.length; });
+    }
+    // Ties in length are ordered by their points, so one set has one order.
+    std::sort(t.edges.begin(), t.edges.end(), [](const Edge& x, const Edge& y) {
+        if (x.length != y.length) return x.length < y.length;
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    });
     return t;
 }
 
