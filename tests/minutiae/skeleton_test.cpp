@@ -189,18 +189,24 @@ TEST(FilterFalseMinutiae, RemovesTheStructuresOfNoiseAndKeepsRealOnes) {
     struct Case {
         const char* name;
         std::vector<std::array<int, 4>> segments;
+        int detected;        // endings and forks on the skeleton
         int endings, forks;  // kept
     };
     const Case cases[] = {
-        {"long ridge: both ends are real", {{15, 30, 85, 30}}, 2, 0},
-        {"short ridge: a dot between ridges", {{40, 30, 50, 30}}, 0, 0},
-        {"spur off a ridge", {{15, 30, 85, 30}, {50, 30, 56, 24}}, 2, 0},
-        {"broken ridge: a gap of 6 pixels", {{15, 30, 47, 30}, {53, 30, 85, 30}}, 2, 0},
-        {"bridge between two ridges", {{15, 25, 85, 25}, {15, 35, 85, 35}, {50, 25, 50, 35}}, 4, 0},
-        {"real fork", {{15, 30, 50, 30}, {50, 30, 85, 12}, {50, 30, 85, 48}}, 3, 1},
+        {"long ridge: both ends are real", {{15, 30, 85, 30}}, 2, 2, 0},
+        {"short ridge: a dot between ridges", {{40, 30, 50, 30}}, 2, 0, 0},
+        {"spur off a ridge", {{15, 30, 85, 30}, {50, 30, 56, 24}}, 4, 2, 0},
+        {"broken ridge: a gap of 6 pixels", {{15, 30, 47, 30}, {53, 30, 85, 30}}, 4, 2, 0},
+        {"bridge between two ridges", {{15, 25, 85, 25}, {15, 35, 85, 35}, {50, 25, 50, 35}}, 6, 4, 0},
+        {"hole in a ridge",
+         {{15, 30, 45, 30}, {45, 30, 51, 25}, {51, 25, 57, 30}, {45, 30, 51, 35}, {51, 35, 57, 30}, {57, 30, 85, 30}},
+         4, 2, 0},
+        {"real fork", {{15, 30, 50, 30}, {50, 30, 85, 12}, {50, 30, 85, 48}}, 4, 3, 1},
     };
     for (const Case& c : cases) {
         const ByteMap m = lines(100, 60, c.segments);
+        const BlockFields f = test::uniformFields(100, 60, 0, params::blockSize);
+        EXPECT_EQ(static_cast<int>(detect(m, f).size()), c.detected) << c.name;
         int endings = 0, forks = 0;
         for (const Candidate& k : kept(m)) (k.minutia.type == MinutiaType::Ending ? endings : forks)++;
         EXPECT_EQ(endings, c.endings) << c.name;
