@@ -72,6 +72,10 @@ int applyLanguage() {
         if (const TranslationTable* t = file.find(tableClassName(id))) replaceTable(id, *t);
         else restoreBuiltInTable(id);
     }
+    // The windows take the new tables' first column before their language, so
+    // that a text the file leaves empty shows in English rather than in the
+    // language the window showed before.
+    setActiveLanguage(1);
     setActiveLanguage(2);
     refreshTextCache();
     return 0;

@@ -30,7 +30,8 @@ void setLanguageId(int id);
 
 // Puts LanguageId in force. 1033: slot 1 of every table. Any other: the file of
 // its abbreviation is read, its common table's IDS_VERSION must be 1, then every
-// registered table takes the file's table of its window class and slot 2 is put in
+// registered table takes the file's table of its window class (the built-in one when
+// the file has none), the windows show its first column and then slot 2 is put in
 // force. Last, the common text cache is refilled. 0, or 1 after reporting code 3;
 // a failure leaves tables, slot and cache as they were.
 int applyLanguage();

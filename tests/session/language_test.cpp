@@ -246,6 +246,22 @@ TEST_F(LanguageTest, TheWindowShowsTheLanguageInForceFromItsCreation) {
     EXPECT_EQ(texts::table(TableId::Acquisition).languageNames[1], "Void");
 }
 
+TEST_F(LanguageTest, AWindowWhoseTableTheFileLacksShowsItsBuiltInTexts) {
+    writeGermanAndItalian();
+    ASSERT_EQ(QORVGUI_SetLanguage(1040), 0);
+    ASSERT_EQ(startSession(), 0) << lastError();
+    auto& w = *dm().acquisitionWindow;
+    ASSERT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Messaggi");
+    // A German file with the common table only: no Italian stays in the window.
+    std::vector<texts::TranslationTable> tables = texts::parseLanguageFile(fileBytes(kGerman)).tables;
+    tables.resize(1);
+    write("DEU", texts::writeLanguageFile(tables));
+    ASSERT_EQ(QORVGUI_SetLanguage(1031), 0) << lastError();
+    EXPECT_EQ(thumb(), "Daumen");
+    EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Messages");
+    EXPECT_EQ(texts::toUtf8(texts::acq(74)), "Preview");
+}
+
 TEST_F(LanguageTest, AFileGoneBeforeTheWindowIsCreatedIsReportedAndTheStartGoesOn) {
     writeGermanAndItalian();
     ASSERT_EQ(QORVGUI_SetLanguage(1031), 0);
