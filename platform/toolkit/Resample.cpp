@@ -10,15 +10,6 @@ namespace {
 // Linear interpolation weights are in 1/256.
 constexpr std::uint16_t kUnit = 256;
 
-const std::array<std::uint32_t, 256>& greyOpaque() {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) t[i] = 0xFF000000u | i * 0x010101u;
-        return t;
-    }();
-    return table;
-}
-
 std::uint32_t toByte(double v) {
     const double r = v + 0.5;
     return r >= 255.0 ? 255u : std::uint32_t(r);
@@ -76,6 +67,50 @@ void Resampler::Axis::build(int sourceSize, int shownSize) {
         }
         maxTotal = std::max(maxTotal, total[at]);
     }
+    // The same weights with a fixed number of taps per shown pixel (zeros after
+    // a shorter span), so the per-pixel loops have no variable trip count.
+    taps = 1;
+    for (int c : count) taps = std::max(taps, c);
+    dense.assign(n * std::size_t(taps), 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < count[i]; ++k)
+            dense[i * std::size_t(taps) + std::size_t(k)] = weights[std::size_t(weightAt[i] + k)];
+    windowAt.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        windowAt[i] = std::size_t(count[i] - 1) * std::size_t(sourceSize + taps) + std::size_t(first[i]);
+}
+
+namespace {
+// One shown row from the column sums: K taps per pixel, the total divided out
+// through the row's reciprocals, grey made opaque.
+template <int K, class Acc>
+void shownRow(const Acc* __restrict a, const int* __restrict first, const std::uint16_t* __restrict w,
+              const std::uint32_t* __restrict scale, std::uint32_t* __restrict out, int n, int taps) {
+    const int k = K > 0 ? K : taps;
+    for (int i = 0; i < n; ++i) {
+        const Acc* in = a + first[i];
+        const std::uint16_t* wi = w + std::size_t(i) * std::size_t(k);
+        std::uint32_t t = 0;
+        for (int j = 0; j < k; ++j) t += std::uint32_t(wi[j]) * in[j];
+        auto v = std::uint32_t((std::uint64_t(t) * scale[i] + 0x80000000u) >> 32);
+        v = v > 255 ? 255 : v;
+        out[i] = 0xFF000000u | v * 0x010101u;
+    }
+}
+}  // namespace
+
+const std::uint32_t* Resampler::reciprocals(std::uint32_t totalY) {
+    for (const auto& [total, values] : reciprocals_)
+        if (total == totalY) return values.data();
+    // Few distinct row totals occur (the spans' two lengths, or the unit of
+    // interpolation), so their tables are made once per pair of sizes.
+    std::vector<std::uint32_t> values(x_.total.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double r = 4294967296.0 / (double(x_.total[i]) * double(totalY));
+        values[i] = r >= 4294967295.0 ? 0xFFFFFFFFu : std::uint32_t(std::lround(r));
+    }
+    reciprocals_.emplace_back(totalY, std::move(values));
+    return reciprocals_.back().second.data();
 }
 
 void Resampler::render(const Bitmap& source, int width, int height, std::uint32_t* target, std::size_t strideBytes,
@@ -85,6 +120,8 @@ void Resampler::render(const Bitmap& source, int width, int height, std::uint32_
     x_.build(source.width(), width);
     y_.build(source.height(), height);
     if (builtWidth != x_.shown || builtSource != x_.source || inverseX_.size() != x_.total.size()) {
+        reciprocals_.clear();
+        floatScales_.clear();
         inverseX_.resize(x_.total.size());
         for (std::size_t i = 0; i < x_.total.size(); ++i) inverseX_[i] = 1.0 / x_.total[i];
     }
@@ -104,15 +141,18 @@ void Resampler::renderGrey(const Bitmap& source, std::uint32_t* target, std::siz
         else return acc32_;
     }();
     const auto sw = std::size_t(source.width());
-    if (acc.size() < sw) acc.resize(sw);
-    Acc* a = acc.data();
-    const auto& lut = greyOpaque();
+    // Zeros past the row's end for the taps a short last span does not use.
+    if (acc.size() != sw + std::size_t(x_.taps)) acc.assign(sw + std::size_t(x_.taps), 0);
+    Acc* __restrict a = acc.data();
+    const int shownWidth = x_.shown;
+    // Sums stay exact in single precision up to 2^24: boxes up to 65536 pixels.
+    const bool fast = std::uint64_t(x_.maxTotal) * y_.maxTotal <= 65536u;
     for (int j = 0; j < y_.shown; ++j) {
         const auto row = std::size_t(j);
         const int r0 = y_.first[row], n = y_.count[row];
         const std::uint16_t* wy = &y_.weights[std::size_t(y_.weightAt[row])];
         // The rows of this shown row, summed column by column.
-        const std::uint8_t* s = source.scanLine(r0);
+        const std::uint8_t* __restrict s = source.scanLine(r0);
         if (wy[0] == 1) {
             for (std::size_t x = 0; x < sw; ++x) a[x] = s[x];
         } else {
@@ -120,25 +160,106 @@ void Resampler::renderGrey(const Bitmap& source, std::uint32_t* target, std::siz
             for (std::size_t x = 0; x < sw; ++x) a[x] = Acc(w * s[x]);
         }
         for (int k = 1; k < n; ++k) {
-            s = source.scanLine(r0 + k);
+            const std::uint8_t* __restrict next = source.scanLine(r0 + k);
             if (wy[k] == 1) {
-                for (std::size_t x = 0; x < sw; ++x) a[x] = Acc(a[x] + s[x]);
+                for (std::size_t x = 0; x < sw; ++x) a[x] = Acc(a[x] + next[x]);
             } else {
                 const Acc w = wy[k];
-                for (std::size_t x = 0; x < sw; ++x) a[x] = Acc(a[x] + w * s[x]);
+                for (std::size_t x = 0; x < sw; ++x) a[x] = Acc(a[x] + w * next[x]);
             }
         }
-        const double inverseY = 1.0 / y_.total[row];
+        // Sum over the shown pixel's columns, divided by the weights' total
+        // through a 32-bit fixed-point reciprocal per column for this row.
         auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(target) + row * strideBytes);
-        for (int i = 0; i < x_.shown; ++i) {
-            const auto col = std::size_t(i);
-            const Acc* in = a + x_.first[col];
-            const std::uint16_t* wx = &x_.weights[std::size_t(x_.weightAt[col])];
-            std::uint32_t t = 0;
-            for (int k = 0; k < x_.count[col]; ++k) t += std::uint32_t(wx[k]) * in[k];
-            out[col] = lut[toByte(t * (inverseX_[col] * inverseY))];
+        if (fast) {
+            shownRowFast(a, sw, out, y_.total[row]);
+            continue;
+        }
+        const std::uint32_t* scale = reciprocals(y_.total[row]);
+        const int* first = x_.first.data();
+        const std::uint16_t* w = x_.dense.data();
+        switch (x_.taps) {
+        case 1: shownRow<1>(a, first, w, scale, out, shownWidth, 1); break;
+        case 2: shownRow<2>(a, first, w, scale, out, shownWidth, 2); break;
+        case 3: shownRow<3>(a, first, w, scale, out, shownWidth, 3); break;
+        case 4: shownRow<4>(a, first, w, scale, out, shownWidth, 4); break;
+        case 5: shownRow<5>(a, first, w, scale, out, shownWidth, 5); break;
+        case 6: shownRow<6>(a, first, w, scale, out, shownWidth, 6); break;
+        case 7: shownRow<7>(a, first, w, scale, out, shownWidth, 7); break;
+        default: shownRow<0>(a, first, w, scale, out, shownWidth, x_.taps); break;
         }
     }
+}
+
+// One shown row of grey from the column sums in two passes: the sums of each
+// shown pixel's taps into a row of totals (a look-up in running sums when
+// shrinking, two weighted taps when enlarging, the sums themselves at the same
+// size), then totals to opaque grey in a loop the compiler vectorises.
+template <class Acc>
+void Resampler::shownRowFast(const Acc* __restrict a, std::size_t sw, std::uint32_t* __restrict out,
+                             std::uint32_t totalY) {
+    const auto n = std::size_t(x_.shown);
+    if (x_.shown == x_.source && totalY == 1) {
+        // Shown at the bitmap's own size.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t v = a[i];
+            out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+        return;
+    }
+    if (totals_.size() < n) totals_.resize(n);
+    std::uint32_t* __restrict t = totals_.data();
+    if (x_.shown == x_.source) {
+        for (std::size_t i = 0; i < n; ++i) t[i] = a[i];
+    } else if (x_.shown < x_.source) {
+        // Running sums of 1 .. taps neighbours; each shown pixel reads the one of
+        // its span's length at its span's start.
+        const std::size_t taps = std::size_t(x_.taps);
+        if (std::uint64_t(taps) * y_.maxTotal * 255u <= 0xFFFFu) runningSums<Acc, std::uint16_t>(a, sw, windows16_, t);
+        else runningSums<Acc, std::uint32_t>(a, sw, windows32_, t);
+    } else {
+        const int* __restrict first = x_.first.data();
+        const std::uint16_t* __restrict wx = x_.dense.data();
+        const std::size_t taps = std::size_t(x_.taps);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Acc* in = a + first[i];
+            std::uint32_t sum = std::uint32_t(wx[i * taps]) * in[0];
+            if (taps > 1) sum += std::uint32_t(wx[i * taps + 1]) * in[1];
+            t[i] = sum;
+        }
+    }
+    const float* __restrict scale = floatScales(totalY);
+    for (std::size_t i = 0; i < n; ++i) {
+        // Signed conversions: the sums are below 2^24, and signed ones are single instructions.
+        const auto v = std::uint32_t(std::int32_t(float(std::int32_t(t[i])) * scale[i] + 0.5f));
+        out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+}
+
+template <class Acc, class Sum>
+void Resampler::runningSums(const Acc* __restrict a, std::size_t sw, std::vector<Sum>& store,
+                            std::uint32_t* __restrict t) {
+    const std::size_t n = std::size_t(x_.shown), taps = std::size_t(x_.taps), len = sw + taps;
+    if (store.size() < taps * len) store.resize(taps * len);
+    Sum* __restrict w = store.data();
+    for (std::size_t c = 0; c < len; ++c) w[c] = Sum(a[c]);
+    for (std::size_t k = 1; k < taps; ++k) {
+        const Sum* __restrict prev = w + (k - 1) * len;
+        Sum* __restrict cur = w + k * len;
+        const Acc* __restrict shifted = a + k;
+        for (std::size_t c = 0; c < sw; ++c) cur[c] = Sum(prev[c] + shifted[c]);
+    }
+    const std::size_t* __restrict at = x_.windowAt.data();
+    for (std::size_t i = 0; i < n; ++i) t[i] = w[at[i]];
+}
+
+const float* Resampler::floatScales(std::uint32_t totalY) {
+    for (const auto& [total, values] : floatScales_)
+        if (total == totalY) return values.data();
+    std::vector<float> values(x_.total.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = float(1.0 / (double(x_.total[i]) * double(totalY)));
+    floatScales_.emplace_back(totalY, std::move(values));
+    return floatScales_.back().second.data();
 }
 
 void Resampler::renderColour(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes, bool transparent,

@@ -10,6 +10,7 @@
 // of one size at one display size allocates nothing after the first frame.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/toolkit/Bitmap.h"
@@ -35,6 +36,9 @@ private:
         std::vector<std::uint16_t> weights;
         std::vector<std::uint32_t> total;
         std::uint32_t maxTotal = 0;
+        int taps = 1;                        // the longest span
+        std::vector<std::uint16_t> dense;    // taps weights per shown pixel
+        std::vector<std::size_t> windowAt;   // where a shrunk pixel's sum is in the running sums
         void build(int sourceSize, int shownSize);
     };
     template <class Acc>
@@ -42,8 +46,22 @@ private:
     void renderColour(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes, bool transparent,
                       std::uint32_t key);
 
+    template <class Acc>
+    void shownRowFast(const Acc* a, std::size_t sourceWidth, std::uint32_t* out, std::uint32_t totalY);
+    // 2^32 / (column total x row total) for each shown column; the same as floats.
+    const std::uint32_t* reciprocals(std::uint32_t totalY);
+    const float* floatScales(std::uint32_t totalY);
+    // Sums of 1 .. taps neighbouring column sums; each shrunk pixel reads the one
+    // of its span's length at its span's start.
+    template <class Acc, class Sum>
+    void runningSums(const Acc* a, std::size_t sourceWidth, std::vector<Sum>& store, std::uint32_t* totals);
+
     Axis x_, y_;
     std::vector<double> inverseX_;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> reciprocals_;
+    std::vector<std::pair<std::uint32_t, std::vector<float>>> floatScales_;
+    std::vector<std::uint32_t> totals_, windows32_;
+    std::vector<std::uint16_t> windows16_;
     std::vector<std::uint16_t> acc16_;
     std::vector<std::uint32_t> acc32_;
     std::vector<std::uint8_t> expanded_;  // one bitmap row as premultiplied A, R, G, B
