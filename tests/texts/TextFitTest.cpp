@@ -176,16 +176,14 @@ TEST_P(TextFit, ObjectNamesFitTheObjectCaption) {
 TEST_P(TextFit, FingerNamesAndReasonsFitTheSegmentSlots) {
     refreshTextCache();
     const TextCache& c = textCache();
-    for (const std::u16string* finger : {&c.txtThumb, &c.txtIndex, &c.txtMiddle, &c.txtRing, &c.txtLittle})
-        for (const std::u16string* hand : {&c.txtRight, &c.txtLeft}) {
-            // The segment's name as its labels show it: finger, blank, hand.
-            const std::u16string name = *finger + u" " + *hand;
-            for (const char* label : {"lblSegmName1", "lblFindSegm1"}) {
-                auto& lbl = dynamic_cast<tk::Label&>(element(label));
-                if (lbl.autoSize()) continue;  // it takes the size of the name
-                EXPECT_TRUE(labelShortfall(lbl, name).empty())
-                    << GetParam().name << ": " << label << " \"" << toUtf8(name) << "\" " << labelShortfall(lbl, name);
-            }
+    // A slot is named by its finger, a thumb by its hand; the name of a finger
+    // that is not known is acquisition IDS_20.
+    for (const std::u16string& name : {c.txtIndex, c.txtMiddle, c.txtRing, c.txtLittle, c.txtRight, c.txtLeft, acq(20)})
+        for (const char* label : {"lblSegmName1", "lblFindSegm1"}) {
+            auto& lbl = dynamic_cast<tk::Label&>(element(label));
+            if (lbl.autoSize()) continue;  // it takes the size of the name
+            EXPECT_TRUE(labelShortfall(lbl, name).empty())
+                << GetParam().name << ": " << label << " \"" << toUtf8(name) << "\" " << labelShortfall(lbl, name);
         }
     auto& chooser = element("cmbReason1");
     const int arrow = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -195,8 +193,6 @@ TEST_P(TextFit, FingerNamesAndReasonsFitTheSegmentSlots) {
     // The find labels over the image grow with their names; the names in the
     // slots have a fixed width.
     EXPECT_TRUE(dynamic_cast<tk::Label&>(element("lblFindSegm1")).autoSize());
-    auto& undefined = dynamic_cast<tk::Label&>(element("lblSegmName1"));
-    EXPECT_TRUE(labelShortfall(undefined, acq(20)).empty()) << GetParam().name << ": " << toUtf8(acq(20));
 }
 
 TEST_P(TextFit, DiagnosticLinesFitTheList) {
