@@ -31,7 +31,10 @@ TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& 
                                  int sessionOpts, bool singleMode)
     : tk::Form("TfrmAcquisition"),
       layoutLoaded_((loadLayout(), true)),
+      equipment_(req_, sessionArg, settingsArg),
       personId(std::move(person)),
+      session(sessionArg),
+      settings(settingsArg),
       panTop(get<tk::Panel>("panTop")),
       cmdStop(get<tk::ImageButton>("cmdStop")),
       cmdNext(get<tk::ImageButton>("cmdNext")),
@@ -113,9 +116,7 @@ TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& 
       popRemoveSegmMenu(get<tk::PopupMenu>("popRemoveSegmMenu")),
       mnuRemove(get<tk::MenuItem>("mnuRemove")),
       mnuZoom(get<tk::MenuItem>("mnuZoom")),
-      ListenerTimer(get<tk::Timer>("ListenerTimer")),
-      session(sessionArg),
-      settings(settingsArg) {
+      ListenerTimer(get<tk::Timer>("ListenerTimer")) {
     req_.sessionOptions = static_cast<uint32_t>(sessionOpts);
     req_.singleAcquisition = singleMode;
     FormCreate();

@@ -26,6 +26,7 @@
 
 #include "acquisition/ControlsRules.h"
 #include "acquisition/DelayedCall.h"
+#include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
 #include "evaluation/Pipeline.h"
@@ -217,8 +218,9 @@ private:
     // Loads the layout before the element references below are bound to it.
     bool layoutLoaded_;
 
-    // The request this window renders.
+    // The request this window renders, and the scanner's equipment it drives.
     TAcquisitionRequest req_;
+    TEquipment equipment_;
     tk::Point clipDragOrigin;
     // The roll prompt (acquisition IDS_75 or IDS_76) the message line shows; 0 for any other text.
     int rollPromptShown_ = 0;
