@@ -1,6 +1,7 @@
-// Every text of the acquisition window, in English and in every shipped language,
-// measured with the Qt backend's font metrics in the window's layout: captions
-// must fit their element at its own font; the run-time texts (object and finger
+// The windows' texts, in English and in every shipped language, measured with the
+// Qt backend's font metrics in the windows' layouts: the captions of every window
+// that has a layout must fit their element at its own font; the acquisition
+// window's run-time texts (object and finger
 // names, reasons, diagnostics lines, the message line's prompts and verdicts)
 // must fit where the window shows them, the message line being allowed to shrink
 // its font as the backend does, down to a readable size.
@@ -21,6 +22,7 @@
 #include "platform/toolkit/FormLoader.h"
 #include "platform/toolkit/qt/QtPlatform.h"
 #include "platform/toolkit/qt/QtViews.h"
+#include "resources/Resources.h"
 #include "texts/Commonstringsform.h"
 #include "texts/Encoding.h"
 #include "texts/LanguageFile.h"
@@ -72,32 +74,41 @@ protected:
     void SetUp() override {
         qt = std::make_unique<tk::QtPlatform>();
         tk::setPlatform(qt.get());
-        form = tk::loadForm("TfrmAcquisition");
-        // The narrowest the operator can make the window: anchored elements are
-        // then at their smallest.
-        form->setWidth(kMinWindowWidth);
         const Language& lang = GetParam();
         if (!lang.file.empty()) {
             const LanguageFileContent file = readLanguageFile(lang.file);
             ASSERT_TRUE(file.ok()) << lang.file << ": " << file.error;
-            for (TableId id : {TableId::Common, TableId::Acquisition})
-                replaceTable(id, *file.find(tableClassName(id)));
+            for (TableId id : kTables) replaceTable(id, *file.find(tableClassName(id)));
         }
         setActiveLanguage(lang.file.empty() ? 1 : 2);
-        // As the window gets them: its table's first column at creation, then the
-        // language in force over it.
-        for (int slot = 1; slot <= activeLanguage(); ++slot)
-            walkTable(table(TableId::Acquisition), slot,
-                      [&](std::string_view element, std::string_view property, const std::u16string& v) {
-                          return form->applyText(element, property, v);
-                      });
+        form = window(TableId::Acquisition);
+        // The narrowest the operator can make the window: anchored elements are
+        // then at their smallest.
+        form->setWidth(kMinWindowWidth);
     }
     void TearDown() override {
-        for (TableId id : {TableId::Common, TableId::Acquisition}) restoreBuiltInTable(id);
+        for (TableId id : kTables) restoreBuiltInTable(id);
         setActiveLanguage(1);
         form.reset();
         tk::setPlatform(nullptr);
         qt.reset();
+    }
+
+    static constexpr TableId kTables[] = {TableId::Common, TableId::Acquisition, TableId::Unavailability,
+                                          TableId::Zoom};
+
+    // The window of a table from its layout, with its texts as it gets them: the
+    // table's first column at creation, then the language in force over it. Null
+    // for a window that has no layout yet.
+    static std::unique_ptr<tk::Form> window(TableId id) {
+        const std::string cls(tableClassName(id));
+        if (!res::find("forms/" + cls + ".form")) return nullptr;
+        auto w = tk::loadForm(cls);
+        for (int slot = 1; slot <= activeLanguage(); ++slot)
+            walkTable(table(id), slot, [&](std::string_view element, std::string_view property, const std::u16string& v) {
+                return w->applyText(element, property, v);
+            });
+        return w;
     }
 
     tk::Element& element(const std::string& name) {
@@ -149,14 +160,19 @@ protected:
     std::unique_ptr<tk::Form> form;
 };
 
-TEST_P(TextFit, EveryCaptionFitsItsElement) {
-    const TranslationTable& t = table(TableId::Acquisition);
+TEST_P(TextFit, EveryCaptionOfEveryWindowFitsItsElement) {
     int measured = 0;
-    for (const auto& entry : t.entries(Section::stCaptions)) {
-        tk::Element* e = form->element(entry.key);
-        if (!e || t.isExcluded(entry.key, "Caption")) continue;
-        expectCaptionFits(*e, e->caption(), entry.key);
-        ++measured;
+    for (TableId id : {TableId::Acquisition, TableId::Unavailability, TableId::Zoom}) {
+        std::unique_ptr<tk::Form> own = id == TableId::Acquisition ? nullptr : window(id);
+        tk::Form* w = id == TableId::Acquisition ? form.get() : own.get();
+        if (!w) continue;
+        const TranslationTable& t = table(id);
+        for (const auto& entry : t.entries(Section::stCaptions)) {
+            tk::Element* e = w->element(entry.key);
+            if (!e || e == w || t.isExcluded(entry.key, "Caption")) continue;
+            expectCaptionFits(*e, e->caption(), t.className + "." + entry.key);
+            ++measured;
+        }
     }
     EXPECT_GT(measured, 20);
 }
