@@ -1,10 +1,10 @@
 // The windows' texts, in English and in every shipped language, measured with the
 // Qt backend's font metrics in the windows' layouts: the captions of every window
 // that has a layout must fit their element at its own font; the acquisition
-// window's run-time texts (object and finger
-// names, reasons, diagnostics lines, the message line's prompts and verdicts)
-// must fit where the window shows them, the message line being allowed to shrink
-// its font as the backend does, down to a readable size.
+// window's run-time texts (object and finger names, reasons, diagnostics lines,
+// the message line's prompts and verdicts) must fit where the window shows them,
+// the message line being allowed to shrink its font as the backend does, down to
+// a readable size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
