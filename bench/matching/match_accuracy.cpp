@@ -14,8 +14,9 @@
 //   match_accuracy [--persons N] [--first-person S] [--threads T]
 //                  [--other-persons K] [--same-class K] [--threshold V]
 //                  [--scores FILE] [--true-fingertips] [--harder]
-// --scores writes every pair as a line "kind score" (genuine, same-person,
-// other-person; same-class pairs add " same-class").
+// --scores writes every pair as a line "kind score probe reference" (kind:
+// genuine, same-person, other-person; probe and reference as person seed:finger;
+// same-class pairs add " same-class").
 // Exit status 0 when the goals hold (at most 1 % of genuine pairs below the
 // line; at most 0.1 % of impostor pairs, and 0.5 % of same-class ones, at or
 // above it), 1 when they do not, 2 on a usage error.
@@ -301,7 +302,9 @@ int main(int argc, char** argv) {
             const Finger& probe = persons[static_cast<size_t>(p)].fingers[f];
             if (!probe.segment) continue;  // the check has no reference to use
             genuine.scores.push_back(score(probe.segment.get(), probe.rolled.get()));
-            if (dump != nullptr) std::fprintf(dump, "genuine %d\n", genuine.scores.back());
+            if (dump != nullptr)
+                std::fprintf(dump, "genuine %d %d:%d %d:%d\n", genuine.scores.back(), o.firstPerson + p, f + 1,
+                             o.firstPerson + p, f + 1);
             std::set<std::pair<int, int>> refs;
             for (int g = 0; g < 10; ++g)
                 if (g != f) refs.insert({p, g});
@@ -320,7 +323,8 @@ int main(int argc, char** argv) {
                 (q == p ? samePerson : otherPersons).scores.push_back(s);
                 if (ref.pattern == probe.pattern) sameClass.scores.push_back(s);
                 if (dump != nullptr)
-                    std::fprintf(dump, "%s %d%s\n", q == p ? "same-person" : "other-person", s,
+                    std::fprintf(dump, "%s %d %d:%d %d:%d%s\n", q == p ? "same-person" : "other-person", s,
+                                 o.firstPerson + p, f + 1, o.firstPerson + q, g + 1,
                                  ref.pattern == probe.pattern ? " same-class" : "");
             }
         }
