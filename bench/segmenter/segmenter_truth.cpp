@@ -46,6 +46,7 @@ const Kind kKinds[] = {
 enum class Trouble { None, Missing, Bandaged, Swapped };
 
 struct Case {
+    int index;
     int kind;
     uint64_t person;
     double rotation, dx, dy, pressure, extraGapMm, noise;
@@ -77,6 +78,7 @@ std::vector<Case> makeCases(int count) {
     uint64_t s = 2026;
     for (int i = 0; i < count; ++i) {
         Case c;
+        c.index = i;
         c.kind = i % 6;
         c.person = 100 + static_cast<uint64_t>(i % 37);
         c.rotation = -20 + 40 * splitmix(s);
@@ -151,6 +153,27 @@ Outcome run(const Case& c, std::vector<unsigned char>& work, std::vector<unsigne
     o.status = QVFINIMG_ProcessImage(img.pixels.data(), width, height, k.objectCode, options, records, segW, segH,
                                      &found, &verdict, nullptr, 0, work.data(), static_cast<int>(work.size()));
     o.verdict = verdict;
+    if (const char* dump = std::getenv("SEGMENTER_TRUTH_DUMP"); dump && std::atoi(dump) == c.index) {
+        // The slap as a PGM picture with the found boxes drawn, for a look at one case.
+        std::vector<uint8_t> px = img.pixels;
+        for (int r = 0; r < found; ++r)
+            for (int x = std::max(0, records[r].left); x < std::min(width, records[r].right); ++x)
+                for (int y : {records[r].top, records[r].bottom - 1})
+                    if (y >= 0 && y < height) px[static_cast<size_t>(y) * width + x] = 0;
+        std::string name = "segmenter-case-" + std::to_string(c.index) + ".pgm";
+        if (FILE* f = std::fopen(name.c_str(), "wb")) {
+            std::fprintf(f, "P5\n%d %d\n255\n", width, height);
+            std::fwrite(px.data(), 1, px.size(), f);
+            std::fclose(f);
+        }
+        for (int r = 0; r < found; ++r)
+            std::printf("case %d record %d: hand %d finger %d box %d %d %d %d tilt %d\n", c.index, r, records[r].hand,
+                        records[r].finger, records[r].left, records[r].top, records[r].right, records[r].bottom,
+                        records[r].inclination);
+        for (const FingertipBox& t : truth)
+            std::printf("case %d truth finger %d box %.0f %.0f %.0f %.0f tilt %.1f\n", c.index, t.finger, t.left, t.top,
+                        t.right, t.bottom, t.angleDeg);
+    }
     o.truthFingers = static_cast<int>(truth.size());
     for (const FingertipBox& t : truth)
         if (t.left < 0 || t.top < 0 || t.right > width || t.bottom > height) o.cut = true;

@@ -59,7 +59,21 @@ HandFrame handFrameOf(const Blocks& b) {
     for (int k = 0; k < b.blobCount; ++k) {
         const Blob& o = b.blobs[k];
         if (!o.finger) continue;
-        const double t = std::clamp(o.tiltDeg(), -param::kMaxHandTiltDeg, param::kMaxHandTiltDeg);
+        // A blob lying across the platen is not one finger along the hand
+        // (crossed thumbs joined at their bases, fingers pressed together): it
+        // says nothing about the hand's axis.
+        const double t = o.tiltDeg();
+        if (std::abs(t) > param::kMaxHandTiltDeg) continue;
+        // Nor does the part of a finger below its crease, under another blob.
+        bool below = false;
+        for (int j = 0; j < b.blobCount && !below; ++j) {
+            const Blob& p = b.blobs[j];
+            if (j == k || !p.finger) continue;
+            const int overlap = std::min(o.x1, p.x1) - std::max(o.x0, p.x0) + 1;
+            below = overlap > 0.3 * std::min(o.x1 - o.x0 + 1, p.x1 - p.x0 + 1) &&
+                    p.y0 < o.y0 - param::kMinPadLengthMm / 2 * blocksPerMm();
+        }
+        if (below) continue;
         sum += t * o.area;
         weight += o.area;
     }

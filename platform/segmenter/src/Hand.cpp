@@ -132,7 +132,7 @@ Naming nameFingers(const SlapModel& model, const Finger* f, int count, double uL
         const double own = bestFit(model.expected, model.slots, f, n, uLow, uHigh, mine);
         const double other = bestFit(model.other, model.slots, f, n, uLow, uHigh, theirs);
         // Fewer fingers say less about the hand: the margin shrinks with them.
-        const double margin = param::kMixUpMargin * (n - 1) / 3.0;
+        const double margin = model.slots == 2 ? param::kMixUpMarginTwo : param::kMixUpMargin * (n - 1) / 3.0;
         out.otherHand = n >= 2 && other + margin < own;
     }
     if (out.otherHand) {

@@ -64,6 +64,9 @@ constexpr double kLittleWidthShare = 0.84;
 constexpr double kWidthSpread = 0.10;
 // The other hand is named only when it fits the geometry this much better.
 constexpr double kMixUpMargin = 2.0;
+// Two fingers of one hand have only the index's lower tip to tell the hand by;
+// any clear difference counts.
+constexpr double kMixUpMarginTwo = 0.2;
 // Thumbs of two hands lean towards each other; leaning apart by more than this
 // (degrees) says the hands are crossed.
 constexpr double kThumbsApartDeg = 3.0;
