@@ -10,4 +10,97 @@ int TAcquisitionRequest::slotsInUse() const {
     return 0;
 }
 
+void TAcquisitionRequest::begin(uint32_t options, AfterStartCallback callback, int32_t userData) {
+    acquisitionOptions = options;
+    acquisitionResult = result::pending;
+    afterStartCallback = std::move(callback);
+    callbackUserData = userData;
+}
+
+void TAcquisitionRequest::beginStart() {
+    phase = Phase::Starting;
+    waitingForPedalRelease = false;
+    frameData = nullptr;
+    rollCompleted = false;
+    imageNfiq = kQualityNotEvaluated;
+    imageScore = kQualityNotEvaluated;
+    itemReason = reason::none;
+    artefactMap = nullptr;
+    diagnosticFlags = 0;
+    contrast = 0;
+    palmCompleteness = 0;
+    imageQuality = Band::Start;
+    artefacts = Band::Start;
+}
+
+void TAcquisitionRequest::started() {
+    reviewRequired = false;
+    invalidPatternFound = false;
+    incompletePatternFound = false;
+    inclinationFound = false;
+}
+
+bool TAcquisitionRequest::decide(int32_t code) {
+    if (decided()) return false;
+    acquisitionResult = code;
+    phase = Phase::Finished;
+    return true;
+}
+
+void TAcquisitionRequest::fail() {
+    acquisitionResult = result::failed;
+    phase = Phase::Finished;
+}
+
+void TAcquisitionRequest::previewStarted() { scannerBusy = true; }
+
+void TAcquisitionRequest::previewAgreed() {
+    previewActive = true;
+    phase = Phase::Preview;
+}
+
+void TAcquisitionRequest::acquisitionStarted() {
+    previewActive = false;
+    if (!decided()) phase = Phase::Acquiring;
+}
+
+void TAcquisitionRequest::acquisitionEnded(bool rollCompletedFlag) {
+    scannerBusy = false;
+    if (isRolledFinger(currentObjectId)) rollCompleted = rollCompletedFlag;
+}
+
+void TAcquisitionRequest::scannerError() {
+    scannerBusy = false;
+    fail();
+}
+
+void TAcquisitionRequest::end() {
+    waitingForPedalRelease = false;
+    for (SegmentState& s : segments) s.presetReason = reason::none;
+    if (isMultiFinger(currentObjectId)) {
+        for (std::size_t i = 0; i < segmentImages.size(); ++i) {
+            segmentImages[i].clear();
+            segmentImages[i].shrink_to_fit();
+            segmentRecords[i].image = nullptr;
+        }
+    }
+}
+
+bool TAcquisitionRequest::absentFingersHaveReasons() const {
+    for (int i = 0; i < slotsInUse(); ++i) {
+        const SegmentState& s = segments[static_cast<std::size_t>(i)];
+        if (!s.present && s.reason == reason::none) return false;
+    }
+    return true;
+}
+
+void TAcquisitionRequest::takeAcceptedImage() {
+    if (!frameBitmap || !resultBitmap) return;
+    if (clipShown)
+        *resultBitmap = frameBitmap->copyRect({clipRect.left, clipRect.top, clipRect.width(), clipRect.height()});
+    else
+        *resultBitmap = *frameBitmap;
+    resultBitmap->setPalette(greyPalette);
+}
+
 }  // namespace qorv

@@ -164,6 +164,32 @@ struct TAcquisitionRequest {
     int slotsInUse() const;
     // A request whose result is set takes no further command.
     bool decided() const { return acquisitionResult != result::pending; }
+
+    // ---- transitions ----------------------------------------------------------------------
+    // The acquisition call hands over one request.
+    void begin(uint32_t options, AfterStartCallback callback, int32_t userData);
+    // A start (the first, or a Repeat): the results of the last capture go.
+    void beginStart();
+    // The scanner accepted the start.
+    void started();
+    // A decision of the operator (accept, skip, stop): the first one stands.
+    bool decide(int32_t code);
+    // An error ends the request whatever was decided before.
+    void fail();
+    // Scanner events.
+    void previewStarted();
+    void previewAgreed();
+    void acquisitionStarted();
+    void acquisitionEnded(bool rollCompletedFlag);
+    void scannerError();
+    // After the acquisition call: presets apply to one request, segment images go.
+    void end();
+
+    // ---- what acceptance needs ----------------------------------------------------------------
+    // Every finger of the slap is present or has a reason.
+    bool absentFingersHaveReasons() const;
+    // The accepted image: the clipping rectangle's part while it is shown.
+    void takeAcceptedImage();
 };
 
 }  // namespace qorv

@@ -52,12 +52,9 @@ int32_t acquire(TDataModuleMain& dm, int32_t objectId, int32_t options, uint8_t*
 
     auto& platform = tk::platform();
     dm.acquisitionInProgress = true;
-    wnd->request().acquisitionResult = result::pending;
-    if (callback)
-        wnd->request().afterStartCallback = [callback](int32_t value) { return callback(value); };
-    else
-        wnd->request().afterStartCallback = nullptr;
-    wnd->request().callbackUserData = userData;
+    TAcquisitionRequest::AfterStartCallback hostCallback;
+    if (callback) hostCallback = [callback](int32_t value) { return callback(value); };
+    wnd->request().begin(static_cast<uint32_t>(options), std::move(hostCallback), userData);
     wnd->setEnabled(true);
     if (!wnd->visible()) wnd->show();
     // A refused session start from a handler inside the wait still stores its

@@ -127,10 +127,7 @@ public:
     // Clean-up after the acquisition call's wait loop.
     void endRequest();
     // Sets the result of a request that failed (the record has been written).
-    void failRequest() {
-        req_.acquisitionResult = result::failed;
-        req_.phase = Phase::Finished;
-    }
+    void failRequest() { req_.fail(); }
 
     // ---- scanner events and live preview ----------------------------------------------
     int handleScannerEvent(const ScannerEvent& event);
@@ -157,7 +154,6 @@ public:
     void resetSegmentSlots();
     void cancelFindModes();
     void enableFindButtons(bool enable);
-    bool allAbsentFingersHaveReasons();
     bool askUnavailability();
     void finishSegmentBoxes();
     void storeReferenceMinutiae();

@@ -33,16 +33,15 @@ int TfrmAcquisition::handleScannerEvent(const ScannerEvent& e) {
         onAcquisitionEnded((e.frameFlags & scanner::kFrameRollComplete) != 0);
         return 1;
     case scanner::kEventError:
-        req_.scannerBusy = false;
         session.reportScannerError("GetFrame", e.errorCode);
-        failRequest();
+        req_.scannerError();
         return 0;
     default: return 0;
     }
 }
 
 int TfrmAcquisition::onPreviewStarted() {
-    req_.scannerBusy = true;
+    req_.previewStarted();
     showMessage(texts::acq(74), MessageKind::Normal);
     pump();
     if (int st = scanner().setClippingRegionSize(static_cast<int32_t>(req_.clipWidth), static_cast<int32_t>(req_.clipHeight));
@@ -58,8 +57,7 @@ int TfrmAcquisition::onPreviewStarted() {
         scanner().stopAcquisition();
         return 0;
     }
-    req_.previewActive = true;
-    req_.phase = Phase::Preview;
+    req_.previewAgreed();
     cmdStop.setEnabled(true);
     cmdStop.setFocus();
     setAcceptEnabled(false);
@@ -156,16 +154,14 @@ int TfrmAcquisition::onAcquisitionStarted() {
         showMessage(texts::acq(8), MessageKind::Normal);
         pump();
     }
-    req_.previewActive = false;
-    if (!req_.decided()) req_.phase = Phase::Acquiring;
+    req_.acquisitionStarted();
     return 1;
 }
 
 void TfrmAcquisition::onAcquisitionEnded(bool rollCompletedFlag) {
-    req_.scannerBusy = false;
+    req_.acquisitionEnded(rollCompletedFlag);
     shpClip.setDraggable(true);
     soundStop();
-    if (isRolledFinger(req_.currentObjectId)) req_.rollCompleted = rollCompletedFlag;
     runEvaluation();
     // An automatic acceptance on its way starts the listening after it.
     if (!autoAccept_.pending()) listenForDecision();

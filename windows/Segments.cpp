@@ -111,13 +111,6 @@ void TfrmAcquisition::enableFindButtons(bool enable) {
     for (int i = 0; i < 4; ++i) segmentSlots[i].findButton->setEnabled(enable && i < n);
 }
 
-bool TfrmAcquisition::allAbsentFingersHaveReasons() {
-    const int n = slotsInUse();
-    for (int i = 0; i < n; ++i)
-        if (!req_.segments[i].present && req_.segments[i].reason == reason::none) return false;
-    return true;
-}
-
 bool TfrmAcquisition::askUnavailability() {
     // Until the unavailability dialog is part of the window, skipping asks the
     // plain question and records no reason.

@@ -23,14 +23,7 @@ void TfrmAcquisition::startAcquisition() {
     // A Repeat starts over: what the last evaluation still had pending is off.
     autoAccept_.cancel();
     acceptPause_.cancel();
-    req_.waitingForPedalRelease = false;
-    req_.phase = Phase::Starting;
-    req_.frameData = nullptr;
-    req_.rollCompleted = false;
-    req_.imageNfiq = kQualityNotEvaluated;
-    req_.imageScore = kQualityNotEvaluated;
-    req_.itemReason = reason::none;
-    req_.artefactMap = nullptr;
+    req_.beginStart();
 
     lblArtefactSize.setCaption(u"");
     lblArtefactSize.setColor(tk::colors::window);
@@ -46,21 +39,16 @@ void TfrmAcquisition::startAcquisition() {
     lblStartMessage.bringToFront();
 
     showMessage(u"", MessageKind::Normal);
-    req_.diagnosticFlags = 0;
     refreshDiagnostics();
 
-    req_.contrast = 0;
-    req_.palmCompleteness = 0;
     pbContrast.setRange(0, 255);
     pbContrast.setPosition(0);
     pbContrast.setCaption(u"");
     pbPalmCompleteness.setPosition(0);
     pbPalmCompleteness.setCaption(u"");
-    req_.imageQuality = Band::Start;
     lblIAFISQuality.setCaption(u"0");
     lblIAFISQuality.setColor(labelColor(Band::Start));
     lblIAFISQuality.setCue(bandCue(Band::Start));
-    req_.artefacts = Band::Start;
     lblArtefactSize.setCaption(u"0");
     lblArtefactSize.setColor(labelColor(Band::Start));
     lblArtefactSize.setCue(bandCue(Band::Start));
@@ -107,10 +95,7 @@ void TfrmAcquisition::continueStart() {
         scannerFailed("QORVAPI_StartAcquisition", st);
         return;
     }
-    req_.reviewRequired = false;
-    req_.invalidPatternFound = false;
-    req_.incompletePatternFound = false;
-    req_.inclinationFound = false;
+    req_.started();
 }
 
 void TfrmAcquisition::showMessage(const std::u16string& text, MessageKind kind) {
@@ -156,16 +141,11 @@ void TfrmAcquisition::cmdNextClick() {
     if (req_.decided() || acceptPause_.pending()) return;
     pump();
     if (req_.decided()) return;
-    if (req_.clipShown) {
-        *req_.resultBitmap = req_.frameBitmap->copyRect({req_.clipRect.left, req_.clipRect.top, req_.clipRect.width(), req_.clipRect.height()});
-    } else {
-        *req_.resultBitmap = *req_.frameBitmap;
-    }
-    req_.resultBitmap->setPalette(req_.greyPalette);
+    req_.takeAcceptedImage();
 
     if (isMultiFinger(req_.currentObjectId)) {
         if ((req_.acquisitionOptions & aoSegmentation) && (req_.sessionOptions & soUnavailability) &&
-            !allAbsentFingersHaveReasons()) {
+            !req_.absentFingersHaveReasons()) {
             texts::showMessageBox(texts::acq(51), tk::MsgKind::Warning, {tk::MsgButton::OK});
             return;
         }
@@ -188,8 +168,7 @@ void TfrmAcquisition::cmdNextClick() {
 void TfrmAcquisition::finishAccept() {
     if (req_.hasLcdPanel) lcdScreen(lcd::screenAccepting);
     showMessage(texts::acq(78), MessageKind::Normal);
-    req_.acquisitionResult = result::ok;
-    req_.phase = Phase::Finished;
+    req_.decide(result::ok);
 }
 
 void TfrmAcquisition::cmdRepeatClick() {
@@ -219,24 +198,14 @@ void TfrmAcquisition::cmdStopSeqClick() {
 
 void TfrmAcquisition::finish(int32_t code) {
     // A box may have let another decision (or an error) in first; that one stands.
-    if (req_.decided()) return;
-    req_.acquisitionResult = code;
-    req_.phase = Phase::Finished;
+    req_.decide(code);
 }
 
 void TfrmAcquisition::endRequest() {
     autoAccept_.cancel();
     acceptPause_.cancel();
-    req_.waitingForPedalRelease = false;
-    for (SegmentState& s : req_.segments) s.presetReason = reason::none;
-    if (req_.hasFingerLeds) allFingerLedsOff();
-    if (isMultiFinger(req_.currentObjectId)) {
-        for (int i = 0; i < 4; ++i) {
-            req_.segmentImages[i].clear();
-            req_.segmentImages[i].shrink_to_fit();
-            req_.segmentRecords[i].image = nullptr;
-        }
-    }
+    req_.end();
+    allFingerLedsOff();
     ListenerTimer.setEnabled(false);
 }
 
