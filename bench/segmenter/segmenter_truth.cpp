@@ -4,6 +4,9 @@
 //
 //   segmenter_truth [slaps (default 320)] [threads (default 4)]
 //
+// SEGMENTER_TRUTH_CASES=1 lists every slap; SEGMENTER_TRUTH_DUMP=<case> draws
+// that slap with the boxes found into the temporary folder.
+//
 // Prints fingers found and named correctly, the overlap (intersection over
 // union) of their boxes with the true fingertip boxes, hand mix-ups flagged and
 // flags raised on slaps of the right hand, per kind of slap and in total.
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -160,7 +164,10 @@ Outcome run(const Case& c, std::vector<unsigned char>& work, std::vector<unsigne
             for (int x = std::max(0, records[r].left); x < std::min(width, records[r].right); ++x)
                 for (int y : {records[r].top, records[r].bottom - 1})
                     if (y >= 0 && y < height) px[static_cast<size_t>(y) * width + x] = 0;
-        std::string name = "segmenter-case-" + std::to_string(c.index) + ".pgm";
+        // Into the temporary folder, not wherever the program was started.
+        const std::string name =
+            (std::filesystem::temp_directory_path() / ("segmenter-case-" + std::to_string(c.index) + ".pgm")).string();
+        std::printf("case %d drawn into %s\n", c.index, name.c_str());
         if (FILE* f = std::fopen(name.c_str(), "wb")) {
             std::fprintf(f, "P5\n%d %d\n255\n", width, height);
             std::fwrite(px.data(), 1, px.size(), f);
