@@ -2,6 +2,7 @@
 // geometry, follow its changes, and feed Qt input back into the model.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -341,6 +342,34 @@ TEST_F(QtBackendTest, ImagePaintsTheBitmapRowsAndTheGalleryIsSaved) {
     const QString path = QString(QORV_SCREENSHOT_DIR) + "/toolkit_gallery.png";
     ASSERT_TRUE(shot.save(path));
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(QtBackendTest, AGlyphButtonKeepsOneIconPerStateAcrossEnabledChanges) {
+    // A new icon at every change would leave Qt's pixmap cache a new disabled
+    // image each time: memory that grows with every acquisition.
+    auto glyph = std::make_shared<Bitmap>(32, 16, Bitmap::Format::Rgb24);
+    auto& find = form->get<ImageButton>("cmdFind1");
+    find.setGlyph(glyph, 2);
+    pump();
+    auto* button = qobject_cast<QAbstractButton*>(w("cmdFind1"));
+    ASSERT_NE(button, nullptr);
+    const qint64 enabledIcon = button->icon().cacheKey();
+    find.setEnabled(false);
+    pump();
+    const qint64 disabledIcon = button->icon().cacheKey();
+    EXPECT_NE(disabledIcon, enabledIcon);  // the other half of the glyph
+    for (int i = 0; i < 5; ++i) {
+        find.setEnabled(true);
+        pump(1);
+        EXPECT_EQ(button->icon().cacheKey(), enabledIcon);
+        find.setEnabled(false);
+        pump(1);
+        EXPECT_EQ(button->icon().cacheKey(), disabledIcon);
+    }
+    // A new glyph gets new icons.
+    find.setGlyph(std::make_shared<Bitmap>(32, 16, Bitmap::Format::Rgb24), 2);
+    pump();
+    EXPECT_NE(button->icon().cacheKey(), disabledIcon);
 }
 
 TEST_F(QtBackendTest, MessageBoxShowsTheCallersTitleAndLabels) {

@@ -621,20 +621,35 @@ public:
     GlyphButton(ImageButton& b, QWidget* parent) : QPushButton(parent), button_(b) {}
     void applyGlyph() {
         if (!button_.glyph()) {
+            icons_.clear();
+            glyph_.reset();
             setIcon(QIcon());
             return;
         }
-        const QImage img = glyphImage(*button_.glyph(), button_.glyphRect());
-        QIcon icon(QPixmap::fromImage(img));
-        // The glyph drawn at twice the size, for screens of twice the density.
-        if (const auto& big = button_.glyph()->doubleSize()) {
-            const Rect r = button_.glyphRect();
-            QPixmap sharp = QPixmap::fromImage(glyphImage(*big, {2 * r.left, 2 * r.top, 2 * r.width, 2 * r.height}));
-            sharp.setDevicePixelRatio(2);
-            icon.addPixmap(sharp);
+        // One icon per half of the glyph, made once: a new icon at every enabled
+        // change would leave Qt's pixmap cache a new disabled image each time,
+        // which grows with every acquisition until the cache is full.
+        if (glyph_ != button_.glyph()) {
+            icons_.clear();
+            glyph_ = button_.glyph();
         }
-        setIcon(icon);
-        setIconSize(img.size());
+        const Rect r = button_.glyphRect();
+        const auto key = std::make_tuple(r.left, r.top, r.width, r.height);
+        auto it = icons_.find(key);
+        if (it == icons_.end()) {
+            const QImage img = glyphImage(*glyph_, r);
+            QIcon icon(QPixmap::fromImage(img));
+            // The glyph drawn at twice the size, for screens of twice the density.
+            if (const auto& big = glyph_->doubleSize()) {
+                QPixmap sharp =
+                    QPixmap::fromImage(glyphImage(*big, {2 * r.left, 2 * r.top, 2 * r.width, 2 * r.height}));
+                sharp.setDevicePixelRatio(2);
+                icon.addPixmap(sharp);
+            }
+            it = icons_.emplace(key, std::make_pair(icon, img.size())).first;
+        }
+        setIcon(it->second.first);
+        setIconSize(it->second.second);
     }
 
 protected:
@@ -645,6 +660,8 @@ protected:
 
 private:
     ImageButton& button_;
+    std::shared_ptr<const Bitmap> glyph_;
+    std::map<std::tuple<int, int, int, int>, std::pair<QIcon, QSize>> icons_;
 };
 
 // A two-pixel frame inside the button that has the keyboard focus, plainly
