@@ -40,7 +40,7 @@ DiagnosticListing listDiagnostics(uint32_t flags) {
     DiagnosticListing out;
     for (const auto& d : kListed) {
         if ((flags & d.bit) == 0) continue;
-        out.lines.push_back({d.bit, d.listTextId});
+        out.lines.push_back({d.bit, d.listTextId, d.severity});
         if (d.severity == Severe)
             out.colour = DiagListColour::Red;
         else if (out.colour == DiagListColour::Neutral)

@@ -29,6 +29,7 @@ enum class DiagListColour { Neutral, Yellow, Red };
 struct DiagnosticLine {
     uint32_t bit;       // the line's object: the help text is chosen by it
     int listTextId;
+    DiagSeverity severity;
 };
 
 struct DiagnosticListing {

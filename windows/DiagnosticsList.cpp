@@ -21,7 +21,10 @@ void TfrmAcquisition::refreshDiagnostics() {
     if (!same) {
         lstDiag.clear();
         for (const auto& line : listing.lines)
-            lstDiag.addLine(texts::acq(line.listTextId), static_cast<std::intptr_t>(line.bit));
+            // The severity beside the list's colour: a cross for severe, an
+            // exclamation mark for a warning.
+            lstDiag.addLine(texts::acq(line.listTextId), static_cast<std::intptr_t>(line.bit),
+                            line.severity == DiagSeverity::Severe ? tk::Cue::Cross : tk::Cue::Exclamation);
     }
     req_.diagnosticsListed = listing.colour != DiagListColour::Neutral;
     switch (listing.colour) {

@@ -184,7 +184,9 @@ void TfrmAcquisition::showFrame() {
 
 void TfrmAcquisition::updateFrameRate() {
     lblFrameRate.setCaption(frameRateText(req_.currentFrameRate, req_.nominalFrameRate, decimalSeparator()));
-    lblFrameRate.setColor(frameRateLow(req_.currentFrameRate, req_.nominalFrameRate) ? tk::colors::red : tk::colors::window);
+    const bool low = frameRateLow(req_.currentFrameRate, req_.nominalFrameRate);
+    lblFrameRate.setColor(low ? tk::colors::red : tk::colors::window);
+    lblFrameRate.setCue(low ? tk::Cue::Cross : tk::Cue::None);  // not told by the red alone
 }
 
 void TfrmAcquisition::updateContrastBar(int value) {

@@ -380,8 +380,8 @@ void Shape::describeState(std::string& out) const {
 
 ListBox::ListBox(std::string name) : Element(Kind::ListBox, std::move(name)) { setColor(colors::window); }
 
-int ListBox::addLine(const std::u16string& text, std::intptr_t object) {
-    lines_.push_back({text, object});
+int ListBox::addLine(const std::u16string& text, std::intptr_t object, Cue cue) {
+    lines_.push_back({text, object, cue});
     notify(ChangeText);
     return int(lines_.size()) - 1;
 }
@@ -398,7 +398,9 @@ void ListBox::setLines(const std::vector<std::u16string>& texts) {
 
 void ListBox::setLines(std::span<const Line> lines) {
     const bool same = std::equal(lines_.begin(), lines_.end(), lines.begin(), lines.end(),
-                                 [](const Line& a, const Line& b) { return a.text == b.text && a.object == b.object; });
+                                 [](const Line& a, const Line& b) {
+                                     return a.text == b.text && a.object == b.object && a.cue == b.cue;
+                                 });
     if (same) return;
     lines_.assign(lines.begin(), lines.end());
     if (itemIndex_ >= count()) itemIndex_ = -1;

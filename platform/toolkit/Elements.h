@@ -230,10 +230,11 @@ public:
     struct Line {
         std::u16string text;
         std::intptr_t object = 0;
+        Cue cue = Cue::None;  // a symbol before the text (a line's severity)
     };
     const std::vector<Line>& lines() const { return lines_; }
     int count() const { return int(lines_.size()); }
-    int addLine(const std::u16string& text, std::intptr_t object = 0);
+    int addLine(const std::u16string& text, std::intptr_t object = 0, Cue cue = Cue::None);
     // Both replace all lines and change nothing when the lines are those shown
     // (a list refreshed on every frame costs nothing while it stays the same).
     void setLines(const std::vector<std::u16string>& texts);

@@ -194,9 +194,11 @@ TEST_F(Events, FrameRateText) {
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 12.5, 25);
     EXPECT_EQ(w->get<tk::Label>("lblFrameRate").caption(), frameRateText(12.5, 25, userDecimalSeparator()));
     EXPECT_EQ(w->get<tk::Label>("lblFrameRate").color(), tk::colors::red);
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").cue(), tk::Cue::Cross);
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25);
     EXPECT_EQ(w->get<tk::Label>("lblFrameRate").caption(), u"25/25");
     EXPECT_EQ(w->get<tk::Label>("lblFrameRate").color(), tk::colors::window);
+    EXPECT_EQ(w->get<tk::Label>("lblFrameRate").cue(), tk::Cue::None);
     // A nominal rate of 0 carries no rate: the label stays.
     scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 3, 0);
     EXPECT_EQ(w->get<tk::Label>("lblFrameRate").caption(), u"25/25");

@@ -30,6 +30,10 @@ TEST_F(Diagnostics, SeverityColoursTheList) {
     w->refreshDiagnostics();
     EXPECT_EQ(lines(), (std::vector<std::u16string>{acq(44), acq(31)}));
     EXPECT_EQ(w->get<tk::ListBox>("lstDiag").color(), tk::colors::red);
+    // Each line's severity also as a symbol: sliding is severe, too narrow a warning.
+    const auto& shown = w->get<tk::ListBox>("lstDiag").lines();
+    EXPECT_EQ(shown.at(0).cue, tk::Cue::Cross);
+    EXPECT_EQ(shown.at(1).cue, tk::Cue::Exclamation);
 
     // rebuilt from scratch: a condition that went away leaves the list
     w->request().diagnosticFlags = 0xC0000000u;

@@ -199,8 +199,8 @@ TEST_F(QtReadability, CuesMarkTheBandBesideItsColour) {
 TEST_F(QtReadability, TheDiagnosticsListStaysReadableInItsSeverityColours) {
     auto& lst = form->add<ListBox>("lstDiag", panel);
     lst.setBounds({10, 10, 400, 80});
-    lst.addLine(u"FINGER GOES OUT ON THE LEFT BORDER", 0x20);
-    lst.addLine(u"TOO FAST FINGER ROLL", 0x40000);
+    lst.addLine(u"FINGER GOES OUT ON THE LEFT BORDER", 0x20, Cue::Exclamation);
+    lst.addLine(u"TOO FAST FINGER ROLL", 0x40000, Cue::Cross);
     lst.setColor(colors::red);
     lst.setItemIndex(1);
     QImage img = shot();
@@ -215,6 +215,13 @@ TEST_F(QtReadability, TheDiagnosticsListStaysReadableInItsSeverityColours) {
     EXPECT_GE(count(img, second, light), 40);
     const auto navy = [](QColor c) { return c.red() < 30 && c.green() < 30 && c.blue() > 100 && c.blue() < 160; };
     EXPECT_GE(count(img, second, navy), second.width() * second.height() / 2);
+    // The severity symbols stand before the texts, each in its own shape.
+    const QImage bang = list->item(0)->icon().pixmap(QSize(12, 12)).toImage();
+    const QImage cross = list->item(1)->icon().pixmap(QSize(12, 12)).toImage();
+    ASSERT_FALSE(bang.isNull());
+    ASSERT_FALSE(cross.isNull());
+    EXPECT_GE(count(bang, bang.rect(), dark), 6);
+    EXPECT_NE(bang, cross);
     // On a dark colour the text turns white.
     lst.setColor(colors::maroon);
     lst.setItemIndex(-1);

@@ -880,6 +880,7 @@ void View::applyText() {
         const QSignalBlocker block(w);
         w->clear();
         for (const auto& l : static_cast<ListBox&>(element_).lines()) w->addItem(toQString(l.text));
+        applyListCues();
         break;
     }
     case Kind::ComboBox: {
@@ -940,6 +941,7 @@ void View::applyState() {
             w->setStyleSheet(QString("QListWidget { background-color: %1; color: %2; }"
                                      " QListWidget::item:selected { background-color: #000080; color: white; }")
                                  .arg(back.name(), inkOn(back).name()));
+            applyListCues();
         }
         break;
     }
@@ -951,6 +953,38 @@ void View::applyState() {
     }
     default: break;
     }
+}
+
+void View::applyListCues() {
+    auto* w = static_cast<QListWidget*>(widget_);
+    const auto& lines = static_cast<ListBox&>(element_).lines();
+    const QColor back = toQColor(element_.color());
+    const int side = 12;
+    // Drawn for the list's colour and for the selected line, at 1x and 2x.
+    const auto pixmap = [&](Cue cue, const QColor& under, qreal dpr) {
+        QPixmap pm(int(side * dpr), int(side * dpr));
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        drawCue(p, QRectF(0, 0, side, side), cue, under);
+        return pm;
+    };
+    bool any = false;
+    for (int i = 0; i < w->count() && i < int(lines.size()); ++i) {
+        const Cue cue = lines[std::size_t(i)].cue;
+        if (cue == Cue::None) {
+            w->item(i)->setIcon(QIcon());
+            continue;
+        }
+        any = true;
+        QIcon icon;
+        for (qreal dpr : {1.0, 2.0}) {
+            icon.addPixmap(pixmap(cue, back, dpr), QIcon::Normal);
+            icon.addPixmap(pixmap(cue, QColor(0, 0, 128), dpr), QIcon::Selected);
+        }
+        w->item(i)->setIcon(icon);
+    }
+    if (any) w->setIconSize(QSize(side, side));
 }
 
 void View::applyHandles() {

@@ -58,6 +58,7 @@ private:
     void applyText();
     void applyState();
     void applyHandles();
+    void applyListCues();
     void restack();
     std::optional<QRgb> listColour_;  // the colour the list's style sheet gives
     Backend& backend_;
