@@ -174,7 +174,8 @@ void acquirePerson(int personSeed, const Options& o, Person& person) {
             segmentSlap(slap, objectCodes[s], person);
             continue;
         }
-        const auto places = qorv::fp::slapLayout(order, pose, kSlapWidth, kSlapHeight, 500);
+        const auto places = qorv::fp::slapLayout(order, pose, kSlapWidth, kSlapHeight, 500,
+                                                      static_cast<uint64_t>(personSeed));
         for (size_t i = 0; i < order.size(); ++i)
             person.fingers[order[i] - 1].segment =
                 extract(cutSegment(slap, places[i]), kSegmentWidth, kSegmentHeight);

@@ -128,7 +128,7 @@ struct ClassCase {
 
 TEST(NfiqClass, MapsScoreLimitsToClasses) {
     const ClassCase cases[] = {
-        {1.0, 1},
+        {10.0, 1},
         {params::classLimits[0], 1},
         {std::nextafter(params::classLimits[0], 0.0), 2},
         {params::classLimits[1], 2},
@@ -148,13 +148,21 @@ public:
     std::map<std::string, BlockMap> maps;
 };
 
+// A print-sized area of ideal ridges: every block clear, the whole area usable.
 TEST(RateImage, IdealRidgesRateBestAndReportEveryStage) {
-    const int w = 320, h = 320;
+    const int w = 400, h = 400;
     const auto px = test::stripes(w, h, 9.0, 0.7);
     Recorder sink;
     const QualityResult q = rateImage({px.data(), w, h}, &sink);
     EXPECT_EQ(q.nfiq, 1);
-    EXPECT_GT(q.score, 0.8);
+    EXPECT_GE(q.score, params::classLimits[0]);
+    EXPECT_GT(q.features.highShare, 0.95);
+    EXPECT_GT(q.features.usableArea, 0.8 * q.foregroundBlocks);
+    // The same ridges on a quarter of the area predict a weaker match.
+    const auto small = test::stripes(200, 200, 9.0, 0.7);
+    const QualityResult s = rateImage({small.data(), 200, 200});
+    EXPECT_LT(s.score, q.score);
+    EXPECT_GT(s.nfiq, q.nfiq);
     for (const char* name : {"foreground", "orientation", "certainty", "clarity", "contrast",
                              "period", "darkShare", "consistency", "blockQuality"}) {
         ASSERT_TRUE(sink.maps.count(name)) << name;

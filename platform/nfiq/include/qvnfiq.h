@@ -1,9 +1,13 @@
 /* qvnfiq: fingerprint image quality on the NFIQ scale, 1 (best) .. 5 (worst).
  *
- * The measure finds the fingerprint area of a 500 ppi 8-bit grey image, rates
- * the ridge flow block by block (orientation certainty, ridge-valley contrast,
- * ridge frequency consistency) and maps the result to five classes. A blank or
- * unusable image rates 5.
+ * A class predicts how well the print will match. The measure finds the
+ * fingerprint area of a 500 ppi 8-bit grey image, rates the clarity of the
+ * ridge flow block by block (orientation certainty, share of the grey
+ * variation the ridge profile explains, ridge contrast, a believable and
+ * consistent ridge period), and predicts from the usable area and the share of
+ * high-quality blocks the genuine score a matcher would give the print. The
+ * classes are bands of that prediction; thick or thin ridges that stay clear
+ * are not punished. A blank or unusable image rates 5.
  *
  * The library keeps no state: every call works only on its arguments and may be
  * made from any thread at the same time as others. Results are deterministic. */

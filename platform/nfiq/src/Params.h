@@ -21,7 +21,7 @@ inline constexpr double minGradientEnergy = 1e-6;
 // Ridge profile across the ridges, in a window centred on the block.
 inline constexpr int profileLength = 32;   // pixels across the ridges
 inline constexpr int profileWidth = 16;    // pixels along the ridges
-inline constexpr double fullContrast = 40.0; // profile standard deviation that counts as full contrast
+inline constexpr double fullContrast = 30.0; // profile standard deviation that counts as full contrast
 
 // Ridge period limits and the allowed deviation from the neighbourhood's median.
 inline constexpr double minPeriod = 4.0;
@@ -30,23 +30,31 @@ inline constexpr int minZeroCrossings = 3;
 inline constexpr double periodTolerance = 0.25;  // relative
 inline constexpr double inconsistentPeriodWeight = 0.5;
 
-// Ridges' share of the ridge-valley cycle: full marks inside dryShareFull..
-// wetShareFull, none at dryShareZero or wetShareZero and beyond.
-inline constexpr double dryShareZero = 0.15;
-inline constexpr double dryShareFull = 0.4;
-inline constexpr double wetShareFull = 0.5;
-inline constexpr double wetShareZero = 0.7;
-
 // Block quality = certainty^certaintyExponent x clarity x contrast term x period
-// term x balance term.
+// term; a block without a believable period weighs noPeriodWeight. A pale dry
+// print keeps most of its contrast term: only ridges too faint to trace lose it.
 inline constexpr double certaintyExponent = 1.0;
+inline constexpr double noPeriodWeight = 0.3;
+// Blocks at or above this quality count as high-quality blocks.
+inline constexpr double highBlockQuality = 0.5;
 
-// Image score = mean block quality x area term; the print needs a minimum area
-// to be fully usable.
-inline constexpr int fullAreaBlocks = 120;  // 120 blocks of 16 x 16 = a small flat finger
-inline constexpr int minAreaBlocks = 12;    // fewer foreground blocks: unusable
+// Fewer foreground blocks than this, or less usable area (the sum of block
+// qualities, about 26 mm^2), cannot hold enough minutiae to match.
+inline constexpr int minAreaBlocks = 12;
+inline constexpr double minUsableBlocks = 40.0;
 
-// Score limits of the classes 1..4 (higher score is better); below the last, 5.
-inline constexpr double classLimits[4] = {0.52, 0.40, 0.29, 0.17};
+// Predicted match utility = w0 + w1 ln(1 + usable area) + w2 mean quality + w3
+// high-quality share: the genuine score our matcher is expected to give the
+// print against a rolled print of its finger, as ln(1 + score). The weights
+// come from bench/subjects' calibration run (subjects_measure --calibrate)
+// over the synthetic subjects under the population of conditions: 50 people,
+// every finger as a slap segment and two rolled prints, each print labelled
+// with the mean of its two genuine scores. No feature may lower the utility;
+// the mean quality adds nothing once area and the high-quality share are known.
+inline constexpr double utilityWeights[4] = {2.5589, 0.2852, 0.0000, 0.2604};
+// Class limits 1..4 (below the last, 5): where the predicted score reaches 4,
+// 3, 2 and 1 times the line at which our matcher tells a finger from another
+// (24): class 5 is a print expected not to be told from an impostor.
+inline constexpr double classLimits[4] = {4.5747, 4.2905, 3.8918, 3.2189};
 
 }  // namespace qvnfiq::params

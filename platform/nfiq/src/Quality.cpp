@@ -14,45 +14,46 @@ namespace qvnfiq {
 
 namespace {
 
-// 1 while ridges take a normal share of the cycle, falling linearly to 0 as the
-// share leaves the normal range towards wet or dry.
-double balanceTerm(double darkShare) {
-    if (darkShare > params::wetShareFull)
-        return std::clamp((params::wetShareZero - darkShare) / (params::wetShareZero - params::wetShareFull), 0.0, 1.0);
-    if (darkShare < params::dryShareFull)
-        return std::clamp((darkShare - params::dryShareZero) / (params::dryShareFull - params::dryShareZero), 0.0, 1.0);
-    return 1.0;
-}
-
+// Clarity of the ridge flow, whatever the ridges' width: dry or wet ridges that
+// stay clear keep their quality; faint or confused ones lose it.
 BlockMap blockQuality(const BlockMap& foreground, const OrientationField& orientation,
                       const RidgeProfiles& ridges, const BlockMap& consistency) {
     BlockMap q(foreground.cols, foreground.rows);
     for (size_t i = 0; i < q.values.size(); ++i) {
         if (foreground.values[i] == 0.f) continue;
         const double certainty = std::pow(orientation.certainty.values[i], params::certaintyExponent);
-        const double period = consistency.values[i] != 0.f ? 1.0 : params::inconsistentPeriodWeight;
-        const double balance = balanceTerm(ridges.darkShare.values[i]);
-        q.values[i] = static_cast<float>(certainty * ridges.clarity.values[i] *
-                                         ridges.contrast.values[i] * period * balance);
+        const double period = ridges.period.values[i] <= 0.f        ? params::noPeriodWeight
+                              : consistency.values[i] != 0.f ? 1.0
+                                                             : params::inconsistentPeriodWeight;
+        const double contrast = ridges.contrast.values[i];
+        q.values[i] = static_cast<float>(certainty * ridges.clarity.values[i] * contrast * period);
     }
     return q;
 }
 
-double imageScore(const BlockMap& foreground, const BlockMap& quality, int* foregroundBlocks) {
-    double sum = 0;
-    int n = 0;
+QualityFeatures featuresOf(const BlockMap& foreground, const BlockMap& quality, int* foregroundBlocks) {
+    QualityFeatures f;
+    int n = 0, high = 0;
     for (size_t i = 0; i < quality.values.size(); ++i)
         if (foreground.values[i] != 0.f) {
-            sum += quality.values[i];
+            f.usableArea += quality.values[i];
+            high += quality.values[i] >= params::highBlockQuality;
             ++n;
         }
     *foregroundBlocks = n;
-    if (n < params::minAreaBlocks) return 0.0;
-    const double area = std::min(1.0, static_cast<double>(n) / params::fullAreaBlocks);
-    return sum / n * area;
+    if (n > 0) {
+        f.meanQuality = f.usableArea / n;
+        f.highShare = static_cast<double>(high) / n;
+    }
+    return f;
 }
 
 }  // namespace
+
+double utilityOf(const QualityFeatures& f) {
+    return params::utilityWeights[0] + params::utilityWeights[1] * std::log1p(f.usableArea) +
+           params::utilityWeights[2] * f.meanQuality + params::utilityWeights[3] * f.highShare;
+}
 
 int nfiqClass(double score) {
     for (int i = 0; i < 4; ++i)
@@ -81,7 +82,12 @@ QualityResult rateImage(const GreyImage& image, DebugSink* sink) {
     const BlockMap quality = blockQuality(foreground, orientation, ridges, consistency);
     report(sink, "blockQuality", quality);
 
-    result.score = imageScore(foreground, quality, &result.foregroundBlocks);
+    result.features = featuresOf(foreground, quality, &result.foregroundBlocks);
+    // Too little print, or too little of it clear, to hold a usable set of
+    // minutiae: it will not match.
+    if (result.foregroundBlocks < params::minAreaBlocks || result.features.usableArea < params::minUsableBlocks)
+        return result;
+    result.score = utilityOf(result.features);
     result.nfiq = nfiqClass(result.score);
     return result;
 }
