@@ -152,6 +152,21 @@ TEST(GetMinutiae, ResamplesOtherResolutionsAndReportsInTheImagesPixels) {
                 break;
             }
     EXPECT_GE(matched, a->count * 8 / 10) << matched << " of " << a->count;
+
+    // At 250 ppi two rows of the working resolution fall into one row of the
+    // image; the set still comes in row, then column order.
+    std::vector<uint8_t> coarse(img.pixels.size() / 4);
+    const int cw = img.width / 2, ch = img.height / 2;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+            coarse[static_cast<size_t>(y) * cw + x] = static_cast<uint8_t>(
+                (img.at(2 * x, 2 * y) + img.at(2 * x + 1, 2 * y) + img.at(2 * x, 2 * y + 1) + img.at(2 * x + 1, 2 * y + 1)) / 4);
+    const Set c = extract(coarse, cw, ch, 9.84);
+    ASSERT_GT(c->count, 10);
+    for (int j = 1; j < c->count; ++j) {
+        const qvm_minutia &p = c->list[j - 1], &q = c->list[j];
+        EXPECT_TRUE(p.y < q.y || (p.y == q.y && p.x <= q.x)) << "entry " << j << " out of order";
+    }
 }
 
 bool sameSet(const qvm_minutiae& a, const qvm_minutiae& b) {

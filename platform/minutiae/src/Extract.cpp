@@ -77,6 +77,10 @@ std::vector<Minutia> extractAt(const GreyView& image, double ppmm, DebugSink* si
         m.x = std::clamp(static_cast<int>(std::lround((m.x + 0.5) / scale - 0.5)), 0, image.width - 1);
         m.y = std::clamp(static_cast<int>(std::lround((m.y + 0.5) / scale - 0.5)), 0, image.height - 1);
     }
+    // Rows of the working image can merge into one of the image's own: the set
+    // is in row, then column order of the image.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Minutia& a, const Minutia& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     return found;
 }
 
