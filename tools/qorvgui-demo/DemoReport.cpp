@@ -134,7 +134,7 @@ section { background: #fff; border: 1px solid #ccc; border-radius: 6px; padding:
 .facts dd { margin: 0 0 2px 130px; }
 .result-0 { color: #0a6b16; } .result-1 { color: #b00000; } .result-2, .result-3 { color: #8a5a00; }
 figure { display: inline-block; vertical-align: top; margin: 0 14px 10px 0; }
-figure img { display: block; max-width: 440px; max-height: 420px; border: 1px solid #999; }
+figure img { display: block; max-width: 520px; max-height: 500px; border: 1px solid #999; }
 figcaption { font-size: 13px; color: #444; margin-top: 3px; }
 .accepted { position: relative; display: inline-block; }
 .accepted img { max-height: 420px; }
