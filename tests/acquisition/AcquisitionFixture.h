@@ -1,22 +1,11 @@
 #pragma once
-// An open session on the headless platform with the scripted fakes. Requests
-// run either through the blocking acquisition call with the scanner's events
-// and the operator's actions scheduled at virtual times, or step by step on the
-// window.
-#include <gtest/gtest.h>
-
+// The window's workflow tests: requests run either through the blocking
+// acquisition call with the scanner's events and the operator's actions
+// scheduled at virtual times, or step by step on the window.
 #include <functional>
 #include <string>
 
-#include "windows/Acquisitionform.h"
-#include "platform/toolkit/Headless.h"
-#include "qorvgui.h"
-#include "session/DataModuleMain.h"
-#include "tests/fakes/FakeBeeper.h"
-#include "tests/fakes/FakeQuality.h"
-#include "tests/fakes/FakeScanner.h"
-#include "tests/fakes/FakeSegmenter.h"
-#include "texts/Translation.h"
+#include "tests/support/WindowSession.h"
 
 namespace qorv::testing {
 
@@ -24,13 +13,10 @@ inline constexpr int kFlatW = 160, kFlatH = 150;
 inline constexpr int kRollW = 180, kRollH = 170;
 inline constexpr int kSlapW = 400, kSlapH = 300;
 
-class AcquisitionTest : public ::testing::Test {
+class AcquisitionTest : public WindowSessionTest {
 protected:
     void SetUp() override {
-        tk::setPlatform(&platform);
-        platform.adoptCurrentThreadAsUi();
-        TDataModuleMain::resetForTesting();
-        dm().setPortsForTesting({&scanner, &segmenter, &quality, &beeper});
+        WindowSessionTest::SetUp();
         scanner.setAreaSizes(2, kFlatW, kFlatH, kFlatW / 2, kFlatH / 2);
         scanner.setAreaSizes(1, kRollW, kRollH, kRollW / 2, kRollH / 2);
         scanner.setAreaSizes(4, kSlapW, kSlapH, kSlapW / 2, kSlapH / 2);
@@ -38,32 +24,6 @@ protected:
         scanner.setAreaSizes(16, kSlapW, kSlapH, kSlapW / 2, kSlapH / 2);
         scanner.setAreaSizes(32, 300, 300, 150, 150);
         scanner.setAreaSizes(128, 300, 300, 150, 150);
-    }
-    void TearDown() override {
-        TDataModuleMain::resetForTesting();
-        tk::setPlatform(nullptr);
-    }
-
-    static TDataModuleMain& dm() { return dataModule(); }
-    static TSessionSettings& settings() { return dataModule().settings; }
-    static std::u16string acq(int n) { return texts::acq(n); }
-
-    // Single mode unless sequenceMode is set.
-    void openSession(int sessionOptions = 0, int sequenceMode = 0, uint32_t equipment = 0) {
-        scanner.equipment = equipment;
-        ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, sequenceMode, u"Person 7", sessionOptions), 0)
-            << QORVGUI_GetLastError();
-        w = dm().acquisitionWindow.get();
-        ASSERT_NE(w, nullptr);
-    }
-
-    // The request as the acquisition call sets it up, then the preparation.
-    void prepare(int objectId, uint32_t options = 0) {
-        w->request().acquisitionOptions = options;
-        w->request().acquisitionResult = -1;
-        w->setEnabled(true);
-        if (!w->visible()) w->show();
-        w->prepareObject(objectId);
     }
 
     // Runs the blocking call with what the test scheduled; returns its result.
@@ -88,21 +48,7 @@ protected:
         scanner.onStop = [=, this] { scanner.deliverAcquisitionEnded(0x1, width, height, 150); };
     }
 
-    // The message loop as the acquisition call's wait runs it, until pred holds.
-    void loopUntil(const std::function<bool()>& pred, uint64_t maxMs = 5000) { platform.runUntil(pred, maxMs); }
-    void loopUntilDecided() {
-        loopUntil([this] { return w->request().decided(); });
-    }
-
-    std::u16string message() const { return w->get<tk::Label>("lblMessage").caption(); }
     int count(const std::string& op) const { return scanner.count(op); }
-
-    tk::HeadlessPlatform platform;
-    fakes::FakeScanner scanner;
-    fakes::FakeSegmenter segmenter;
-    fakes::FakeQuality quality;
-    fakes::FakeBeeper beeper;
-    TfrmAcquisition* w = nullptr;
 };
 
 }  // namespace qorv::testing

@@ -7,7 +7,7 @@ namespace {
 using Composite = AcquisitionTest;
 
 TEST_F(Composite, AreaBandContrastAndOverlay) {
-    openSession(0, 0, 0x8);
+    openSession({.equipment = 0x8});
     prepare(11);
     scanner.compositeArea = 9;
     scanner.compositeContrast = 170;

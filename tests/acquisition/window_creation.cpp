@@ -31,7 +31,7 @@ TEST_F(Creation, OptionalEquipmentFromTheScanner) {
                           {0xF, true, true, true, true},
                           {0x8, false, false, false, true}};
     for (const Case& c : cases) {
-        openSession(0, 0, c.bits);
+        openSession({.equipment = c.bits});
         EXPECT_EQ(w->request().hasPedal, c.pedal) << c.bits;
         EXPECT_EQ(w->request().hasScannerSound, c.sound) << c.bits;
         EXPECT_EQ(w->request().hasFingerLeds, c.leds) << c.bits;
@@ -60,7 +60,7 @@ TEST_F(Creation, AdvancedViewButtonAndItsTwoHeights) {
     ASSERT_TRUE(w->get<tk::ImageButton>("cmdAdvancedView").click());
     EXPECT_EQ(w->get<tk::GroupBox>("grpScanningInfo").height(), 170);
     ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
-    openSession(soHideAdvancedView);
+    openSession({.sessionOptions = soHideAdvancedView});
     EXPECT_FALSE(w->get<tk::ImageButton>("cmdAdvancedView").visible());
 }
 
@@ -149,7 +149,7 @@ TEST_F(Creation, StopSequenceHintFollowsTheModeAtEveryShow) {
     w->show();
     EXPECT_EQ(w->get<tk::ImageButton>("cmdStopSeq").hint(), acq(54));
     ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
-    openSession(0, 1);
+    openSession({.sequenceMode = 1});
     w->show();
     EXPECT_EQ(w->get<tk::ImageButton>("cmdStopSeq").hint(), acq(68));
 }
@@ -169,7 +169,7 @@ TEST_F(Creation, ShowLaysTheImageAreaOutOnceTheWindowIsOnScreen) {
 }
 
 TEST_F(Creation, TheCloseBoxNeverClosesDuringASession) {
-    openSession(0, 1);
+    openSession({.sequenceMode = 1});
     w->show();
     platform.answerBox(tk::MsgKind::Confirmation, tk::MsgButton::No);
     EXPECT_FALSE(w->close());

@@ -273,7 +273,7 @@ TEST_F(Events, PalmCompletenessBarFollowsTheFramesWithItsThresholds) {
 }
 
 TEST_F(Events, TheEndOfTheAcquisitionHandsOverToTheOperatorsControls) {
-    openSession(0, 0, 0x1 | 0x8);  // pedal and LCD panel
+    openSession({.equipment = 0x1 | 0x8});  // pedal and LCD panel
     scanner.pedalStates = {0};
     prepare(1, aoSound);
     scanner.deliverPreviewStarted();
@@ -293,7 +293,7 @@ TEST_F(Events, TheEndOfTheAcquisitionHandsOverToTheOperatorsControls) {
 }
 
 TEST_F(Events, ImageParameterDiagnosticStopsTheMeasuring) {
-    openSession(0, 0, 0x2);
+    openSession({.equipment = 0x2});
     prepare(1, aoSound);
     scanner.deliverPreviewStarted();
     scanner.clearCalls();
@@ -349,7 +349,7 @@ TEST_F(Events, AutomaticCaptureBlocking) {
         {"rolled fingers never", 11, aoScanOption1 | aoBlockAutoCapture, 0x2, 0x8, 0, 0},
     };
     for (const Case& c : cases) {
-        openSession(0, 0, 0x4);
+        openSession({.equipment = 0x4});
         dm().deviceFeatures = c.features;
         settings().blockAutoCaptureMask = 0x1E9;
         prepare(c.objectId, c.options);

@@ -96,7 +96,7 @@ TEST_F(Workflow, EscapeBreaksTheSequenceOrSkipsInSingleMode) {
     };
     const Case cases[] = {{"sequence", 1, acq(17), 3}, {"single", 0, acq(16), 2}};
     for (const Case& c : cases) {
-        openSession(0, c.sequenceMode);
+        openSession({.sequenceMode = c.sequenceMode});
         platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
         prepare(1);
         EXPECT_TRUE(w->keyDown(tk::keys::Escape));
@@ -108,7 +108,7 @@ TEST_F(Workflow, EscapeBreaksTheSequenceOrSkipsInSingleMode) {
 }
 
 TEST_F(Workflow, SequenceModeLeavesTheWindowVisibleAndDisabled) {
-    openSession(0, 1);
+    openSession({.sequenceMode = 1});
     at(10, [this] {
         platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
         w->get<tk::ImageButton>("cmdStopSeq").click();
@@ -261,7 +261,7 @@ TEST_F(Workflow, AcquireFromAHandlerDuringTheAcquisitionIsBusy) {
 }
 
 TEST_F(Workflow, AcceptOfASlapWithAnUnexplainedMissingFingerWarns) {
-    openSession(soUnavailability);
+    openSession({.sessionOptions = soUnavailability});
     prepare(23, aoSegmentation);
     scanner.deliverPreviewStarted();
     scanner.deliverAcquisitionEnded(0x1, kSlapW, kSlapH);
@@ -278,7 +278,7 @@ TEST_F(Workflow, AcceptOfASlapWithAnUnexplainedMissingFingerWarns) {
 }
 
 TEST_F(Workflow, AcceptUnderSequenceCheckMarksTheSlap) {
-    openSession(soSequenceCheck);
+    openSession({.sessionOptions = soSequenceCheck});
     prepare(25, aoSegmentation);
     for (auto& s : w->request().segments) s.reason = 2;
     w->cmdNextClick();
@@ -288,7 +288,7 @@ TEST_F(Workflow, AcceptUnderSequenceCheckMarksTheSlap) {
 }
 
 TEST_F(Workflow, ReviewedAcceptLightsTheFingersAndWaits) {
-    openSession(0, 0, 0x4 | 0x8);
+    openSession({.equipment = 0x4 | 0x8});
     prepare(3);
     w->request().reviewRequired = true;
     scanner.clearCalls();
@@ -328,7 +328,7 @@ TEST_F(Workflow, MessageLineKinds) {
 }
 
 TEST_F(Workflow, EndOfRequestClearsPresetsLightsAndTimer) {
-    openSession(0, 0, 0x4);
+    openSession({.equipment = 0x4});
     for (auto& s : w->request().segments) s.presetReason = 1;
     prepare(22, aoSegmentation);
     EXPECT_EQ(w->request().segments[0].reason, 1);  // the preset applies to this request
@@ -344,7 +344,7 @@ TEST_F(Workflow, EndOfRequestClearsPresetsLightsAndTimer) {
 }
 
 TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
-    openSession(0, 0, 0x1);
+    openSession({.equipment = 0x1});
     scanner.pedalStates = {1, 1, 1, 1, 1, 1, 0};
     const uint64_t before = platform.tickMs();
     prepare(1);
@@ -356,7 +356,7 @@ TEST_F(Workflow, TheStartWaitsForThePedalRelease) {
 }
 
 TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
-    openSession(0, 0, 0x1);
+    openSession({.equipment = 0x1});
     scanner.pedalStates = {1, 1, 1, 1, 1, 1, 0};
     platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
     at(20, [this] { w->cmdSkipClick(); });
@@ -369,7 +369,7 @@ TEST_F(Workflow, ASkipWhileThePedalIsHeldStartsNoScanner) {
 }
 
 TEST_F(Workflow, AFailedPedalReadEndsTheWaitWithoutAStart) {
-    openSession(0, 0, 0x1);
+    openSession({.equipment = 0x1});
     scanner.pedalStates = {1};
     scanner.failAfter("QORVAPI_CheckPedalState", 3, scanner::kUsbDriverError);
     prepare(1);

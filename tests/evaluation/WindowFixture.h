@@ -1,19 +1,9 @@
 #pragma once
-// An open session on the headless platform with the scripted fakes, and the
-// acquisition window driven through one request: prepared for an object, then
-// fed the scanner's events as a device would deliver them.
-#include <gtest/gtest.h>
-
+// The window's evaluation tests: one request prepared for an object, then fed
+// the scanner's events as a device would deliver them.
 #include <string>
 
-#include "windows/Acquisitionform.h"
-#include "platform/toolkit/Headless.h"
-#include "qorvgui.h"
-#include "session/DataModuleMain.h"
-#include "tests/fakes/FakeBeeper.h"
-#include "tests/fakes/FakeQuality.h"
-#include "tests/fakes/FakeScanner.h"
-#include "texts/Translation.h"
+#include "tests/support/WindowSession.h"
 
 namespace qorv::testing {
 
@@ -24,13 +14,10 @@ inline constexpr int kSlapWidth = 400, kSlapHeight = 300;
 inline constexpr int kTwoSize = 260;
 inline constexpr int kPalmSize = 300;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowSessionTest {
 public:
     void SetUp() override {
-        tk::setPlatform(&platform);
-        platform.adoptCurrentThreadAsUi();
-        TDataModuleMain::resetForTesting();
-        dm().setPortsForTesting({&scanner, nullptr, &quality, &beeper});
+        WindowSessionTest::SetUp();
         scanner.setAreaSizes(2, kFlatSize, kFlatSize, kFlatSize / 2, kFlatSize / 2);
         scanner.setAreaSizes(1, kRollSize, kRollSize, kRollSize / 2, kRollSize / 2);
         scanner.setAreaSizes(4, kSlapWidth, kSlapHeight, kSlapWidth / 2, kSlapHeight / 2);
@@ -39,30 +26,10 @@ public:
         for (int area : {32, 64, 128}) scanner.setAreaSizes(area, kPalmSize, kPalmSize, kPalmSize / 2, kPalmSize / 2);
         quality.setDefault({0, 1});
     }
-    void TearDown() override {
-        TDataModuleMain::resetForTesting();
-        tk::setPlatform(nullptr);
-    }
 
-    static TDataModuleMain& dm() { return dataModule(); }
-    static TSessionSettings& settings() { return dataModule().settings; }
-
-    // Opens a single-mode session on a scanner with the given equipment bits.
-    void openSession(uint32_t equipment = 0, int sessionOptions = 0) {
-        scanner.equipment = equipment;
-        ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, 0, u"Person", sessionOptions), 0)
-            << QORVGUI_GetLastError();
-        w = dm().acquisitionWindow.get();
-        ASSERT_NE(w, nullptr);
-    }
-
-    // The request as the acquisition call sets it up, up to the scanner start.
+    // The evaluation tests start from a preparation that succeeded.
     void prepare(int objectId, uint32_t options) {
-        w->request().acquisitionOptions = options;
-        w->request().acquisitionResult = -1;
-        w->setEnabled(true);
-        w->show();
-        w->prepareObject(objectId);
+        WindowSessionTest::prepare(objectId, options);
         ASSERT_EQ(w->request().acquisitionResult, -1) << QORVGUI_GetLastError();
     }
 
@@ -105,8 +72,6 @@ public:
     void capture() { capture(Capture{}); }
     static constexpr uint64_t kAutoAcceptWaitMs = 2000;
 
-    std::u16string message() const { return w->get<tk::Label>("lblMessage").caption(); }
-    static std::u16string acq(int n) { return texts::acq(n); }
 
     // LCD screens shown, in order, as (screen, detail).
     std::vector<std::pair<int64_t, int64_t>> screens() const {
@@ -115,11 +80,6 @@ public:
         return out;
     }
 
-    tk::HeadlessPlatform platform;
-    fakes::FakeScanner scanner;
-    fakes::FakeQuality quality;
-    fakes::FakeBeeper beeper;
-    TfrmAcquisition* w = nullptr;
 };
 
 }  // namespace qorv::testing

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(Controls, EquipmentFlagsComeFromTheScanner) {
-    openSession(equipPedal | equipLcdPanel);
+    openSession({.equipment = equipPedal | equipLcdPanel});
     EXPECT_TRUE(w->request().hasPedal);
     EXPECT_FALSE(w->request().hasScannerSound);
     EXPECT_FALSE(w->request().hasFingerLeds);
@@ -35,7 +35,7 @@ TEST_F(Controls, EquipmentFlagsComeFromTheScanner) {
 }
 
 TEST_F(Controls, PressAndReleaseAcceptsWhenAcceptIsEnabled) {
-    openSession(equipPedal);
+    openSession({.equipment = equipPedal});
     evaluating(true);
     const uint64_t t = platform.tickMs();
     pedalAt(t + 200, 1);
@@ -46,7 +46,7 @@ TEST_F(Controls, PressAndReleaseAcceptsWhenAcceptIsEnabled) {
 }
 
 TEST_F(Controls, TapShorterThanAPollDoesNothing) {
-    openSession(equipPedal);
+    openSession({.equipment = equipPedal});
     evaluating(true);
     const uint64_t t = platform.tickMs();
     // seen pressed by one poll only
@@ -58,7 +58,7 @@ TEST_F(Controls, TapShorterThanAPollDoesNothing) {
 }
 
 TEST_F(Controls, ReleaseWhileAcceptIsDisabledOnlyRestartsTheTiming) {
-    openSession(equipPedal);
+    openSession({.equipment = equipPedal});
     evaluating(false);
     const uint64_t t = platform.tickMs();
     pedalAt(t + 100, 1);
@@ -76,7 +76,7 @@ TEST_F(Controls, ReleaseWhileAcceptIsDisabledOnlyRestartsTheTiming) {
 }
 
 TEST_F(Controls, TwoSecondHoldRepeatsAndTheNextStartWaitsForTheRelease) {
-    openSession(equipPedal);
+    openSession({.equipment = equipPedal});
     evaluating(true);
     const uint64_t t = platform.tickMs();
     pedalAt(t + 100, 1);
@@ -102,7 +102,7 @@ TEST_F(Controls, TwoSecondHoldRepeatsAndTheNextStartWaitsForTheRelease) {
 }
 
 TEST_F(Controls, PedalHeldAtAStartComplainsOnEveryPollUntilReleased) {
-    openSession(equipPedal | equipLcdPanel);
+    openSession({.equipment = equipPedal | equipLcdPanel});
     scanner.pedalStates = {1};
     const uint64_t t = platform.tickMs();
     pedalAt(t + 3000, 0);
@@ -124,7 +124,7 @@ TEST_F(Controls, PedalHeldAtAStartComplainsOnEveryPollUntilReleased) {
 }
 
 TEST_F(Controls, PanelAcceptWorksWithAcceptDisabled) {
-    openSession(equipLcdPanel);
+    openSession({.equipment = equipLcdPanel});
     evaluating(false);
     scanner.pressedButtons = {0, 0, 24};
     waitLoop(200);
@@ -134,7 +134,7 @@ TEST_F(Controls, PanelAcceptWorksWithAcceptDisabled) {
 }
 
 TEST_F(Controls, PanelRepeatStartsAgain) {
-    openSession(equipLcdPanel);
+    openSession({.equipment = equipLcdPanel});
     evaluating(true);
     scanner.pressedButtons = {7, 32};
     waitLoop(200);
@@ -152,7 +152,7 @@ struct ReadFailure {
 class ControlsReadFailure : public Controls, public ::testing::WithParamInterface<ReadFailure> {};
 
 TEST_P(ControlsReadFailure, EndsTheRequestWithTheOperationName) {
-    openSession(GetParam().equipment);
+    openSession({.equipment = GetParam().equipment});
     evaluating(true);
     scanner.failAlways(GetParam().op, 1);
     waitLoop(200);
@@ -174,7 +174,7 @@ class Sounds : public Controls, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Sounds, RepeatAndErrorMessageAlwaysUseTheBeeper) {
     const bool scannerSound = GetParam();
-    openSession(scannerSound ? equipScannerSound : 0);
+    openSession({.equipment = scannerSound ? equipScannerSound : 0});
     w->request().acquisitionOptions = aoSound;
     w->soundRepeat();
     w->showMessage(u"x", MessageKind::Error);
@@ -186,7 +186,7 @@ TEST_P(Sounds, RepeatAndErrorMessageAlwaysUseTheBeeper) {
 
 TEST_P(Sounds, StopSignalUsesTheScannerDeviceWhenThereIsOne) {
     const bool scannerSound = GetParam();
-    openSession(scannerSound ? equipScannerSound : 0);
+    openSession({.equipment = scannerSound ? equipScannerSound : 0});
     beeper.clear();
     w->request().acquisitionOptions = aoSound;
     w->soundStop();
@@ -224,7 +224,7 @@ class Listener : public Controls, public ::testing::WithParamInterface<ListenerC
 
 TEST_P(Listener, OnAfterEachAcquisitionOffAtTheStartAndTheEnd) {
     const auto& c = GetParam();
-    openSession(c.equipment);
+    openSession({.equipment = c.equipment});
     prepare(2, 0);
     EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled()) << "the start's pedal wait is over";
     capture();
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Equipment, Listener,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Controls, PanelPollingWithoutAPedalNeverReadsThePedal) {
-    openSession(equipLcdPanel);
+    openSession({.equipment = equipLcdPanel});
     evaluating(true);
     scanner.pressedButtons = {0};
     waitLoop(300);
@@ -293,7 +293,7 @@ TEST_F(Controls, NoLightOrPanelCallsWithoutTheEquipment) {
 }
 
 TEST_F(Controls, ObjectLightsAndAllOff) {
-    openSession(equipFingerLeds);
+    openSession({.equipment = equipFingerLeds});
     scanner.clearCalls();
     w->request().currentObjectId = 22;
     w->setObjectFingerLeds(false);
@@ -311,7 +311,7 @@ TEST_F(Controls, ObjectLightsAndAllOff) {
 }
 
 TEST_F(Controls, SegmentLightsFollowTheQualityBands) {
-    openSession(equipFingerLeds);
+    openSession({.equipment = equipFingerLeds});
     scanner.clearCalls();
     w->request().currentObjectId = 22;  // little, ring, middle, index of the left hand
     w->request().segments[0].quality = Band::Good;
@@ -327,7 +327,7 @@ TEST_F(Controls, SegmentLightsFollowTheQualityBands) {
 
 TEST_F(Controls, CaptureBlockIndicationFollowsEveryLiveFrame) {
     scanner.features = 0x2;
-    openSession(equipFingerLeds);
+    openSession({.equipment = equipFingerLeds});
     prepare(2, aoScanOption1 | aoBlockAutoCapture);
     scanner.clearCalls();
     scanner.deliverPreviewStarted();
@@ -341,7 +341,7 @@ TEST_F(Controls, CaptureBlockIndicationFollowsEveryLiveFrame) {
 }
 
 TEST_F(Controls, PanelStatusOfTwoFingerSlapIsCentred) {
-    openSession(equipLcdPanel);
+    openSession({.equipment = equipLcdPanel});
     scanner.clearCalls();
     w->request().currentObjectId = 21;
     settings().qualityAlgorithm = 1;

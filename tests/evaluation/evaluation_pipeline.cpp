@@ -86,7 +86,7 @@ class Pipeline : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        openSession(equipFingerLeds | equipLcdPanel);
+        openSession({.equipment = equipFingerLeds | equipLcdPanel});
         settings().qualityAlgorithm = 1;
         settings().qualityThreshold1[2] = 2;
         settings().qualityThreshold2[2] = 3;
@@ -412,7 +412,7 @@ class QualityBandLabel : public WindowTest, public ::testing::WithParamInterface
 
 TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
     const auto& c = GetParam();
-    openSession(equipLcdPanel);
+    openSession({.equipment = equipLcdPanel});
     settings().qualityThreshold1[5] = c.t1;
     settings().qualityThreshold2[5] = c.t2;
     w->request().reviewRequired = false;

@@ -17,7 +17,6 @@ class Segmentation : public WindowTest {
 public:
     void SetUp() override {
         WindowTest::SetUp();
-        dm().setPortsForTesting({&scanner, &segmenter, &quality, &beeper});
         openSession();
         settings().qualityAlgorithm = 2;
         for (int id = 0; id < kObjectSlots; ++id) {
@@ -37,8 +36,6 @@ public:
     }
 
     const SegmentState& slot(int i) const { return w->request().segments[static_cast<std::size_t>(i)]; }
-
-    FakeSegmenter segmenter;
 };
 
 TEST_F(Segmentation, RecordsGoToTheirFingersSlotWhateverTheirOrder) {

@@ -122,7 +122,7 @@ public:
     void SetUp() override {
         WindowTest::SetUp();
         dm().setPortsForTesting({&scanner, nullptr, &quality, &beeper, &detector, &matcher});
-        openSession(equipLcdPanel, soSequenceCheck);
+        openSession({.sessionOptions = soSequenceCheck, .equipment = equipLcdPanel});
     }
 
     // A reference of finger `number` the session owns, released into `releases`.
@@ -288,7 +288,7 @@ TEST_F(SequenceWindow, SessionStopAndStartReleaseEveryReference) {
 
     // A set left over from outside a session goes at the next start.
     keepReference(4, &reference);
-    openSession(equipLcdPanel, soSequenceCheck);
+    openSession({.sessionOptions = soSequenceCheck, .equipment = equipLcdPanel});
     EXPECT_EQ(releases, std::vector<void*>{&reference});
     EXPECT_EQ(dm().referenceMinutiae.count(), 0);
 }
