@@ -56,10 +56,9 @@ void extraction(benchmark::State& state, const qorv::fp::GreyImage& image) {
 void BM_ExtractRolled(benchmark::State& state) { extraction(state, rolledPrint(7, 2)); }
 void BM_ExtractSegment(benchmark::State& state) { extraction(state, flatSegment(7, 2)); }
 
-// A segment against rolled prints: the same finger, and another finger.
-void matching(benchmark::State& state, int referenceFinger) {
-    const Set probe = extract(flatSegment(7, 2));
-    const Set reference = extract(rolledPrint(7, referenceFinger));
+// A segment against rolled prints: the same finger, and another finger; and two
+// rolled prints of one finger, the larger sets.
+void matching(benchmark::State& state, const Set& probe, const Set& reference) {
     int score = 0;
     for (auto _ : state) benchmark::DoNotOptimize(score = boz_direct_call(200, probe.get(), reference.get()));
     state.counters["score"] = score;
@@ -68,12 +67,26 @@ void matching(benchmark::State& state, int referenceFinger) {
     state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_MatchGenuine(benchmark::State& state) { matching(state, 2); }
-void BM_MatchImpostor(benchmark::State& state) { matching(state, 3); }
+void BM_MatchGenuine(benchmark::State& state) {
+    matching(state, extract(flatSegment(7, 2)), extract(rolledPrint(7, 2)));
+}
+void BM_MatchImpostor(benchmark::State& state) {
+    matching(state, extract(flatSegment(7, 2)), extract(rolledPrint(7, 3)));
+}
+void BM_MatchRolledPair(benchmark::State& state) {
+    qorv::fp::ImpressionParams p;
+    p.noise = 0.2;
+    p.distortion = 0.4;
+    p.rotationDeg = -12;
+    p.seed = 99;
+    const Set other = extract(qorv::fp::rolledImpression(*qorv::fp::cachedMaster(9, 7, 500), p, {800, 750, 0, 0}));
+    matching(state, other, extract(rolledPrint(9, 7)));
+}
 
 BENCHMARK(BM_ExtractRolled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractSegment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchGenuine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchImpostor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchRolledPair)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
