@@ -20,6 +20,21 @@ namespace {
 // thread has run the call during a pump.
 class UiThread {
 public:
+    // The library's thread may still be on its way out of invoke() when the test
+    // has seen what it waited for: the stand-in must outlive every call in flight.
+    ~UiThread() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            cv_.wait(lock, [&] { return inFlight_ == 0 || !queue_.empty(); });
+            if (queue_.empty()) return;
+            auto job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
     int invoke(std::function<int()> fn) {
         struct Job {
             std::function<int()> fn;
@@ -27,6 +42,7 @@ public:
             bool done = false;
         } job{std::move(fn)};
         std::unique_lock lock(m_);
+        ++inFlight_;
         queue_.push_back([&] {
             job.result = job.fn();
             std::lock_guard l(m_);
@@ -35,6 +51,8 @@ public:
         });
         cv_.notify_all();
         cv_.wait(lock, [&] { return job.done; });
+        --inFlight_;
+        cv_.notify_all();
         return job.result;
     }
     // Runs queued calls until `until` holds or the time is up.
@@ -57,6 +75,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> queue_;
+    int inFlight_ = 0;
 };
 
 struct Seen {
