@@ -96,9 +96,9 @@ constexpr double kWetWidening = 0.16;
 constexpr double kWetBlobCellMm = 1.6;
 // Sensor noise at noise = 1 (grey levels).
 constexpr double kPixelNoise = 50.0;
-// Residue on the platen: blotches of this size (mm) and strength.
+// Residue on the platen: blotches of this size (mm) and their grey.
 constexpr double kSmudgeCellMm = 2.2;
-constexpr double kSmudgeGrey = 70.0;
+constexpr double kSmudgeGrey = 165.0;  // the grey that residue pulls the print towards
 // Plastic distortion at distortion = 1: the outer skin slides by this share of
 // the pad width and turns by this angle while the middle sticks; a small
 // wobble of this amplitude and wavelength (pad widths) rides on top.

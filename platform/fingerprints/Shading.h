@@ -92,7 +92,7 @@ struct Shade {
                               c * (20.0 * wet + 120.0 * flood);
         const double ridgeGrey = param::kBackgroundGrey - depth * (param::kBackgroundGrey - param::kRidgeGrey);
         double g = valley - d * core * (valley - std::min(valley, ridgeGrey));
-        if (residue > 0) g += (165.0 - g) * 0.45 * residue;
+        if (residue > 0) g += (param::kSmudgeGrey - g) * 0.45 * residue;
         if (noise > 0) g += noise * param::kPixelNoise * (0.3 + 0.7 * pressure) * hashNormal(fastPixelHash(seed, ox, oy));
         return g;
     }

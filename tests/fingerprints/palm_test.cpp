@@ -1,6 +1,10 @@
 // Palms: determinism, the outline of each palm area, creases and ridge texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/fingerprints/Fingerprints.h"
 #include "tests/fingerprints/Measure.h"
 
@@ -64,6 +68,35 @@ TEST(Palm, CreasesCutTheRidges) {
         }
     }
     EXPECT_GT(creasePixels, 5);
+}
+
+// Dominant ridge direction (radians, 0..pi) of a window, from the structure
+// tensor of its grey gradients.
+double ridgeDirection(const GreyImage& g, int x0, int y0, int size) {
+    double xx = 0, yy = 0, xy = 0;
+    for (int y = y0 + 1; y < y0 + size - 1; ++y)
+        for (int x = x0 + 1; x < x0 + size - 1; ++x) {
+            const double gx = g.at(x + 1, y) - g.at(x - 1, y), gy = g.at(x, y + 1) - g.at(x, y - 1);
+            xx += gx * gx, yy += gy * gy, xy += gx * gy;
+        }
+    const double across = 0.5 * std::atan2(2 * xy, xx - yy);
+    return std::fmod(across + 1.5 * 3.14159265358979, 3.14159265358979);
+}
+
+// Palm ridges are no field of parallel lines: their flow bends and changes
+// from one area of the palm to the next.
+TEST(Palm, RidgeFlowChangesOverThePalm) {
+    const GreyImage g = palmImpression(PalmKind::Upper, 8, true, {}, {2000, 2000, 1000, 1000}, 500);
+    std::vector<double> directions;
+    for (int y = 200; y + 60 <= 980; y += 130)
+        for (int x = 100; x + 60 <= 900; x += 130) directions.push_back(ridgeDirection(g, x, y, 60));
+    double widest = 0;
+    for (double a : directions)
+        for (double b : directions) {
+            const double d = std::abs(a - b);
+            widest = std::max(widest, std::min(d, 3.14159265358979 - d));
+        }
+    EXPECT_GT(widest, 35 * 3.14159265358979 / 180) << widest * 180 / 3.14159265358979;
 }
 
 // The box of everything the palm touches (anything clearly off the white).
