@@ -31,6 +31,6 @@ inline constexpr double translationToleranceShare = 0.08;
 
 // Score: edge pairs of the best group, scaled so that different fingers stay
 // below 24 and the same finger lies well above 40.
-inline constexpr double scorePerEdgePair = 0.8;
+inline constexpr double scorePerEdgePair = 0.9;
 
 }  // namespace qvmatcher::params
