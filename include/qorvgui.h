@@ -8,10 +8,11 @@
  * Conventions of every function below:
  * - All functions run on the host's user-interface thread (the thread that owns
  *   the library's windows). A Qt host creates its QApplication before its first
- *   call; otherwise the library creates one when it first needs a window, and
- *   the thread of the first call becomes the library's. A call from any other
- *   thread does nothing and fails (1, or the function's failure value) with
- *   code QORVGUI_ERR_WRONG_THREAD in that thread's own last-error record.
+ *   call (its thread is then the library's); otherwise the library creates one
+ *   on the process's main thread when it first needs a window, and that thread
+ *   is the library's. A call from any other thread does nothing and fails (1,
+ *   or the function's failure value) with code QORVGUI_ERR_WRONG_THREAD in that
+ *   thread's own last-error record.
  * - Result codes: QORVGUI_OK (0) success, QORVGUI_ERROR (1) failure with the
  *   reason in the last-error record, QORVGUI_SKIPPED (2) and QORVGUI_STOPPED (3)
  *   for acquisitions only, QORVGUI_BUSY (4) while an acquisition is running.

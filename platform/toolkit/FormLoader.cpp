@@ -24,16 +24,16 @@ struct Cursor {
     }
 };
 
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) out += char(cp);
-    else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+// Four hex digits of a \u escape at c.i, or -1.
+int hex4(const Cursor& c) {
+    if (c.i + 4 > c.s.size()) return -1;
+    int v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const char h = c.s[c.i + k];
+        if (!std::isxdigit(static_cast<unsigned char>(h))) return -1;
+        v = v * 16 + (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
     }
+    return v;
 }
 
 // A double-quoted string with \" \\ \n \r \t \uXXXX escapes; adjacent strings join.
@@ -58,15 +58,19 @@ std::string readQuoted(Cursor& c, const std::string& src, int line) {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                if (c.i + 4 > c.s.size()) throw LayoutError(src, line, "\\u needs four hex digits");
-                unsigned cp = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const char h = c.s[c.i++];
-                    if (!std::isxdigit(static_cast<unsigned char>(h)))
-                        throw LayoutError(src, line, "\\u needs four hex digits");
-                    cp = cp * 16 + unsigned(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                const int unit = hex4(c);
+                if (unit < 0) throw LayoutError(src, line, "\\u needs four hex digits");
+                c.i += 4;
+                std::u16string units(1, char16_t(unit));
+                // A character past U+FFFF comes as two escapes, its surrogate pair.
+                if (unit >= 0xD800 && unit <= 0xDBFF && c.s.substr(c.i, 2) == "\\u") {
+                    c.i += 2;
+                    const int low = hex4(c);
+                    if (low < 0) throw LayoutError(src, line, "\\u needs four hex digits");
+                    c.i += 4;
+                    units += char16_t(low);
                 }
-                appendUtf8(out, cp);
+                out += toUtf8(units);
                 break;
             }
             default: throw LayoutError(src, line, std::string("unknown escape \\") + e);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,6 +171,22 @@ int main(int argc, char** argv) {
         if (l.start(0x7FFFFF01, 1, "Lifecycle host", 0) != 1 || l.lastErrorCode() != 4 ||
             std::strstr(l.lastError(), "OwnerHandle") == nullptr)
             fail(std::string("owner check: ") + l.lastError());
+        sessionWithAcquisition(l);
+        return l.stop() == 0 ? 0 : 10;
+    }
+    if (scene == "first-call-on-a-worker") {
+        // A host without Qt whose first call comes from a worker thread: the
+        // library would have to make its application there, where Qt runs no
+        // timers. The worker is turned away with a record of its own; the main
+        // thread, coming later, owns the windows.
+        Library l = load(path);
+        int32_t workerStart = -1, workerCode = -1;
+        std::thread worker([&] {
+            workerStart = l.start(0, 1, "Worker", 0);
+            workerCode = l.lastErrorCode();
+        });
+        worker.join();
+        if (workerStart != 1 || workerCode != 12) fail("the worker's call was not turned away");
         sessionWithAcquisition(l);
         return l.stop() == 0 ? 0 : 10;
     }

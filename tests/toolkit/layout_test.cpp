@@ -66,6 +66,24 @@ object TfrmSample: Form
 end
 )";
 
+TEST_F(LayoutTest, EscapedCharactersPastTheBasicPlaneAndLoneSurrogates) {
+    struct Row {
+        const char* caption;
+        std::u16string expected;
+    } rows[] = {
+        {R"("\u00e4\u20ac")", u"\u00e4\u20ac"},
+        {R"("\ud83d\ude00!")", u"\U0001F600!"},
+        // Half a pair is no character: it becomes '?', never a lone surrogate.
+        {R"("a\ud83d b")", u"a? b"},
+        {R"("\ude00")", u"?"},
+    };
+    for (const auto& r : rows) {
+        Form f("TfrmEsc");
+        f.loadLayout(std::string("object TfrmEsc: Form\n  Caption = ") + r.caption + "\nend\n");
+        EXPECT_EQ(f.caption(), r.expected) << r.caption;
+    }
+}
+
 TEST_F(LayoutTest, BuildsElementsWithTheirProperties) {
     Form f("TfrmSample");
     f.loadLayout(sample);

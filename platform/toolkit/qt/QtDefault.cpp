@@ -1,5 +1,7 @@
 // The default platform of the product: the Qt backend, with a QApplication of
 // our own on the calling thread when the host has none.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -8,8 +10,10 @@
 namespace qorv::tk {
 
 bool defaultPlatformFitsThisThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || app->thread() == QThread::currentThread();
+    if (const QCoreApplication* app = QCoreApplication::instance()) return app->thread() == QThread::currentThread();
+    // An application we make must live on the process's main thread: elsewhere
+    // Qt runs no timers (the pedal, panel and acceptance timers would stand).
+    return gettid() == getpid();
 }
 
 Platform* createDefaultPlatform() {
