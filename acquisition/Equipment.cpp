@@ -79,7 +79,7 @@ void TEquipment::segmentStatusOnLcd() {
         const SegmentState& seg = req_.segments[i];
         SegmentPanelInput& in = inputs[i];
         in.found = seg.present;
-        in.qualityShown = settings_.qualityAlgorithm != 0;
+        in.qualityShown = settings_.qualityAlgorithm != kQualityNone;
         in.quality = seg.quality;
         in.patternError = seg.patternError;
         in.angleError = seg.angleError;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "objects/Codes.h"
+
 namespace qorv {
 namespace {
 
@@ -15,11 +17,11 @@ struct SignalRow {
 };
 
 constexpr std::array<SignalRow, 5> kSignals{{
-    {SoundSignal::AcquisitionEnd, 0x4, true, {12, 2, 1}, 500, 100},
-    {SoundSignal::RollStart, 0x4000, true, {12, 1, 1}, 700, 200},
-    {SoundSignal::Diagnostic, 0x4, true, {12, 1, 4}, 250, 1000},
-    {SoundSignal::ErrorMessage, 0x4, false, {0, 0, 0}, 250, 1000},
-    {SoundSignal::Repeat, 0x4, false, {0, 0, 0}, 650, 200},
+    {SoundSignal::AcquisitionEnd, aoSound, true, {12, 2, 1}, 500, 100},
+    {SoundSignal::RollStart, aoRollStartSound, true, {12, 1, 1}, 700, 200},
+    {SoundSignal::Diagnostic, aoSound, true, {12, 1, 4}, 250, 1000},
+    {SoundSignal::ErrorMessage, aoSound, false, {0, 0, 0}, 250, 1000},
+    {SoundSignal::Repeat, aoSound, false, {0, 0, 0}, 650, 200},
 }};
 
 const SignalRow& rowOf(SoundSignal s) {

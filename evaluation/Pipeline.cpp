@@ -14,7 +14,7 @@ namespace {
 bool autoAcceptAllowed(const CaptureFacts& f, Band imageQuality, Band artefacts, TEvaluationSteps& steps) {
     if (f.diagnosticsListed) return false;
     const int id = f.objectId;
-    if (f.qualityAlgorithm != 0) {
+    if (f.qualityAlgorithm != kQualityNone) {
         if (isMultiFinger(id)) {
             for (int i = 0; i < fingerIndexCount(id); ++i)
                 if (!isClean(steps.segmentQuality(i))) return false;
@@ -127,12 +127,12 @@ EvaluationOutcome evaluateCapture(const CaptureFacts& f, TEvaluationSteps& steps
             return out;
         }
     } else if (!multi && !f.area64) {
-        if (f.qualityAlgorithm == 2 || (options & kSingleImageSegmenterOptions)) found = steps.segmentSingleImage();
+        if (f.qualityAlgorithm == kQualityScore || (options & kSingleImageSegmenterOptions)) found = steps.segmentSingleImage();
 
         // Palms are rated by the segmentation's score only.
         if (!palm) steps.computeImageNfiq();
         if (!palm || (options & aoPalmQuality)) {
-            if (f.qualityAlgorithm == 1 || f.qualityAlgorithm == 2) {
+            if (f.qualityAlgorithm == kQualityNfiq || f.qualityAlgorithm == kQualityScore) {
                 out.imageQuality = steps.rateImage(f.qualityAlgorithm);
                 if (isRedOrYellow(out.imageQuality)) out.reviewRequired = true;
             }
@@ -184,7 +184,7 @@ EvaluationOutcome evaluateCapture(const CaptureFacts& f, TEvaluationSteps& steps
         steps.objectLeds(false);
         out.reviewRequired = true;
     } else if (multi) {
-        if (f.qualityAlgorithm != 0)
+        if (f.qualityAlgorithm != kQualityNone)
             steps.segmentLeds();
         else
             steps.objectLeds(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "objects/Codes.h"
 #include "qorvgui.h"
 
 namespace qorv {
@@ -31,7 +32,7 @@ uint32_t segmenterOptions(uint32_t ao, bool slap, bool palm, int qualityAlgorith
     uint32_t o = 0;
     if (ao & aoSegmenterOption1) o |= slap ? kEnhance : kEnhance | kSingle;
     if (slap && (ao & aoSegmenterOption2)) o |= kSlapExtra;
-    if (palm && qualityAlgorithm != 0 && (ao & aoPalmQuality)) o |= kPalmQuality;
+    if (palm && qualityAlgorithm != kQualityNone && (ao & aoPalmQuality)) o |= kPalmQuality;
     if (device1000Dpi) o |= k1000Dpi;
     return o;
 }

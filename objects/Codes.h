@@ -38,6 +38,12 @@ inline constexpr int32_t scannerLibrary = 200;
 inline constexpr int32_t scannerUnknown = 255;
 }  // namespace err
 
+// Quality algorithms of the session: none, NFIQ (1 best .. 5), the
+// segmentation library's score (0 .. 100 best).
+inline constexpr int32_t kQualityNone = 0;
+inline constexpr int32_t kQualityNfiq = 1;
+inline constexpr int32_t kQualityScore = 2;
+
 // Quality values that are not a measurement.
 inline constexpr int32_t kQualityNotEvaluated = 254;
 inline constexpr int32_t kQualityFailed = 255;
@@ -57,6 +63,15 @@ namespace feature {
 inline constexpr uint32_t autoCaptureBlock = 0x2;
 inline constexpr uint32_t dpi1000 = 0x4;
 }  // namespace feature
+
+// Bits of the scanner's scan-option word.
+inline constexpr uint32_t scanOption1 = 0x1;
+inline constexpr uint32_t scanOptionRoll2 = 0x2;
+inline constexpr uint32_t scanOptionRollStopByOperator = 0x4;
+inline constexpr uint32_t scanOptionRoll8 = 0x8;
+inline constexpr uint32_t scanOptionFullPreview = 0x10;
+inline constexpr uint32_t scanOptionFlatOnRollArea = 0x20;
+inline constexpr uint32_t scanOption40 = 0x40;
 
 // Optional equipment bits of the scanner.
 inline constexpr uint32_t equipPedal = 0x01;

@@ -126,8 +126,8 @@ int32_t QORVGUI_GetFingerprintQuality(int32_t algorithm) {
     return guardedValue<int32_t>("QORVGUI_GetFingerprintQuality", kQualityNotEvaluated, [&] {
         const TfrmAcquisition* wnd = openWindow(dataModule());
         if (!wnd) return kQualityNotEvaluated;
-        if (algorithm == 1) return wnd->request().imageNfiq;
-        if (algorithm == 2) return wnd->request().imageScore;
+        if (algorithm == kQualityNfiq) return wnd->request().imageNfiq;
+        if (algorithm == kQualityScore) return wnd->request().imageScore;
         return kQualityNotEvaluated;
     });
 }
@@ -187,7 +187,7 @@ int32_t QORVGUI_GetSegmentationResult(int32_t index, int32_t algorithm, uint8_t*
             *bottom = slot.box.bottom - oy;
         }
         *reason = slot.reason;
-        *quality = algorithm == 1 ? slot.nfiq : algorithm == 2 ? slot.score : kQualityNotEvaluated;
+        *quality = algorithm == kQualityNfiq ? slot.nfiq : algorithm == kQualityScore ? slot.score : kQualityNotEvaluated;
         if (segmentImage && slot.bitmap) BitmapToRaw(*slot.bitmap, segmentImage);
         return result::ok;
     });

@@ -219,7 +219,7 @@ int32_t QORVGUI_SetFingerprintQualityAlgorithm(int32_t algorithm) {
     return guarded("QORVGUI_SetFingerprintQualityAlgorithm", [&] {
         auto& dm = dataModule();
         dm.settings.qualityAlgorithm = algorithm;
-        if (algorithm != 1 && algorithm != 2) dm.reportParam("AlgorithmID");
+        if (algorithm != kQualityNfiq && algorithm != kQualityScore) dm.reportParam("AlgorithmID");
         return result::ok;
     });
 }
@@ -234,7 +234,7 @@ int32_t QORVGUI_SetFingerprintQualityThresholds(int32_t objectId, int32_t thresh
         if (!checkObject(dm, objectId)) return result::failed;
         if (isMultiFinger(objectId)) return failParam(dm, "ScannedObjectID");
         const int algorithm = dm.settings.qualityAlgorithm;
-        if (algorithm != 1 && algorithm != 2) {
+        if (algorithm != kQualityNfiq && algorithm != kQualityScore) {
             dm.report(err::noQualityAlgorithm, texts::common(66));
             return result::failed;
         }

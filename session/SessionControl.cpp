@@ -96,7 +96,7 @@ bool computeDefaultImageSizes(TDataModuleMain& dm) {
         return false;
     }
     const int f = (features & feature::dpi1000) ? 2 : 1;
-    const int flatFlag = (dm.settings.flatFingerOnRollArea && (options & 0x20)) ? 0 : 1;
+    const int flatFlag = (dm.settings.flatFingerOnRollArea && (options & scanOptionFlatOnRollArea)) ? 0 : 1;
 
     auto& s = dm.settings;
     for (const SizeGroup& g : kSizeGroups) {

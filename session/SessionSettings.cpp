@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "objects/Codes.h"
+
 namespace qorv {
 
 int minWindowHeightFor(const tk::Rect& workArea) {
@@ -41,7 +43,7 @@ ParamCheck checkContrastThresholds(int32_t t1, int32_t t2) {
 ParamCheck checkQualityThresholds(int32_t algorithm, int32_t t1, int32_t t2) {
     // A 0 switches the verdict off, whatever the other value is.
     if (t1 == 0 || t2 == 0) return {};
-    const int bound = algorithm == 1 ? 5 : 100;
+    const int bound = algorithm == kQualityNfiq ? 5 : 100;
     if (t1 < 1 || t1 > bound) return {"Threshold1"};
     if (t2 < 1 || t2 > bound) return {"Threshold2"};
     if (t2 < t1) return {"Threshold2"};

@@ -91,7 +91,7 @@ public:
     }
     Band rateImage(int32_t algorithm) override {
         const int id = req_.currentObjectId;
-        req_.imageQuality = algorithm == 1 ? w_.showNfiqBand(req_.imageNfiq, w_.lblIAFISQuality, id)
+        req_.imageQuality = algorithm == kQualityNfiq ? w_.showNfiqBand(req_.imageNfiq, w_.lblIAFISQuality, id)
                                            : w_.showScoreBand(req_.imageScore, w_.lblIAFISQuality, id);
         return req_.imageQuality;
     }

@@ -23,6 +23,8 @@ struct TextCache;
 
 // Object items: index = object ID 0..33.
 inline constexpr int kObjectItemCount = 34;
+// The contrast bar's full scale.
+inline constexpr int kContrastFull = 255;
 inline constexpr int kMinWindowWidth = 896;
 inline constexpr int kScanningInfoHeight = 170;
 inline constexpr int kScanningInfoAdvancedHeight = 210;
@@ -113,15 +115,6 @@ char16_t userDecimalSeparator();
 tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, int minHeight);
 
 // --- scanner start ------------------------------------------------------------------------
-
-// Bits of the scanner's scan-option word.
-inline constexpr uint32_t scanOption1 = 0x1;
-inline constexpr uint32_t scanOptionRoll2 = 0x2;
-inline constexpr uint32_t scanOptionRollStopByOperator = 0x4;
-inline constexpr uint32_t scanOptionRoll8 = 0x8;
-inline constexpr uint32_t scanOptionFullPreview = 0x10;
-inline constexpr uint32_t scanOptionFlatOnRollArea = 0x20;
-inline constexpr uint32_t scanOption40 = 0x40;
 
 struct ScanOptionInput {
     uint32_t acquisitionOptions = 0;

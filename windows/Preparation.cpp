@@ -123,7 +123,7 @@ void TfrmAcquisition::layoutEvaluationArea() {
     const bool segmentation = multi && (req_.acquisitionOptions & aoSegmentation);
     const int32_t algorithm = settings.qualityAlgorithm;
     bool imageQuality = false;
-    if (algorithm != 0 && !multi)
+    if (algorithm != kQualityNone && !multi)
         imageQuality = !isPalmObject(id) || (req_.acquisitionOptions & aoPalmQuality) != 0;
     const bool compositeInfo = isRolledFinger(id) && !(req_.acquisitionOptions & aoNoCompositeReport);
     req_.imageQualityShown = imageQuality;
@@ -135,14 +135,14 @@ void TfrmAcquisition::layoutEvaluationArea() {
         placeSegmentPanels();
     }
     for (SegmentSlot& s : segmentSlots) {
-        s.iafisLabel->setVisible(algorithm != 0);
-        s.qualityLabel->setVisible(algorithm != 0);
+        s.iafisLabel->setVisible(algorithm != kQualityNone);
+        s.qualityLabel->setVisible(algorithm != kQualityNone);
     }
     panIAFISQuality.setVisible(imageQuality);
     if (imageQuality) {
         panQualityScheme.setVisible(req_.qualityThreshold1 != 0 && req_.qualityThreshold2 != 0);
         // NFIQ counts 1 as best; the score counts 100 as best.
-        const bool nfiq = algorithm == 1;
+        const bool nfiq = algorithm == kQualityNfiq;
         shpIAFISQualityGood.setBrushColor(nfiq ? tk::colors::lime : tk::colors::red);
         shpIAFISQualityBad.setBrushColor(nfiq ? tk::colors::red : tk::colors::lime);
         shpIAFISQualityGood.setCue(bandCue(nfiq ? Band::Good : Band::Bad));

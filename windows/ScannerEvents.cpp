@@ -231,7 +231,7 @@ void placeLimits(tk::ProgressBar& bar, tk::Shape& mark1, tk::Shape& mark2, tk::L
 }  // namespace
 
 void TfrmAcquisition::placeContrastLimits() {
-    placeLimits(pbContrast, shpLimit1, shpLimit2, lblLimit1, lblLimit2, req_.contrastThreshold1, req_.contrastThreshold2, 255);
+    placeLimits(pbContrast, shpLimit1, shpLimit2, lblLimit1, lblLimit2, req_.contrastThreshold1, req_.contrastThreshold2, kContrastFull);
 }
 
 void TfrmAcquisition::placePalmLimits() {

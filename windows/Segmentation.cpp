@@ -7,6 +7,7 @@
 
 #include "evaluation/QualityRules.h"
 #include "evaluation/SegmentRules.h"
+#include "evaluation/VerdictRules.h"
 #include "objects/ObjectCatalogue.h"
 #include "objects/Settings.h"
 #include "platform/ports/ScannerPort.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kWorkBufferSize = 20763207;
 constexpr uint32_t kOptionPalmQuality = 0x8;
-constexpr uint32_t kVerdictMixUp = 0x1, kVerdictAmbiguous = 0x4;
 
 // The first of the first `found` records with this finger and hand.
 int findSegmentRecord(const std::array<SegmentRecord, 4>& records, int found, int finger, int hand) {
@@ -136,9 +136,9 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
         seg.nfiq = computeNfiq(r.image, static_cast<uint32_t>(req_.segmentMaxWidth),
                                static_cast<uint32_t>(req_.segmentMaxHeight));
         const int position = fingerPositionOf(want.finger, want.hand);
-        if (settings.qualityAlgorithm == 1)
+        if (settings.qualityAlgorithm == kQualityNfiq)
             seg.quality = showNfiqBand(seg.nfiq, *s.qualityLabel, position);
-        else if (settings.qualityAlgorithm == 2)
+        else if (settings.qualityAlgorithm == kQualityScore)
             seg.quality = showScoreBand(seg.score, *s.qualityLabel, position);
 
         // The segment image, cut to the size configured for the finger.
@@ -220,7 +220,7 @@ bool TfrmAcquisition::segmentSingleImage() {
         else
             req_.imageScore = kQualityNotEvaluated;
     }
-    const bool writersPalmMixUp = isArea128(scanner(), id) && (verdict & (kVerdictMixUp | kVerdictAmbiguous)) != 0;
+    const bool writersPalmMixUp = isArea128(scanner(), id) && (verdict & (verdictHandMixUp | verdictAmbiguousSlap)) != 0;
     if (!writersPalmMixUp && (!palm || (options & kOptionPalmQuality)) &&
         record.patternValidity < static_cast<uint32_t>(settings.patternValidityThreshold))
         req_.invalidPatternFound = true;

@@ -58,7 +58,7 @@ void TfrmAcquisition::resetSegmentSlots() {
         seg.bitmap.reset();
         seg.present = false;
         seg.box = {-1, -1, -1, -1};
-        seg.centerX = seg.centerY = -1;
+        seg.centerX = seg.centerY = kNoBoxSide;
         // The host's preset applies from the start of the request.
         seg.reason = seg.presetReason;
         seg.nfiq = kQualityNotEvaluated;
@@ -137,8 +137,8 @@ void TfrmAcquisition::storeReferenceMinutiae() {
             continue;
         }
         const SegmentState& seg = req_.segments[static_cast<size_t>(i)];
-        const int32_t shown = settings.qualityAlgorithm == 1   ? seg.nfiq
-                              : settings.qualityAlgorithm == 2 ? seg.score
+        const int32_t shown = settings.qualityAlgorithm == kQualityNfiq   ? seg.nfiq
+                              : settings.qualityAlgorithm == kQualityScore ? seg.score
                                                                : kQualityNotEvaluated;
         session.referenceMinutiae().store(
             referenceFingerOf(req_.currentObjectId, record->finger, record->hand), set,

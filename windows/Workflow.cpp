@@ -41,7 +41,7 @@ void TfrmAcquisition::startAcquisition() {
     showMessage(u"", MessageKind::Normal);
     refreshDiagnostics();
 
-    pbContrast.setRange(0, 255);
+    pbContrast.setRange(0, kContrastFull);
     pbContrast.setPosition(0);
     pbContrast.setCaption(u"");
     pbPalmCompleteness.setPosition(0);
