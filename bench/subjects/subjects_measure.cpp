@@ -2,13 +2,14 @@
 // station meets, measured with our own minutiae detector, matcher and quality
 // measure.
 //
-// Every person gives each finger twice: as a segment cut from a slap (right
-// four, left four, thumbs) around the finger's true fingertip, and as a rolled
-// print, each impression under conditions drawn from the population (dry, wet,
-// partial, smudged, distorted, ...). Genuine pairs compare a segment with the
-// rolled print of its finger; impostor pairs compare it with rolled prints of
-// other people's fingers of the same pattern class, and with the person's
-// other fingers.
+// Every person gives each finger three times: as a segment cut from a slap
+// (right four, left four, thumbs) around the finger's true fingertip, and as
+// two rolled prints, each impression under conditions drawn from the
+// population (dry, wet, partial, smudged, distorted, ...). Genuine pairs
+// compare a segment with the rolled prints of its finger; impostor pairs
+// compare it with rolled prints of other people's fingers of the same pattern
+// class, and with the person's other fingers. Each print's quality is set
+// against the mean of its two genuine scores.
 //
 // Prints minutiae counts, the quality classes, the score distributions, and
 // how well each quality class predicts matching:
@@ -283,14 +284,14 @@ int main(int argc, char** argv) {
                 }
         }
 
-    std::printf("persons %d (seeds %d..%d), %d fingers, each as a slap segment and a rolled print under the "
+    std::printf("persons %d (seeds %d..%d), %d fingers, each as a slap segment and two rolled prints under the "
                 "population of conditions; %.1f s (%d threads)\n",
                 o.persons, o.firstPerson, o.firstPerson + o.persons - 1, 10 * o.persons, acquireS, o.threads);
     std::printf("minutiae per segment:      median %.0f, 5th %.0f, 95th %.0f\n", percentile(segMinutiae, 50),
                 percentile(segMinutiae, 5), percentile(segMinutiae, 95));
     std::printf("minutiae per rolled print: median %.0f, 5th %.0f, 95th %.0f\n", percentile(rolledMinutiae, 50),
                 percentile(rolledMinutiae, 5), percentile(rolledMinutiae, 95));
-    printDistribution("genuine (segment/rolled)", genuine);
+    printDistribution("genuine segment/rolled", genuine);
     printDistribution("impostor same class", sameClass);
     printDistribution("impostor same person", samePerson);
 

@@ -287,6 +287,7 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
         }
 
     const double halfW = f.halfWidth, halfL = f.halfLength;
+    const bool wetOn = shade.wet > 0, smudgeOn = shade.smudge > 0;
     for (int oy = y0; oy <= y1; ++oy) {
         const double Y = (oy + 0.5) * o.scaleY - 0.5;
         const int gj = (oy - y0) / kCell;
@@ -324,7 +325,7 @@ void drawFinger(GreyImage& img, const OutputSize& o, const FingerScene& f) {
                                                           static_cast<int>(std::floor(my / poreCell))));
                 ridge -= dry * (0.6 * gap + 0.3 * pore * pore);
             }
-            const uint8_t g = toGrey(shade.grey(ridge, p, lerp2(flood), lerp2(residue), ox, oy));
+            const uint8_t g = toGrey(shade.grey(ridge, p, wetOn ? lerp2(flood) : 0.0, smudgeOn ? lerp2(residue) : 0.0, ox, oy));
             row[ox] = std::min(row[ox], g);
         }
     }
