@@ -78,6 +78,30 @@ TEST(BozDirectCall, DoesNotDependOnPlacementOrRotation) {
     }
 }
 
+TEST(BozDirectCall, AnySetMatchesItselfAtAnyTurn) {
+    // Sets of every common size, as dense as a print's minutiae (one in about
+    // 4000 square pixels), turned by angles that fall anywhere between the
+    // rotation bins of the vote.
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> angle(0, 359), type(1, 2), quality(30, 99);
+    for (int size : {20, 44, 45, 60, 90, 140}) {
+        const int side = static_cast<int>(std::sqrt(size * 4000.0));
+        std::uniform_int_distribution<int> pos(100, 100 + side);
+        Copy set;
+        for (int i = 0; i < size; ++i) set.list.push_back({pos(rng), pos(rng), angle(rng), type(rng), quality(rng)});
+        const int same = score(set.set(), set.set());
+        // Fewer minutiae join fewer edges; from about 40 on a print matches
+        // itself well above the line.
+        if (size >= 40) {
+            EXPECT_GT(same, 40) << size << " minutiae";
+        }
+        for (double degrees : {3.0, 5.6, 8.4, 11.2, 47.0, 93.0, 181.0, 272.5}) {
+            Copy t = test::turned(set.set(), degrees, 100 + side / 2.0, 100 + side / 2.0, 900, 900);
+            EXPECT_GE(score(t.set(), set.set()), same * 7 / 10) << size << " minutiae turned " << degrees;
+        }
+    }
+}
+
 TEST(BozDirectCall, NeedsOnlyThePartBothShare) {
     // The part a segment sees: a 400 x 500 window of the rolled print.
     Copy part;
