@@ -338,8 +338,9 @@ TEST_F(QtReadability, AGlyphDrawnAtTwiceTheSizeServesScreensOfTwiceTheDensity) {
     EXPECT_EQ(plain.pixelColor(10, 10), QColor(255, 0, 0));
 }
 
-TEST_F(QtReadability, OffscreenAWindowIsAsLargeAsItsBounds) {
-    // No window manager frame is drawn offscreen: the widget is the whole window,
+TEST_F(QtReadability, WithoutAWindowManagerAWindowIsAsLargeAsItsBounds) {
+    // No window manager frame is drawn offscreen or on an X display without a
+    // window manager (the test runs on both): the widget is the whole window,
     // so the acquisition window at its minimum width shows 896 pixels.
     form->setBounds({0, 0, 896, 600});
     form->show();

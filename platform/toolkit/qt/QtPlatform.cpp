@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #if QORV_HAVE_XCB
 #include <QGuiApplication>
@@ -70,6 +71,7 @@ struct QtPlatform::Impl {
     std::map<int, QTimer*> timers;
     int nextTimer = 1;
     bool busy = false;
+    std::optional<bool> decorated;  // see decoratesWindows()
     QElapsedTimer clock;
     // Host windows of other toolkits, wrapped once so that our windows can
     // name them as their transient parent.
@@ -299,10 +301,45 @@ Rect QtPlatform::workArea() {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
+namespace {
+#if QORV_HAVE_XCB
+// Whether a window manager runs on the X display: it announces itself on the
+// root window. Without one (a kiosk X server, Xvfb) nobody draws frames.
+bool x11WindowManagerRuns() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || xcb_connection_has_error(c)) return true;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (!screen.rem) return true;
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom) return true;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* prop = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool runs = prop && xcb_get_property_value_length(prop) > 0;
+    std::free(prop);
+    return runs;
+}
+#else
+bool x11WindowManagerRuns() { return true; }
+#endif
+}  // namespace
+
 bool QtPlatform::decoratesWindows() const {
-    // These platforms draw no window manager frame: the widget is the whole window.
-    const QString name = QGuiApplication::platformName();
-    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+    // Asked once: a form's geometry must not change its mind while it lives.
+    if (!d->decorated) {
+        const QString name = QGuiApplication::platformName();
+        // These platforms draw no window manager frame: the widget is the whole window.
+        if (name == QLatin1String("offscreen") || name == QLatin1String("minimal")) d->decorated = false;
+        else if (name == QLatin1String("xcb")) d->decorated = x11WindowManagerRuns();
+        else d->decorated = true;
+    }
+    return *d->decorated;
 }
 
 void QtPlatform::setBusyCursor(bool on) {
