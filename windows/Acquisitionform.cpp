@@ -272,6 +272,10 @@ void TfrmAcquisition::findSegmentSlotElements() {
         s.reasonBox = &get<tk::ComboBox>("cmbReason" + n);
         s.patternMark = &get<tk::Image>("imgPatternErr" + n);
         s.angleMark = &get<tk::Image>("imgAngleErr" + n);
+        // The slot's handlers find their slot by the tag.
+        for (tk::Element* e : {static_cast<tk::Element*>(s.reasonBox), static_cast<tk::Element*>(s.findButton),
+                               static_cast<tk::Element*>(s.findLabel), static_cast<tk::Element*>(s.boxShape)})
+            e->setTag(i);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/fingerprints/Fingerprints.h"
 #include "platform/fingerprints/Fingertips.h"
 #include "qvfinimg.h"
+#include "qvnfiq.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct Case {
     int index;
     int kind;
     uint64_t person;
-    double rotation, dx, dy, pressure, extraGapMm, noise;
+    double rotation, dx, dy, pressure, extraGapMm, noise, contrast;
     Trouble trouble;
     int troubleSlot;
     int ppi;
@@ -68,6 +69,7 @@ struct Outcome {
     uint32_t verdict = 0;
     int status = 0;
     bool cut = false;  // a true fingertip reaches past the image border
+    std::vector<std::pair<int, int>> scoreAndNfiq;  // per segment found (500 ppi)
 };
 
 double splitmix(uint64_t& s) {
@@ -90,7 +92,10 @@ std::vector<Case> makeCases(int count) {
         c.dy = -60 + 120 * splitmix(s);
         c.pressure = 0.7 + 0.7 * splitmix(s);
         c.extraGapMm = -1 + 3.5 * splitmix(s);
-        c.noise = 0.3 * splitmix(s);
+        // Mostly clean prints, some noisy, faint or smudged ones.
+        const double u = splitmix(s), v = splitmix(s);
+        c.noise = 0.9 * u * u;
+        c.contrast = 1.0 - 0.6 * v * v;
         const int t = (i / 6) % 8;
         c.trouble = t == 1 ? Trouble::Missing : t == 2 ? Trouble::Bandaged : (t == 3 || t == 6) ? Trouble::Swapped : Trouble::None;
         c.troubleSlot = static_cast<int>(splitmix(s) * 4);
@@ -132,6 +137,7 @@ Outcome run(const Case& c, std::vector<unsigned char>& work, std::vector<unsigne
         if (c.trouble == Trouble::Missing && static_cast<int>(i) == slot) f.master = nullptr;
         f.params.pressure = c.pressure;
         f.params.noise = c.noise;
+        f.params.contrast = c.contrast;
         f.params.distortion = 0.3;
         f.params.seed = c.person * 31 + i;
         f.params.dx = (i - (order.size() - 1) / 2.0) * gap;
@@ -197,6 +203,13 @@ Outcome run(const Case& c, std::vector<unsigned char>& work, std::vector<unsigne
         }
     }
     for (int r = 0; r < found; ++r) o.extra += used[r] ? 0 : 1;
+    // The score is to rank segments as the NFIQ-style measure does.
+    if (c.ppi == 500)
+        for (int r = 0; r < found; ++r) {
+            int nfiq = 0;
+            if (QVNFIQ_GetImageQuality(segs[r].data(), segW, segH, &nfiq, 0) == QVNFIQ_OK)
+                o.scoreAndNfiq.emplace_back(records[r].score, nfiq);
+        }
     return o;
 }
 
@@ -274,6 +287,37 @@ int main(int argc, char** argv) {
     report("swapped", outcomes, [](const Outcome& o) { return o.trouble == Trouble::Swapped; });
     report("1000 ppi", outcomes, [](const Outcome& o) { return o.ppi == 1000; });
     report("all", outcomes, [](const Outcome&) { return true; });
+    // Spearman's rank correlation of score and NFIQ class over all segments.
+    std::vector<std::pair<int, int>> pairs;
+    for (const Outcome& o : outcomes) pairs.insert(pairs.end(), o.scoreAndNfiq.begin(), o.scoreAndNfiq.end());
+    auto ranks = [&](auto key) {
+        std::vector<size_t> order(pairs.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(pairs[a]) < key(pairs[b]); });
+        std::vector<double> rank(pairs.size());
+        for (size_t i = 0; i < order.size();) {
+            size_t j = i;
+            while (j < order.size() && key(pairs[order[j]]) == key(pairs[order[i]])) ++j;
+            for (size_t k = i; k < j; ++k) rank[order[k]] = (i + j - 1) / 2.0;
+            i = j;
+        }
+        return rank;
+    };
+    const auto rs = ranks([](const std::pair<int, int>& p) { return p.first; });
+    const auto rn = ranks([](const std::pair<int, int>& p) { return p.second; });
+    double ms = 0, mn = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) ms += rs[i], mn += rn[i];
+    ms /= std::max<size_t>(1, pairs.size()), mn /= std::max<size_t>(1, pairs.size());
+    double sab = 0, saa = 0, sbb = 0;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        sab += (rs[i] - ms) * (rn[i] - mn), saa += (rs[i] - ms) * (rs[i] - ms), sbb += (rn[i] - mn) * (rn[i] - mn);
+    int classes[6] = {0, 0, 0, 0, 0, 0};
+    for (const auto& p : pairs) ++classes[std::clamp(p.second, 0, 5)];
+    std::printf("NFIQ classes 1..5 of the segments: %d %d %d %d %d\n", classes[1], classes[2], classes[3], classes[4],
+                classes[5]);
+    std::printf("score against NFIQ over %zu segments: Spearman %.3f (negative: a higher score goes with a better "
+                "class)\n",
+                pairs.size(), saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0);
     std::printf("goals: fingers right >= 99 %%, IoU median >= 0.8, mix-ups flagged >= 99 %%, false flags <= 1 %%\n");
     return 0;
 }

@@ -279,6 +279,29 @@ TEST_F(Segmentation, AcceptedBoxesAreCutToTheClipAndHandedOutRelativeToIt) {
     EXPECT_EQ(left, -1);
     ASSERT_EQ(QORVGUI_GetSegmentationResult(0, 3, &present, &left, &top, &right, &bottom, &reason, &quality, nullptr), 0);
     EXPECT_EQ(quality, 254);
+
+    // The next slap without a clipping rectangle hands out full-image boxes.
+    segmenter.push(r);
+    prepare(25, aoSegmentation);
+    capture();
+    ASSERT_FALSE(w->request().clipShown);
+    w->finishSegmentBoxes();
+    ASSERT_EQ(QORVGUI_GetSegmentationResult(0, 2, &present, &left, &top, &right, &bottom, &reason, &quality, nullptr), 0);
+    EXPECT_EQ(std::vector<int32_t>({left, top, right, bottom}), (std::vector<int32_t>{80, 40, 260, 260}));
+}
+
+TEST_F(Segmentation, TwoThumbsHaveTwoHostIndexes) {
+    FakeSegmenter::Result r;
+    r.segments = {finger(kLeft, 1, 20), finger(kRight, 1, 140)};
+    segmenter.push(r);
+    prepare(21, aoSegmentation);
+    capture();
+    uint8_t present = 0;
+    int32_t left, top, right, bottom, reason, quality;
+    ASSERT_EQ(QORVGUI_GetSegmentationResult(1, 2, &present, &left, &top, &right, &bottom, &reason, &quality, nullptr), 0);
+    EXPECT_EQ(left, 140);  // the right thumb
+    EXPECT_EQ(QORVGUI_GetSegmentationResult(2, 2, &present, &left, &top, &right, &bottom, &reason, &quality, nullptr), 1);
+    EXPECT_EQ(QORVGUI_GetLastErrorCode(), 4);
 }
 
 TEST_F(Segmentation, TheLeftHandIsHandedOutThumbSideFirst) {

@@ -77,9 +77,11 @@ constexpr double kMaxHandTiltDeg = 35.0;
 // and this share of the image's ridge texture.
 constexpr double kValidCoherence = 0.40;
 constexpr double kValidTextureShare = 0.45;
-// Score: block clarity from coherence and ridge contrast.
-constexpr double kClearCoherence = 0.75;
-constexpr double kClearTexture = 60.0;
+// Score: block clarity, the ridge-flow coherence weighed by ridge contrast up
+// to this deviation; so weighed the score ranks segments as the quality
+// library's classes do (the truth measurement in bench/segmenter prints it).
+constexpr double kClearCoherence = 1.0;
+constexpr double kClearTexture = 30.0;
 // A fingertip seen alone (a single image) is expected at least this large.
 constexpr double kMinPadWidthMm = 13.0;
 constexpr double kMinPadLengthMm = 17.0;
