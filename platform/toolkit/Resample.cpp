@@ -7,6 +7,51 @@
 namespace qorv::tk {
 
 namespace {
+// The row loops of a frame, also built for AVX2 where the processor has it
+// (picked once at load): twice the pixels per instruction.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define QORV_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define QORV_WIDE_VECTORS
+#endif
+
+QORV_WIDE_VECTORS void setRow16(std::uint16_t* __restrict a, const std::uint8_t* __restrict s, std::size_t n,
+                                std::uint16_t w) {
+    if (w == 1)
+        for (std::size_t x = 0; x < n; ++x) a[x] = s[x];
+    else
+        for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(w * s[x]);
+}
+
+QORV_WIDE_VECTORS void addRow16(std::uint16_t* __restrict a, const std::uint8_t* __restrict s, std::size_t n,
+                                std::uint16_t w) {
+    if (w == 1)
+        for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + s[x]);
+    else
+        for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + w * s[x]);
+}
+
+QORV_WIDE_VECTORS void addShifted16(std::uint16_t* __restrict cur, const std::uint16_t* __restrict prev,
+                                    const std::uint16_t* __restrict shifted, std::size_t n) {
+    for (std::size_t c = 0; c < n; ++c) cur[c] = std::uint16_t(prev[c] + shifted[c]);
+}
+
+QORV_WIDE_VECTORS void totalsToGrey(const std::uint32_t* __restrict t, const float* __restrict scale,
+                                    std::uint32_t* __restrict out, std::size_t n) {
+    // Signed conversions: the sums are below 2^24, and signed ones are single instructions.
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto v = std::uint32_t(std::int32_t(float(std::int32_t(t[i])) * scale[i] + 0.5f));
+        out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+}
+
+QORV_WIDE_VECTORS void levelsToGrey(const std::uint16_t* __restrict a, std::uint32_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = a[i];
+        out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+}
+
 // Linear interpolation weights are in 1/256.
 constexpr std::uint16_t kUnit = 256;
 
@@ -70,7 +115,11 @@ void Resampler::Axis::build(int sourceSize, int shownSize) {
     // The same weights with a fixed number of taps per shown pixel (zeros after
     // a shorter span), so the per-pixel loops have no variable trip count.
     taps = 1;
-    for (int c : count) taps = std::max(taps, c);
+    minCount = shownSize > 0 ? count[0] : 1;
+    for (int c : count) {
+        taps = std::max(taps, c);
+        minCount = std::min(minCount, c);
+    }
     dense.assign(n * std::size_t(taps), 0);
     for (std::size_t i = 0; i < n; ++i)
         for (int k = 0; k < count[i]; ++k)
@@ -153,12 +202,16 @@ void Resampler::renderGrey(const Bitmap& source, std::uint32_t* target, std::siz
         const std::uint16_t* wy = &y_.weights[std::size_t(y_.weightAt[row])];
         // The rows of this shown row, summed column by column.
         const std::uint8_t* __restrict s = source.scanLine(r0);
-        if (wy[0] == 1) {
+        if constexpr (sizeof(Acc) == 2) {
+            setRow16(a, s, sw, wy[0]);
+            for (int k = 1; k < n; ++k) addRow16(a, source.scanLine(r0 + k), sw, wy[k]);
+        } else if (wy[0] == 1) {
             for (std::size_t x = 0; x < sw; ++x) a[x] = s[x];
         } else {
             const Acc w = wy[0];
             for (std::size_t x = 0; x < sw; ++x) a[x] = Acc(w * s[x]);
         }
+        if constexpr (sizeof(Acc) != 2)
         for (int k = 1; k < n; ++k) {
             const std::uint8_t* __restrict next = source.scanLine(r0 + k);
             if (wy[k] == 1) {
@@ -201,9 +254,13 @@ void Resampler::shownRowFast(const Acc* __restrict a, std::size_t sw, std::uint3
     const auto n = std::size_t(x_.shown);
     if (x_.shown == x_.source && totalY == 1) {
         // Shown at the bitmap's own size.
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t v = a[i];
-            out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+        if constexpr (sizeof(Acc) == 2) {
+            levelsToGrey(a, out, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t v = a[i];
+                out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+            }
         }
         return;
     }
@@ -228,12 +285,7 @@ void Resampler::shownRowFast(const Acc* __restrict a, std::size_t sw, std::uint3
             t[i] = sum;
         }
     }
-    const float* __restrict scale = floatScales(totalY);
-    for (std::size_t i = 0; i < n; ++i) {
-        // Signed conversions: the sums are below 2^24, and signed ones are single instructions.
-        const auto v = std::uint32_t(std::int32_t(float(std::int32_t(t[i])) * scale[i] + 0.5f));
-        out[i] = 0xFF000000u | v << 16 | v << 8 | v;
-    }
+    totalsToGrey(t, floatScales(totalY), out, n);
 }
 
 template <class Acc, class Sum>
@@ -242,12 +294,21 @@ void Resampler::runningSums(const Acc* __restrict a, std::size_t sw, std::vector
     const std::size_t n = std::size_t(x_.shown), taps = std::size_t(x_.taps), len = sw + taps;
     if (store.size() < taps * len) store.resize(taps * len);
     Sum* __restrict w = store.data();
-    for (std::size_t c = 0; c < len; ++c) w[c] = Sum(a[c]);
+    // Sums of one are read only where a span is one pixel wide; otherwise the
+    // column sums themselves start the running sums.
+    constexpr bool sameType = sizeof(Acc) == sizeof(Sum);
+    const bool ones = x_.minCount == 1 || !sameType;
+    if (ones)
+        for (std::size_t c = 0; c < len; ++c) w[c] = Sum(a[c]);
     for (std::size_t k = 1; k < taps; ++k) {
         const Sum* __restrict prev = w + (k - 1) * len;
+        if constexpr (sameType)
+            if (k == 1 && !ones) prev = reinterpret_cast<const Sum*>(a);
         Sum* __restrict cur = w + k * len;
         const Acc* __restrict shifted = a + k;
-        for (std::size_t c = 0; c < sw; ++c) cur[c] = Sum(prev[c] + shifted[c]);
+        if constexpr (sizeof(Acc) == 2 && sizeof(Sum) == 2) addShifted16(cur, prev, shifted, sw);
+        else
+            for (std::size_t c = 0; c < sw; ++c) cur[c] = Sum(prev[c] + shifted[c]);
     }
     const std::size_t* __restrict at = x_.windowAt.data();
     for (std::size_t i = 0; i < n; ++i) t[i] = w[at[i]];

@@ -37,6 +37,7 @@ private:
         std::vector<std::uint32_t> total;
         std::uint32_t maxTotal = 0;
         int taps = 1;                        // the longest span
+        int minCount = 1;                    // the shortest span
         std::vector<std::uint16_t> dense;    // taps weights per shown pixel
         std::vector<std::size_t> windowAt;   // where a shrunk pixel's sum is in the running sums
         void build(int sourceSize, int shownSize);

@@ -53,6 +53,7 @@ TEST(Resample, GreyFramesAverageOrInterpolate) {
         // Five pixels into two: each shown pixel takes the pixels it covers.
         {"uneven spans", 5, 1, {10, 20, 30, 40, 50}, 2, 1, greys({15, 40})},
         {"uneven rows", 1, 3, {30, 90, 150}, 1, 2, greys({30, 120})},
+        {"single and double spans", 3, 1, {30, 90, 150}, 2, 1, greys({30, 120})},
         // Enlarged: between the neighbours, edges held.
         {"enlarge twice", 2, 1, {0, 200}, 4, 1, greys({0, 50, 150, 200})},
         {"enlarge rows", 1, 2, {0, 200}, 1, 4, greys({0, 50, 150, 200})},
