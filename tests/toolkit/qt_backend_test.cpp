@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -474,39 +475,50 @@ TEST_F(QtBackendTest, InvokeOnUiThreadRunsDuringThePump) {
 }
 
 // The wait of the blocking call sleeps in Qt's dispatcher until something
-// arrives, and returns having dispatched it: a call from the scanner's thread,
-// a timer, a deferred call. A wait that did not wake would hang here; the
-// rescue thread ends it after seconds and the test then fails.
-TEST_F(QtBackendTest, WaitForWorkReturnsWithWhatWokeIt) {
+// arrives: a call from the scanner's thread, a timer, a deferred call. The loops
+// are the acquisition call's (pump, check, wait); a wait that did not wake would
+// hang in them, so a rescue thread posts an event after seconds, and the test
+// then fails.
+TEST_F(QtBackendTest, WaitForWorkWakesForCallsTimersAndDeferredCalls) {
     std::atomic<bool> rescued{false};
     std::atomic<bool> done{false};
     std::thread rescue([&] {
         for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!done) {
             rescued = true;
-            qt->invokeOnUiThread([] { return 0; });
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
         }
     });
+    auto loop = [&](const std::function<bool()>& finished) {
+        while (!finished() && !rescued) {
+            qt->pumpMessages();
+            if (finished()) break;
+            qt->waitForWork();
+        }
+    };
     pump();
 
     std::atomic<int> fromThread{0};
+    std::atomic<bool> scannerReturned{false};
     std::thread scanner([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         fromThread = qt->invokeOnUiThread([] { return 9; });
+        scannerReturned = true;
     });
-    while (fromThread == 0 && !rescued) qt->waitForWork();
+    loop([&] { return fromThread != 0; });
+    while (!scannerReturned) qt->pumpMessages();
     scanner.join();
     EXPECT_EQ(fromThread, 9);
 
     int ticks = 0;
     const int id = qt->startTimer(40, [&] { ++ticks; });
-    while (ticks == 0 && !rescued) qt->waitForWork();
+    loop([&] { return ticks > 0; });
     qt->stopTimer(id);
     EXPECT_EQ(ticks, 1);
 
     bool deferred = false;
     qt->postDeferred([&] { deferred = true; });
-    while (!deferred && !rescued) qt->waitForWork();
+    loop([&] { return deferred; });
     EXPECT_TRUE(deferred);
 
     done = true;
