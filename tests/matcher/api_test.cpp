@@ -90,8 +90,8 @@ TEST(BozDirectCall, AnySetMatchesItselfAtAnyTurn) {
         Copy set;
         for (int i = 0; i < size; ++i) set.list.push_back({pos(rng), pos(rng), angle(rng), type(rng), quality(rng)});
         const int same = score(set.set(), set.set());
-        // Fewer minutiae join fewer edges; from about 40 on a print matches
-        // itself well above the line.
+        // Fewer minutiae join fewer edges; from about 40 on a set matches itself
+        // well above the line.
         if (size >= 40) {
             EXPECT_GT(same, 40) << size << " minutiae";
         }

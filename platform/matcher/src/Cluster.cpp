@@ -134,12 +134,20 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
                 if (probeTo[e->pa] == e->ra && probeTo[e->pb] == e->rb) ++edgesOf[static_cast<size_t>(find(parent, e->pa))];
             for (size_t p = 0; p < np; ++p)
                 if (probeTo[p] >= 0) ++pointsOf[static_cast<size_t>(find(parent, static_cast<int>(p)))];
+            // Every connected group of the placement counts, as stretched skin
+            // keeps its shape piece by piece; groups of a pair or two of edges are
+            // what chance gives different fingers.
+            int total = 0, totalPoints = 0;
             for (size_t root = 0; root < np; ++root)
-                if (edgesOf[root] > best.edges) {
-                    best.edges = edgesOf[root];
-                    best.points = pointsOf[root];
-                    best.rotation = rotation;
+                if (edgesOf[root] >= params::minGroupEdges) {
+                    total += edgesOf[root];
+                    totalPoints += pointsOf[root];
                 }
+            if (total > best.edges) {
+                best.edges = total;
+                best.points = totalPoints;
+                best.rotation = rotation;
+            }
         }
     }
     return best;

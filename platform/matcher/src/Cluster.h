@@ -1,5 +1,5 @@
 #pragma once
-// The largest group of edge pairs that one placement of the probe explains.
+// The edge pairs that one placement of the probe explains best.
 #include <vector>
 
 #include "Pairs.h"
@@ -7,15 +7,15 @@
 namespace qvmatcher {
 
 struct Cluster {
-    int edges = 0;    // edge pairs in the group: the score
-    int points = 0;   // minutiae pairs they join
+    int edges = 0;    // consistent edge pairs in the placement's groups: the score
+    int points = 0;   // minutiae pairs those groups join
     Angle rotation = 0;
 };
 
 // Tries the strongest rotations and, for each, the best-supported minutia pairs
 // as anchors; keeps the assignment (each minutia paired at most once, every pair
-// displaced like its anchor within the elastic tolerance) whose connected group
-// of consistent edge pairs is largest.
+// displaced like its anchor within the elastic tolerance) with the most
+// consistent edge pairs, counted in connected groups of at least minGroupEdges.
 Cluster bestCluster(const Template& probe, const Template& reference, const std::vector<EdgePair>& pairs);
 
 }  // namespace qvmatcher

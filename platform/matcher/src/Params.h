@@ -29,8 +29,12 @@ inline constexpr int anchors = 4;
 inline constexpr double translationTolerance = 14.0;
 inline constexpr double translationToleranceShare = 0.08;
 
-// Score: edge pairs of the best group, scaled so that different fingers stay
-// below 24 and the same finger lies well above 40.
+// A connected group of consistent edge pairs counts when it has at least this
+// many.
+inline constexpr int minGroupEdges = 3;
+
+// Score: edge pairs of the best placement's groups, scaled so that different
+// fingers stay below 24 and the same finger lies well above 40.
 inline constexpr double scorePerEdgePair = 0.9;
 
 }  // namespace qvmatcher::params
