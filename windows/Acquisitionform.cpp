@@ -290,7 +290,7 @@ bool TfrmAcquisition::initWindow() {
         req_.resultBitmap->setPalette(req_.greyPalette);
         req_.segmenterWorkBuffer.resize(kSegmenterWorkBufferSize);
     } catch (const std::bad_alloc&) {
-        session.report(1, texts::acq(0));
+        session.report(err::memory, texts::acq(0));
         return false;
     }
     imgImage.setBitmap(req_.frameBitmap);

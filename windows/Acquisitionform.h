@@ -103,7 +103,6 @@ public:
     // ---- one request -----------------------------------------------------------------
     void prepareObject(int objectId);
     void layoutEvaluationArea();
-    void computeSegmentImageSize();
     void layoutImageArea();
     void startAcquisition();
     // The start after the pedal is released: the scanner's start call.
@@ -338,9 +337,6 @@ private:
     void pump();
     // Error report of a scanner operation, then the request fails.
     void scannerFailed(const char* operation, int status);
-    // Asks the scanner for its scan options and describes the object for the
-    // option rules; false after reporting a failed query.
-    bool readScanOptions(int objectId, ScanOptionInput& so);
     // Deferred calls and scanner events check it, so that none reaches a
     // destroyed window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

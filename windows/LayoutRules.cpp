@@ -226,32 +226,6 @@ tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, 
     return r;
 }
 
-uint32_t scanOptionWord(const ScanOptionInput& in) {
-    const uint32_t ao = in.acquisitionOptions;
-    uint32_t w = 0;
-    if (ao & aoScanOption1) w |= scanOption1;
-    if (ao & aoFullPreview) w |= scanOptionFullPreview;
-    if (ao & aoScanOption40) w |= scanOption40;
-    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & scanOptionFlatOnRollArea))
-        w |= scanOptionFlatOnRollArea;
-    if (in.rolledFinger) {
-        if ((ao & aoRollScanOption2) && (in.supported & scanOptionRoll2)) {
-            w |= scanOptionRoll2;
-        } else if (ao & aoRollStopByOperator) {
-            if (in.supported & scanOptionRollStopByOperator) w |= scanOptionRollStopByOperator;
-        } else if (ao & aoRollScanOption8) {
-            w |= scanOptionRoll8;
-        }
-    }
-    return w;
-}
-
-int32_t imageSizeAreaFlag(const ScanOptionInput& in) {
-    if (in.rolledFinger) return 0;
-    if (in.flatSingleFinger && in.flatFingerOnRollArea && (in.supported & scanOptionFlatOnRollArea)) return 0;
-    return 1;
-}
-
 std::array<std::u16string, kObjectItemCount> objectCaptions(const texts::TextCache& t) {
     std::array<std::u16string, kObjectItemCount> c;
     const std::u16string sep = u" - ";
@@ -278,20 +252,6 @@ std::array<std::u16string, kObjectItemCount> objectCaptions(const texts::TextCac
     c[31] = t.txtWritersPalm + sep + t.txtRight;
     c[33] = t.txtFlatTwoIndexes;
     return c;
-}
-
-SegmentSize segmentImageSize(int objectId, std::span<const int32_t> imageWidth,
-                             std::span<const int32_t> imageHeight) {
-    SegmentSize s;
-    if (!isMultiFinger(objectId)) return s;
-    // A slap's fingers are bounded by the sizes of the same fingers acquired flat
-    // (flat object ID = finger number).
-    for (int finger : fingersOf(objectId)) {
-        const auto i = static_cast<std::size_t>(finger);
-        if (i < imageWidth.size()) s.width = std::max(s.width, imageWidth[i]);
-        if (i < imageHeight.size()) s.height = std::max(s.height, imageHeight[i]);
-    }
-    return s;
 }
 
 }  // namespace qorv

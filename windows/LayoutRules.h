@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "acquisition/Preparation.h"
 #include "evaluation/Bands.h"
 #include "objects/Codes.h"
 #include "objects/Geometry.h"
@@ -114,31 +115,9 @@ char16_t userDecimalSeparator();
 // The dragged edge stops at the minimum size; the opposite edge stays.
 tk::Rect applyMinimumSize(tk::SizingEdge edge, tk::Rect proposed, int minWidth, int minHeight);
 
-// --- scanner start ------------------------------------------------------------------------
-
-struct ScanOptionInput {
-    uint32_t acquisitionOptions = 0;
-    uint32_t supported = 0;  // the scanner's supported scan options
-    bool flatSingleFinger = false;
-    bool rolledFinger = false;
-    bool flatFingerOnRollArea = false;
-};
-uint32_t scanOptionWord(const ScanOptionInput& in);
-// The image-size query's option flag: 0 for rolled fingers and for flat fingers
-// on the roll area, else 1.
-int32_t imageSizeAreaFlag(const ScanOptionInput& in);
-
 // --- object captions -----------------------------------------------------------------------
 
 // Caption per object ID; entries 0 and 32 are empty.
 std::array<std::u16string, kObjectItemCount> objectCaptions(const texts::TextCache& names);
-
-// Largest flat-finger image size over the fingers of a slap (0 x 0 otherwise).
-struct SegmentSize {
-    int32_t width = 0, height = 0;
-    friend bool operator==(const SegmentSize&, const SegmentSize&) = default;
-};
-SegmentSize segmentImageSize(int objectId, std::span<const int32_t> imageWidth,
-                             std::span<const int32_t> imageHeight);
 
 }  // namespace qorv

@@ -32,81 +32,23 @@ void TfrmAcquisition::prepareObject(int objectId) {
     lblItem.setCaption(objectCaption(objectId));
     imgItemPicture.setBitmap(itemPictures[0]);
 
-    ScanOptionInput so;
-    if (!readScanOptions(objectId, so)) return;
-    const int32_t areaFlag = imageSizeAreaFlag(so);
-    const int32_t area = scanner().getObjectScanArea(objectId);
-    int32_t w = 0, h = 0, pw = 0, ph = 0;
-    int st = scanner().getImageSize(area, areaFlag, scanner::kSizeFull, &w, &h);
-    if (st == scanner::kOk) st = scanner().getImageSize(area, areaFlag, scanner::kSizePreview, &pw, &ph);
-    if (st != scanner::kOk) {
-        scannerFailed("QORVAPI_GetImageSize", st);
-        return;
-    }
-    // A size that makes no sense would give a zero aspect or divide by zero.
-    if (w <= 0 || h <= 0 || w > 32768 || h > 32768) {
-        scannerFailed("QORVAPI_GetImageSize", scanner::kObjectNotSupported);
-        return;
-    }
-    if ((req_.acquisitionOptions & aoFullPreview) && (req_.supportedScanOptions & scanOptionFullPreview)) {
-        pw = w;
-        ph = h;
-    }
-    if (pw <= 0 || ph <= 0) {
-        pw = w;
-        ph = h;
-    }
-    req_.scanWidth = static_cast<uint32_t>(w);
-    req_.scanHeight = static_cast<uint32_t>(h);
-    req_.previewWidth = static_cast<uint32_t>(pw);
-    req_.previewHeight = static_cast<uint32_t>(ph);
-    req_.scanAspect = static_cast<double>(req_.scanWidth) / req_.scanHeight;
-    req_.previewScale = static_cast<double>(req_.scanWidth) / req_.previewWidth;
-    req_.frameWidth = req_.scanWidth;
-    req_.frameHeight = req_.scanHeight;
-    req_.clipWidth = std::min(static_cast<uint32_t>(std::max(settings.imageWidth[objectId], 0)), req_.scanWidth);
-    req_.clipHeight = std::min(static_cast<uint32_t>(std::max(settings.imageHeight[objectId], 0)), req_.scanHeight);
-
-    req_.contrastThreshold1 = settings.contrastThreshold1[objectId];
-    req_.contrastThreshold2 = settings.contrastThreshold2[objectId];
-    req_.qualityThreshold1 = settings.qualityThreshold1[objectId];
-    req_.qualityThreshold2 = settings.qualityThreshold2[objectId];
+    if (!prepareSizes(req_, session, settings, objectId)) return;
     captionLegend(lblIAFISQualityGood, lblIAFISQualityGoodSign, lblIAFISQualityMedium, lblIAFISQualityMediumSign,
                   lblIAFISQualityBad, lblIAFISQualityBadSign, req_.qualityThreshold1, req_.qualityThreshold2);
 
     try {
         layoutEvaluationArea();
     } catch (const std::bad_alloc&) {
-        session.report(1, texts::acq(0));
+        session.report(err::memory, texts::acq(0));
         failRequest();
         return;
     }
     if (isMultiFinger(objectId)) {
-        computeSegmentImageSize();
-        try {
-            for (int i = 0; i < 4; ++i) {
-                req_.segmentImages[i].assign(std::size_t(req_.segmentMaxWidth) * std::size_t(req_.segmentMaxHeight), 0);
-                req_.segmentRecords[i].image = req_.segmentImages[i].data();
-            }
-        } catch (const std::bad_alloc&) {
-            for (int i = 0; i < 4; ++i) {
-                req_.segmentImages[i].clear();
-                req_.segmentRecords[i].image = nullptr;
-            }
-            session.report(1, texts::acq(0));
-            failRequest();
-            return;
-        }
+        if (!reserveSegmentImages(req_, session, settings)) return;
         prepareSegmentNames();
     }
     if (handle() != 0) tk::platform().activateWindow(handle());
     startAcquisition();
-}
-
-void TfrmAcquisition::computeSegmentImageSize() {
-    const SegmentSize s = segmentImageSize(req_.currentObjectId, settings.imageWidth, settings.imageHeight);
-    req_.segmentMaxWidth = s.width;
-    req_.segmentMaxHeight = s.height;
 }
 
 void TfrmAcquisition::layoutEvaluationArea() {

@@ -80,7 +80,7 @@ void TfrmAcquisition::continueStart() {
     if (req_.decided()) return;
 
     ScanOptionInput so;
-    if (!readScanOptions(req_.currentObjectId, so)) return;
+    if (!readScanOptions(req_, session, settings, so)) return;
     std::weak_ptr<bool> alive = alive_;
     ScannerEventHandler handler = [this, alive](const ScannerEvent& e) {
         auto a = alive.lock();
@@ -207,19 +207,6 @@ void TfrmAcquisition::endRequest() {
     req_.end();
     allFingerLedsOff();
     ListenerTimer.setEnabled(false);
-}
-
-bool TfrmAcquisition::readScanOptions(int objectId, ScanOptionInput& so) {
-    if (int st = scanner().getSupportedScanOptions(&req_.supportedScanOptions); st != scanner::kOk) {
-        scannerFailed("QORVAPI_GetSupportedScanOptions", st);
-        return false;
-    }
-    so.acquisitionOptions = req_.acquisitionOptions;
-    so.supported = req_.supportedScanOptions;
-    so.flatSingleFinger = isFlatSingleFinger(objectId);
-    so.rolledFinger = isRolledFinger(objectId);
-    so.flatFingerOnRollArea = settings.flatFingerOnRollArea;
-    return true;
 }
 
 }  // namespace qorv
