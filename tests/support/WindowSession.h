@@ -24,7 +24,7 @@ namespace qorv::testing {
 
 // How a session is opened: single mode unless sequenceMode is 1, and the
 // scanner's optional equipment bits.
-struct SessionSpec {
+struct SessionSetup {
     int sessionOptions = 0;
     int sequenceMode = 0;
     uint32_t equipment = 0;
@@ -47,9 +47,9 @@ public:
     static TSessionSettings& settings() { return dataModule().settings; }
     static std::u16string acq(int n) { return texts::acq(n); }
 
-    void openSession(const SessionSpec& spec = {}) {
-        scanner.equipment = spec.equipment;
-        ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, spec.sequenceMode, u"Person 7", spec.sessionOptions), 0)
+    void openSession(const SessionSetup& setup = {}) {
+        scanner.equipment = setup.equipment;
+        ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, setup.sequenceMode, u"Person 7", setup.sessionOptions), 0)
             << QORVGUI_GetLastError();
         w = dm().acquisitionWindow.get();
         ASSERT_NE(w, nullptr);
