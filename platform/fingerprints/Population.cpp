@@ -22,7 +22,7 @@ ImpressionParams populationConditions(uint64_t seed, ImpressionKind kind) {
     else if (skin < 0.26)
         p.moisture = rng.uniform(0.35, 1.0);
     else
-        p.moisture = 0.2 * rng.normal();
+        p.moisture = std::clamp(0.12 * rng.normal(), -0.25, 0.25);  // normal skin
     // Partial contact is common in slaps (fingers lifted) and flats, rarer in rolls.
     if (rng.uniform() < (kind == ImpressionKind::Rolled ? 0.08 : 0.18)) p.partial = rng.uniform(0.15, 0.6);
     if (rng.uniform() < 0.3) p.unevenPressure = rng.uniform(0.2, 0.8);

@@ -427,3 +427,51 @@ TEST(Downscale, RefusesBadSizes) {
 
 }  // namespace
 }  // namespace qorv::fp
+
+namespace qorv::fp {
+namespace {
+
+// The population a station meets: mostly normal impressions, with dry and wet
+// skin, partial contact, smudges and strong distortion in their usual shares;
+// the same seed gives the same conditions.
+TEST(Population, DrawsTheUsualMixOfConditions) {
+    struct Share {
+        double dry = 0, wet = 0, partial = 0, smudged = 0, distorted = 0, normal = 0;
+    };
+    auto sharesOf = [](ImpressionKind kind) {
+        Share s;
+        constexpr int n = 4000;
+        for (uint64_t seed = 0; seed < n; ++seed) {
+            const ImpressionParams p = populationConditions(seed, kind);
+            EXPECT_GE(p.moisture, -1.0);
+            EXPECT_LE(p.moisture, 1.0);
+            EXPECT_GE(p.pressure, 0.3);
+            EXPECT_LE(p.pressure, 2.0);
+            EXPECT_LE(p.partial, 1.0);
+            EXPECT_LE(p.distortion, 1.0);
+            EXPECT_EQ(p.dx, 0.0);
+            const bool dry = p.moisture < -0.3, wet = p.moisture > 0.3;
+            s.dry += dry, s.wet += wet, s.partial += p.partial > 0, s.smudged += p.smudge > 0;
+            s.distorted += p.distortion > 0.7;
+            s.normal += !dry && !wet && p.partial == 0 && p.smudge == 0;
+        }
+        for (double* v : {&s.dry, &s.wet, &s.partial, &s.smudged, &s.distorted, &s.normal}) *v /= n;
+        return s;
+    };
+    const Share flat = sharesOf(ImpressionKind::Flat), rolled = sharesOf(ImpressionKind::Rolled);
+    EXPECT_NEAR(flat.dry, 0.16, 0.03);
+    EXPECT_NEAR(flat.wet, 0.10, 0.03);
+    EXPECT_NEAR(flat.partial, 0.18, 0.03);
+    EXPECT_NEAR(rolled.partial, 0.08, 0.03);
+    EXPECT_NEAR(flat.smudged, 0.15, 0.03);
+    EXPECT_GT(flat.distorted, 0.05);
+    EXPECT_GT(flat.normal, 0.45);
+
+    const ImpressionParams a = populationConditions(77, ImpressionKind::Slap), b = populationConditions(77, ImpressionKind::Slap);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.moisture, b.moisture);
+    EXPECT_NE(populationConditions(78, ImpressionKind::Slap).seed, a.seed);
+}
+
+}  // namespace
+}  // namespace qorv::fp

@@ -51,7 +51,7 @@ inline constexpr double minUsableBlocks = 40.0;
 // every finger as a slap segment and two rolled prints, each print labelled
 // with the mean of its two genuine scores. No feature may lower the utility;
 // the mean quality adds nothing once area and the high-quality share are known.
-inline constexpr double utilityWeights[4] = {2.5589, 0.2852, 0.0000, 0.2604};
+inline constexpr double utilityWeights[4] = {2.6830, 0.2788, 0.0000, 0.3279};
 // Class limits 1..4 (below the last, 5): where the predicted score reaches 4,
 // 3, 2 and 1 times the line at which our matcher tells a finger from another
 // (24): class 5 is a print expected not to be told from an impostor.
