@@ -220,7 +220,8 @@ Result slap(const Request& q, const Blocks& b, Arena& arena, int scale) {
     double low, high;
     acrossImage(b, frame, low, high);
     const Naming naming = nameFingers(model, fingers, named, low, high);
-    if (naming.otherHand) res.verdict |= QVFINIMG_VERDICT_HAND_MIXUP;
+    // Fingers that cannot be told apart say nothing reliable about the hand.
+    if (naming.otherHand && !(res.verdict & QVFINIMG_VERDICT_AMBIGUOUS)) res.verdict |= QVFINIMG_VERDICT_HAND_MIXUP;
     for (int i = 0; i < named && i < QVFINIMG_MAX_SEGMENTS; ++i) {
         QVFINIMG_SegmentRecord& rec = q.records[i];
         Region g = regionOf(fingers[i]);
