@@ -141,7 +141,6 @@ void TfrmAcquisition::scannerFailed(const char* operation, int status) {
 void TfrmAcquisition::FormCreate() {
     textsRegistration_ = std::make_unique<texts::WindowRegistration>(texts::TableId::Acquisition, *this);
     buildGlyphs();
-    loadItemPictures();
     boxEditor = find<tk::BoxEditor>("boxEditor");
     findSegmentSlotElements();
     for (SegmentSlot& s : segmentSlots)
@@ -248,13 +247,19 @@ void TfrmAcquisition::buildGlyphs() {
     }
 }
 
-void TfrmAcquisition::loadItemPictures() {
-    for (int id = 0; id < kObjectItemCount; ++id)
-    {
+// Decoded when an object first shows it: a session holds only the pictures of
+// the objects it acquired, not megabytes of all of them from its start.
+const std::shared_ptr<tk::Bitmap>& TfrmAcquisition::itemPicture(int id) {
+    static const std::shared_ptr<tk::Bitmap> none;
+    if (id < 0 || id >= kObjectItemCount) return none;
+    auto& picture = itemPictures[static_cast<std::size_t>(id)];
+    if (!picturesLoaded_[static_cast<std::size_t>(id)]) {
+        picturesLoaded_[static_cast<std::size_t>(id)] = true;
         const std::string base = "pictures/object" + std::to_string(id);
-        itemPictures[id] = loadBmpResource(base + ".bmp");
-        if (itemPictures[id]) itemPictures[id]->setDoubleSize(loadBmpResource(base + "@2x.bmp"));
+        picture = loadBmpResource(base + ".bmp");
+        if (picture) picture->setDoubleSize(loadBmpResource(base + "@2x.bmp"));
     }
+    return picture;
 }
 
 void TfrmAcquisition::findSegmentSlotElements() {
@@ -297,7 +302,7 @@ bool TfrmAcquisition::initWindow() {
     resetSegmentSlots();
     buildObjectItems();
     lblPersonID.setCaption(personId);
-    if (itemPictures[0]) imgItemPicture.setBitmap(itemPictures[0]);
+    if (itemPicture(0)) imgItemPicture.setBitmap(itemPicture(0));
     uint32_t equipment = 0;
     if (int st = scanner().getOptionalExternalEquipment(&equipment); st != scanner::kOk) {
         session.reportScannerError("QORVAPI_GetOptionalExternalEquipment", st);

@@ -240,8 +240,9 @@ public:
     TSessionSettings& settings;
     ScannerPort& scanner();
 
-    // Pictures of imgItemPicture by object ID (0: no object yet).
+    // Pictures of imgItemPicture by object ID (0: no object yet), decoded at first use.
     std::array<std::shared_ptr<tk::Bitmap>, kObjectItemCount> itemPictures;
+    const std::shared_ptr<tk::Bitmap>& itemPicture(int id);
 
 private:
     // Elements are found by name once; tests reach them by name through the form.
@@ -331,7 +332,7 @@ private:
 
     void findSegmentSlotElements();
     void buildGlyphs();
-    void loadItemPictures();
+    std::array<bool, kObjectItemCount> picturesLoaded_{};
     void bindHandlers();
     void applyCompactLayout();
     void pump();

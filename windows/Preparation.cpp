@@ -30,7 +30,8 @@ void TfrmAcquisition::prepareObject(int objectId) {
     req_.currentObjectId = objectId;
     if (handle() != 0) tk::platform().activateWindow(handle());
     lblItem.setCaption(objectCaption(objectId));
-    imgItemPicture.setBitmap(itemPictures[0]);
+    imgItemPicture.setBitmap(itemPicture(0));
+    itemPicture(objectId);  // decoded now, not when the preview starts
 
     if (!prepareSizes(req_, session, settings, objectId)) return;
     captionLegend(lblIAFISQualityGood, lblIAFISQualityGoodSign, lblIAFISQualityMedium, lblIAFISQualityMediumSign,

@@ -64,8 +64,7 @@ int TfrmAcquisition::onPreviewStarted() {
     lblFrameRate.setCaption(u"");
     lblFrameRate.setColor(tk::colors::window);
     lblStartMessage.hide();
-    if (req_.currentObjectId >= 0 && req_.currentObjectId < kObjectItemCount && itemPictures[req_.currentObjectId])
-        imgItemPicture.setBitmap(itemPictures[req_.currentObjectId]);
+    if (itemPicture(req_.currentObjectId)) imgItemPicture.setBitmap(itemPicture(req_.currentObjectId));
     return 1;
 }
 
