@@ -27,11 +27,37 @@ std::shared_ptr<tk::Bitmap> loadBmpResource(const std::string& path) {
 }
 }  // namespace
 
+// The commands are the request's; the window's buttons, keys, pedal and panel
+// ticks call them, and the window shows and asks what they need.
+class TfrmAcquisition::CommandView final : public TCommandView {
+public:
+    explicit CommandView(TfrmAcquisition& w) : w_(w) {}
+    void pump() override { w_.pump(); }
+    void showMessage(const std::u16string& text, MessageKind kind) override { w_.showMessage(text, kind); }
+    bool confirm(const std::u16string& question) override {
+        // Closing the box without an answer counts as yes; only No keeps the request.
+        return texts::showMessageBox(question, tk::MsgKind::Confirmation, {tk::MsgButton::Yes, tk::MsgButton::No}) !=
+               tk::MsgButton::No;
+    }
+    void warn(const std::u16string& text) override {
+        texts::showMessageBox(text, tk::MsgKind::Warning, {tk::MsgButton::OK});
+    }
+    bool askUnavailability() override { return w_.askUnavailability(); }
+    void restart() override { w_.startAcquisition(); }
+    void finishSegmentBoxes() override { w_.finishSegmentBoxes(); }
+    void storeReferenceMinutiae() override { w_.storeReferenceMinutiae(); }
+
+private:
+    TfrmAcquisition& w_;
+};
+
 TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& settingsArg, std::u16string person,
                                  int sessionOpts, bool singleMode)
     : tk::Form("TfrmAcquisition"),
       layoutLoaded_((loadLayout(), true)),
       equipment_(req_, sessionArg, settingsArg),
+      commandView_(std::make_unique<CommandView>(*this)),
+      commands_(req_, equipment_, sessionArg, *commandView_),
       personId(std::move(person)),
       session(sessionArg),
       settings(settingsArg),
@@ -369,10 +395,7 @@ void TfrmAcquisition::FormCloseQuery(bool& canClose) {
         return;
     }
     canClose = false;
-    if (req_.singleAcquisition)
-        cmdSkipClick();
-    else
-        cmdStopSeqClick();
+    commands_.closeRequested();
 }
 
 void TfrmAcquisition::FormKeyDown(int& key) {

@@ -26,6 +26,7 @@
 
 #include "acquisition/ControlsRules.h"
 #include "acquisition/DelayedCall.h"
+#include "acquisition/Commands.h"
 #include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
@@ -116,8 +117,6 @@ public:
     void finish(int32_t code);
     void cmdStopClick();
     void cmdNextClick();
-    // The end of an acceptance: panel screen, message line, result.
-    void finishAccept();
     // Pedal and panel listening for the operator's decision after an evaluation.
     void listenForDecision();
     void cmdRepeatClick();
@@ -210,12 +209,15 @@ public:
 
 private:
     class EvaluationSteps;
+    class CommandView;
     // Loads the layout before the element references below are bound to it.
     bool layoutLoaded_;
 
     // The request this window renders, and the scanner's equipment it drives.
     TAcquisitionRequest req_;
     TEquipment equipment_;
+    std::unique_ptr<CommandView> commandView_;
+    TCommands commands_;
     tk::Point clipDragOrigin;
     // The roll prompt (acquisition IDS_75 or IDS_76) the message line shows; 0 for any other text.
     int rollPromptShown_ = 0;
@@ -342,9 +344,8 @@ private:
     // destroyed window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<texts::WindowRegistration> textsRegistration_;
-    // The automatic acceptance's delay and the pause of a reviewed Accept.
+    // The automatic acceptance's delay.
     TDelayedCall autoAccept_;
-    TDelayedCall acceptPause_;
 };
 
 }  // namespace qorv

@@ -31,7 +31,7 @@ void TfrmAcquisition::FormResize() {
     grpMessage.setWidth(std::max(0, panTop.clientWidth() - grpMessage.left() - 4));
     lblMessage.setWidth(std::max(0, grpMessage.width() - 2 * lblMessage.left()));
     layoutImageArea();
-    if (shpClip.visible()) showClipRect();
+    if (req_.clipShown) showClipRect();
     if (imgMarker.visible()) drawArtefactMarker();
     if (isMultiFinger(req_.currentObjectId)) {
         placeSegmentBoxes();

@@ -9,20 +9,10 @@
 
 namespace qorv {
 
-namespace {
-constexpr int kReviewedAcceptPauseMs = 500;
-
-bool confirmed(const std::u16string& question) {
-    // Closing the box without an answer counts as yes; only No keeps the request.
-    return texts::showMessageBox(question, tk::MsgKind::Confirmation, {tk::MsgButton::Yes, tk::MsgButton::No}) !=
-           tk::MsgButton::No;
-}
-}  // namespace
-
 void TfrmAcquisition::startAcquisition() {
     // A Repeat starts over: what the last evaluation still had pending is off.
     autoAccept_.cancel();
-    acceptPause_.cancel();
+    commands_.cancelPending();
     req_.beginStart();
 
     lblArtefactSize.setCaption(u"");
@@ -122,79 +112,11 @@ void TfrmAcquisition::setRepeatEnabled(bool enabled) {
     cmdRepeat.setEnabled(enabled);
 }
 
-void TfrmAcquisition::cmdStopClick() {
-    if (isRolledFinger(req_.currentObjectId) && req_.previewActive && (req_.acquisitionOptions & aoRollStopByOperator)) {
-        const int st = scanner().rollStopPreview();
-        if (st == scanner::kOk) return;
-        if (st != scanner::kMethodNotSupported) {
-            scannerFailed("QORVAPI_ROLL_StopPreview", st);
-            return;
-        }
-    }
-    scanner().stopAcquisition();
-    soundStop();
-}
-
-void TfrmAcquisition::cmdNextClick() {
-    // A request that has its result already (skipped, stopped, failed), or whose
-    // acceptance is under way, is not accepted again.
-    if (req_.decided() || acceptPause_.pending()) return;
-    pump();
-    if (req_.decided()) return;
-    req_.takeAcceptedImage();
-
-    if (isMultiFinger(req_.currentObjectId)) {
-        if ((req_.acquisitionOptions & aoSegmentation) && (req_.sessionOptions & soUnavailability) &&
-            !req_.absentFingersHaveReasons()) {
-            texts::showMessageBox(texts::acq(51), tk::MsgKind::Warning, {tk::MsgButton::OK});
-            return;
-        }
-        if (req_.acquisitionOptions & aoSegmentation) finishSegmentBoxes();
-        if (req_.sessionOptions & soSequenceCheck) storeReferenceMinutiae();
-    }
-    if ((req_.sessionOptions & soSequenceCheck) && isMultiFinger(req_.currentObjectId))
-        session.slapMarks().markAcquired(req_.currentObjectId);
-    if (req_.reviewRequired) {
-        if (req_.hasFingerLeds) setObjectFingerLeds(true);
-        // The operator sees the green lights for a moment before the window goes.
-        acceptPause_.start(kReviewedAcceptPauseMs, [this] {
-            if (!req_.decided()) finishAccept();
-        });
-        return;
-    }
-    finishAccept();
-}
-
-void TfrmAcquisition::finishAccept() {
-    if (req_.hasLcdPanel) lcdScreen(lcd::screenAccepting);
-    showMessage(texts::acq(78), MessageKind::Normal);
-    req_.decide(result::ok);
-}
-
-void TfrmAcquisition::cmdRepeatClick() {
-    if (req_.decided()) return;
-    if (req_.hasLcdPanel) lcdScreen(lcd::screenRepeating);
-    showMessage(texts::acq(73), MessageKind::Normal);
-    pump();
-    soundRepeat();
-    startAcquisition();
-}
-
-void TfrmAcquisition::cmdSkipClick() {
-    if (req_.decided()) return;
-    if (req_.sessionOptions & soUnavailability) {
-        if (!askUnavailability()) return;
-    } else if (!confirmed(texts::acq(16))) {
-        return;
-    }
-    finish(result::skipped);
-}
-
-void TfrmAcquisition::cmdStopSeqClick() {
-    if (req_.decided()) return;
-    if (!confirmed(req_.singleAcquisition ? texts::acq(69) : texts::acq(17))) return;
-    finish(result::stopped);
-}
+void TfrmAcquisition::cmdStopClick() { commands_.stop(); }
+void TfrmAcquisition::cmdNextClick() { commands_.accept(); }
+void TfrmAcquisition::cmdRepeatClick() { commands_.repeat(); }
+void TfrmAcquisition::cmdSkipClick() { commands_.skip(); }
+void TfrmAcquisition::cmdStopSeqClick() { commands_.stopSequence(); }
 
 void TfrmAcquisition::finish(int32_t code) {
     // A box may have let another decision (or an error) in first; that one stands.
@@ -203,7 +125,7 @@ void TfrmAcquisition::finish(int32_t code) {
 
 void TfrmAcquisition::endRequest() {
     autoAccept_.cancel();
-    acceptPause_.cancel();
+    commands_.cancelPending();
     req_.end();
     allFingerLedsOff();
     ListenerTimer.setEnabled(false);

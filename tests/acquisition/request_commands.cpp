@@ -1,0 +1,202 @@
+// The operator's commands on a request, with the scripted scanner and a view
+// that answers the questions: what each command decides and what it leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "acquisition/Commands.h"
+#include "platform/toolkit/Headless.h"
+#include "tests/fakes/FakeRequestSession.h"
+#include "texts/Translation.h"
+
+namespace qorv::testing {
+namespace {
+
+class AnsweringView final : public TCommandView {
+public:
+    bool answer = true;             // to confirm()
+    bool unavailabilityConfirmed = true;
+    std::vector<std::u16string> questions, warnings, lines;
+    int restarts = 0, pumps = 0, boxesFinished = 0, referencesStored = 0, unavailabilityAsked = 0;
+
+    void pump() override { ++pumps; }
+    void showMessage(const std::u16string& text, MessageKind) override { lines.push_back(text); }
+    bool confirm(const std::u16string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
+    void warn(const std::u16string& text) override { warnings.push_back(text); }
+    bool askUnavailability() override {
+        ++unavailabilityAsked;
+        return unavailabilityConfirmed;
+    }
+    void restart() override { ++restarts; }
+    void finishSegmentBoxes() override { ++boxesFinished; }
+    void storeReferenceMinutiae() override { ++referencesStored; }
+};
+
+class Commands : public ::testing::Test {
+protected:
+    Commands() : equipment(req, session, settings), commands(req, equipment, session, view) {
+        tk::setPlatform(&platform);
+        req.frameBitmap = std::make_shared<tk::Bitmap>(4, 4, tk::Bitmap::Format::Indexed8);
+        req.resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
+        req.currentObjectId = 2;
+        req.begin(0, nullptr, 0);
+    }
+    ~Commands() override {
+        commands.cancelPending();
+        tk::setPlatform(nullptr);
+    }
+    fakes::FakeScanner& scanner() { return session.scannerFake; }
+
+    tk::HeadlessPlatform platform;
+    TAcquisitionRequest req;
+    fakes::FakeRequestSession session;
+    TSessionSettings settings;
+    AnsweringView view;
+    TEquipment equipment;
+    TCommands commands;
+};
+
+TEST_F(Commands, SkipAndBreakAskFirstAndOnlyNoKeepsTheRequest) {
+    struct Case {
+        const char* name;
+        bool skip;
+        bool single;
+        bool answer;
+        int32_t result;
+        int question;  // key of the acquisition table
+    };
+    const Case cases[] = {
+        {"skip yes", true, true, true, result::skipped, 16},
+        {"skip no", true, true, false, result::pending, 16},
+        {"cancel, single mode", false, true, true, result::stopped, 69},
+        {"break, sequence mode", false, false, true, result::stopped, 17},
+        {"break no", false, false, false, result::pending, 17},
+    };
+    for (const Case& c : cases) {
+        req.begin(0, nullptr, 0);
+        req.singleAcquisition = c.single;
+        view.answer = c.answer;
+        view.questions.clear();
+        if (c.skip)
+            commands.skip();
+        else
+            commands.stopSequence();
+        EXPECT_EQ(req.acquisitionResult, c.result) << c.name;
+        ASSERT_EQ(view.questions.size(), 1u) << c.name;
+        EXPECT_EQ(view.questions[0], texts::acq(c.question)) << c.name;
+    }
+}
+
+TEST_F(Commands, TheCloseBoxSkipsInSingleModeAndBreaksInSequenceMode) {
+    req.singleAcquisition = true;
+    commands.closeRequested();
+    EXPECT_EQ(req.acquisitionResult, result::skipped);
+    req.begin(0, nullptr, 0);
+    req.singleAcquisition = false;
+    commands.closeRequested();
+    EXPECT_EQ(req.acquisitionResult, result::stopped);
+}
+
+TEST_F(Commands, WithUnavailabilityHandlingSkipOpensTheDialogInstead) {
+    req.sessionOptions = soUnavailability;
+    view.unavailabilityConfirmed = false;
+    commands.skip();
+    EXPECT_FALSE(req.decided());
+    view.unavailabilityConfirmed = true;
+    commands.skip();
+    EXPECT_EQ(req.acquisitionResult, result::skipped);
+    EXPECT_EQ(view.unavailabilityAsked, 2);
+    EXPECT_TRUE(view.questions.empty());
+}
+
+TEST_F(Commands, ADecidedRequestTakesNoFurtherCommand) {
+    req.decide(result::stopped);
+    commands.accept();
+    commands.skip();
+    commands.repeat();
+    EXPECT_EQ(req.acquisitionResult, result::stopped);
+    EXPECT_EQ(view.restarts, 0);
+    EXPECT_TRUE(view.questions.empty());
+}
+
+TEST_F(Commands, AcceptOfASlapNeedsAReasonForEveryAbsentFinger) {
+    req.currentObjectId = 23;
+    req.acquisitionOptions = aoSegmentation;
+    req.sessionOptions = soUnavailability | soSequenceCheck;
+    commands.accept();
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.warnings[0], texts::acq(51));
+    EXPECT_FALSE(req.decided());
+    for (auto& s : req.segments) s.reason = reason::amputated;
+    commands.accept();
+    EXPECT_EQ(req.acquisitionResult, result::ok);
+    EXPECT_EQ(view.boxesFinished, 1);
+    EXPECT_EQ(view.referencesStored, 1);
+    EXPECT_TRUE(session.marks.rightFourAcquired);
+    EXPECT_EQ(view.lines.back(), texts::acq(78));
+}
+
+TEST_F(Commands, AReviewedAcceptPausesWithGreenLightsAndASkipMeanwhileWins) {
+    req.hasFingerLeds = true;
+    req.reviewRequired = true;
+    commands.accept();
+    EXPECT_FALSE(req.decided()) << "the result comes after the pause";
+    EXPECT_TRUE(commands.acceptPending());
+    EXPECT_EQ(scanner().callsOf("QORVAPI_SetFingerLeds").at(0).args[1], 1);  // green
+    commands.accept();  // a second Accept during the pause does nothing
+    EXPECT_EQ(view.pumps, 1);
+    platform.runUntil([this] { return req.decided(); }, 1000);
+    EXPECT_EQ(req.acquisitionResult, result::ok);
+
+    req.begin(0, nullptr, 0);
+    commands.accept();
+    view.answer = true;
+    commands.skip();
+    platform.runUntil([] { return false; }, 600);
+    EXPECT_EQ(req.acquisitionResult, result::skipped);
+}
+
+TEST_F(Commands, StopOnARollEndsThePreviewWhereTheScannerCan) {
+    struct Case {
+        int rollStatus;
+        int stops;
+        int32_t result;
+    };
+    const Case cases[] = {{scanner::kOk, 0, result::pending},
+                          {scanner::kMethodNotSupported, 1, result::pending},
+                          {scanner::kUsbDriverError, 0, result::failed}};
+    for (const Case& c : cases) {
+        req.begin(aoRollStopByOperator, nullptr, 0);
+        req.currentObjectId = 12;
+        req.previewActive = true;
+        scanner().clearCalls();
+        scanner().clearFailures();
+        if (c.rollStatus != scanner::kOk) scanner().failAlways("QORVAPI_ROLL_StopPreview", c.rollStatus);
+        commands.stop();
+        EXPECT_EQ(scanner().count("QORVAPI_ROLL_StopPreview"), 1) << c.rollStatus;
+        EXPECT_EQ(scanner().count("QORVAPI_StopAcquisition"), c.stops) << c.rollStatus;
+        EXPECT_EQ(req.acquisitionResult, c.result) << c.rollStatus;
+    }
+    // Without the option a roll is stopped at once.
+    req.begin(0, nullptr, 0);
+    scanner().clearCalls();
+    commands.stop();
+    EXPECT_EQ(scanner().count("QORVAPI_ROLL_StopPreview"), 0);
+    EXPECT_EQ(scanner().count("QORVAPI_StopAcquisition"), 1);
+}
+
+TEST_F(Commands, RepeatShowsItsLineAndStartsAgain) {
+    req.hasLcdPanel = true;
+    commands.repeat();
+    EXPECT_EQ(view.restarts, 1);
+    EXPECT_EQ(view.lines.back(), texts::acq(73));
+    EXPECT_EQ(scanner().callsOf("QORVAPI_VUI_LCD_ShowScreen").at(0).args[0], lcd::screenRepeating);
+    EXPECT_FALSE(req.decided());
+}
+
+}  // namespace
+}  // namespace qorv::testing
