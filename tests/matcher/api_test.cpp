@@ -155,6 +155,27 @@ TEST(BozDirectCall, TakesTheBestMinutiaeUpToTheLimit) {
     EXPECT_LT(boz_direct_call(limit / 2, &p, &reference), boz_direct_call(200, &r, &reference));
 }
 
+TEST(BozDirectCall, ComparesAnyValidSets) {
+    // Sets a host could build: up to the largest limit, minutiae on top of each
+    // other, every value at its bounds.
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> count(0, 1000), pos(0, QVM_MAX_SIDE - 1), near(0, 40), angle(0, 359),
+        type(1, 2), quality(0, 100);
+    for (int round = 0; round < 12; ++round) {
+        Copy a, b;
+        for (Copy* c : {&a, &b}) {
+            const bool crowded = round % 2 == 1;
+            const int n = round <= 1 ? 1000 : count(rng) / (crowded ? 8 : round % 3 + 1);
+            for (int i = 0; i < n; ++i) {
+                c->list.push_back({crowded ? near(rng) : pos(rng), crowded ? near(rng) : pos(rng), angle(rng),
+                                   type(rng), quality(rng)});
+            }
+        }
+        const qvm_minutiae sa = a.set(), sb = b.set();
+        for (int limit : {3, 200, QVB_MAX_MINUTIAE}) EXPECT_GE(boz_direct_call(limit, &sa, &sb), 0) << round;
+    }
+}
+
 TEST(BozDirectCall, IsDeterministicAndSafeFromManyThreads) {
     Copy a = test::copyOf(rolledSet());
     Copy b = test::turned(rolledSet(), 30, 400, 375, 0, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,31 @@ TEST(GetMinutiae, ImagesWithoutAPrintGiveAnEmptySet) {
         const Set s = extract(white, side, side);
         ASSERT_NE(s, nullptr) << side;
         EXPECT_EQ(s->count, 0) << side;
+    }
+}
+
+TEST(GetMinutiae, AnyImageGivesAValidSet) {
+    // Odd sizes around the block and kernel sizes, noise and pieces of print
+    // cut anywhere: every set is well formed and inside its image.
+    std::mt19937 rng(8);
+    std::uniform_int_distribution<int> side(1, 90), grey(0, 255);
+    const auto& print = rolled();
+    for (int round = 0; round < 40; ++round) {
+        const int w = round < 20 ? side(rng) : side(rng) * 4, h = round < 20 ? side(rng) : side(rng) * 4;
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h);
+        const int ox = std::uniform_int_distribution<int>(0, std::max(0, print.width - w))(rng);
+        const int oy = std::uniform_int_distribution<int>(0, std::max(0, print.height - h))(rng);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px[static_cast<size_t>(y) * w + x] =
+                    round % 2 ? static_cast<uint8_t>(grey(rng)) : print.at(std::min(ox + x, print.width - 1), std::min(oy + y, print.height - 1));
+        const Set s = extract(px, w, h, round % 3 ? 19.68 : 12.0);
+        ASSERT_NE(s, nullptr) << w << "x" << h;
+        for (int i = 0; i < s->count; ++i) {
+            const qvm_minutia& m = s->list[i];
+            EXPECT_TRUE(m.x >= 0 && m.x < w && m.y >= 0 && m.y < h) << w << "x" << h;
+            EXPECT_TRUE(m.angle >= 0 && m.angle < 360 && m.quality >= 1 && m.quality <= 99);
+        }
     }
 }
 

@@ -9,6 +9,9 @@ namespace qvmatcher::params {
 inline constexpr double minEdgeLength = 12.0;
 inline constexpr double maxEdgeLength = 80.0;
 
+// A minutia keeps at most this many of its edges, the shortest.
+inline constexpr int maxNeighbours = 16;
+
 // Two edges are compatible when their lengths differ by at most
 // lengthTolerance + lengthToleranceShare x length, and each end's direction,
 // seen from the edge, differs by at most directionTolerance.

@@ -56,6 +56,7 @@ Template makeTemplate(const qvm_minutiae& set, int maxMinutiae) {
     const float maxSq = static_cast<float>(params::maxEdgeLength * params::maxEdgeLength);
     const size_t n = t.points.size();
     t.edges.reserve(n * 8);
+    std::vector<int> degree(n, 0);
     for (size_t a = 0; a < n; ++a) {
         const Point& pa = t.points[a];
         for (size_t b = a + 1; b < n; ++b) {
@@ -71,7 +72,32 @@ Template makeTemplate(const qvm_minutiae& set, int maxMinutiae) {
             e.a = static_cast<uint16_t>(a);
             e.b = static_cast<uint16_t>(b);
             t.edges.push_back(e);
+            ++degree[a];
+            ++degree[b];
         }
+    }
+    // Minutiae crowded together (noise, or a set made up by a host) would join
+    // every pair of them: each keeps its shortest edges only, so the work stays
+    // bounded. Minutiae of a print have far fewer neighbours than that.
+    if (!degree.empty() && *std::max_element(degree.begin(), degree.end()) > params::maxNeighbours) {
+        std::vector<std::vector<uint32_t>> incident(n);
+        for (uint32_t k = 0; k < t.edges.size(); ++k) {
+            incident[t.edges[k].a].push_back(k);
+            incident[t.edges[k].b].push_back(k);
+        }
+        std::vector<uint8_t> keep(t.edges.size(), 0);
+        const auto shorter = [&](uint32_t x, uint32_t y) {
+            return t.edges[x].length < t.edges[y].length || (t.edges[x].length == t.edges[y].length && x < y);
+        };
+        for (auto& list : incident) {
+            const size_t k = std::min<size_t>(list.size(), params::maxNeighbours);
+            std::nth_element(list.begin(), list.begin() + static_cast<long>(k > 0 ? k - 1 : 0), list.end(), shorter);
+            for (size_t i = 0; i < k; ++i) keep[list[i]] = 1;
+        }
+        size_t w = 0;
+        for (size_t k = 0; k < t.edges.size(); ++k)
+            if (keep[k]) t.edges[w++] = t.edges[k];
+        t.edges.resize(w);
     }
     // Ties in length are ordered by their points, so one set has one order.
     std::sort(t.edges.begin(), t.edges.end(), [](const Edge& x, const Edge& y) {
