@@ -113,6 +113,21 @@ TEST_F(Segmentation, ManualPlacementSendsThePlacedFingersAndWarnsWhenFewerComeBa
     EXPECT_EQ(segmenter.calls().back().expected[1].finger, 4);
 }
 
+TEST_F(Segmentation, TheImageTheLibraryRewroteIsShownAndAccepted) {
+    for (uint32_t options : {0u, static_cast<uint32_t>(aoSegmenterOption1)}) {
+        FakeSegmenter::Result r = rightFour();
+        r.editImage = [](uint8_t* image, int width, int height) { std::fill(image, image + width * height, 9); };
+        segmenter.push(r);
+        prepare(23, aoSegmentation | options);
+        capture();
+        ASSERT_EQ(segmenter.calls().back().options & 0x1, options ? 0x1u : 0u);
+        w->cmdNextClick();
+        ASSERT_EQ(w->request().acquisitionResult, 0);
+        // Without the option the window keeps showing the image it had.
+        EXPECT_EQ(w->request().resultBitmap->scanLine(0)[0], options ? 9 : 150) << options;
+    }
+}
+
 TEST_F(Segmentation, TwoIndexesAreSegmentedAsTwoThumbs) {
     FakeSegmenter::Result r;
     r.segments = {finger(kLeft, 1, 20), finger(kRight, 1, 140)};
