@@ -4,9 +4,9 @@
 //   qorvgui-soak [--acquisitions N] [--cycles N] [--library path]
 //
 // --acquisitions N (default 1000): one session, N acquisitions; every 50 it
-//   prints resident memory, heap in use, open descriptors and threads, and at
-//   the end the resident growth per acquisition after the first 250 (goal: under
-//   1 kB).
+//   prints resident memory (and its anonymous part), heap in use, open
+//   descriptors and threads, and at the end the growth of the anonymous resident
+//   memory per acquisition after the first 250 (goal: under 1 kB).
 // --cycles N: N times load the library, open a session, acquire once, stop and
 //   unload; every 10 cycles the same figures, at the end the growth per cycle
 //   after the first 10 (goal: flat, under 4 kB a cycle).
@@ -28,6 +28,7 @@ namespace {
 
 struct Figures {
     double residentKb = 0;
+    double anonKb = 0;  // the part of it that is not file pages, which the system may drop and read again
     double heapKb = 0;
     int fds = 0;
     int threads = 0;
@@ -39,6 +40,7 @@ Figures measure() {
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0) f.residentKb = std::atof(line.c_str() + 6);
+        if (line.rfind("RssAnon:", 0) == 0) f.anonKb = std::atof(line.c_str() + 8);
         if (line.rfind("Threads:", 0) == 0) f.threads = std::atoi(line.c_str() + 8);
     }
     f.heapKb = double(mallinfo2().uordblks) / 1024.0;
@@ -52,8 +54,8 @@ Figures measure() {
 }
 
 void print(const char* what, int n, const Figures& f) {
-    std::printf("%s %5d  resident %9.1f kB  heap %9.1f kB  fds %3d  threads %3d\n", what, n, f.residentKb, f.heapKb,
-                f.fds, f.threads);
+    std::printf("%s %5d  resident %9.1f kB (anonymous %9.1f kB)  heap %9.1f kB  fds %3d  threads %3d\n", what, n,
+                f.residentKb, f.anonKb, f.heapKb, f.fds, f.threads);
     std::fflush(stdout);
 }
 
@@ -95,9 +97,10 @@ bool acquireOnce(const Api& a, std::vector<uint8_t>& image) {
     return true;
 }
 
-// Growth per step between two figures, in kB.
+// Growth of the anonymous resident memory per step, in kB: file pages come and
+// go with the system's memory pressure and say nothing about the library.
 double perStep(const Figures& from, const Figures& to, int steps) {
-    return steps > 0 ? (to.residentKb - from.residentKb) / steps : 0;
+    return steps > 0 ? (to.anonKb - from.anonKb) / steps : 0;
 }
 
 }  // namespace
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
         a.stop();
         if (ok && acquisitions > 250) {
             const double growth = perStep(at250, last, acquisitions - 250) * 1024.0;
-            std::printf("resident growth after 250: %.0f bytes per acquisition (goal under 1024): %s\n", growth,
+            std::printf("resident (anonymous) growth after 250: %.0f bytes per acquisition (goal under 1024): %s\n", growth,
                         growth < 1024 ? "met" : "missed");
             ok = growth < 1024;
         }
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
         }
         if (ok && cycles > 10) {
             const double growth = perStep(at10, last, cycles - 10);
-            std::printf("resident growth after 10: %.1f kB per cycle (goal under 4 kB): %s\n", growth,
+            std::printf("resident (anonymous) growth after 10: %.1f kB per cycle (goal under 4 kB): %s\n", growth,
                         growth < 4 ? "met" : "missed");
             ok = growth < 4;
         }
