@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct Fault {
     int calls;     // calls that succeed before the one that fails
     int objectId;  // the object acquired
     Where where;
+    int options = 0;  // acquisition options that make the library call the operation
 };
 
 // The host's operator: accepts, and answers boxes with their default button.
@@ -52,24 +55,41 @@ private:
         }
         for (QWidget* w : QApplication::allWidgets()) {
             if (w->objectName() != QStringLiteral("cmdNext")) continue;
-            if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->isEnabled()) b->click();
+            auto* b = qobject_cast<QPushButton*>(w);
+            if (!b || !b->isVisible() || !b->isEnabled()) {
+                offeredTicks_ = 0;
+                continue;
+            }
+            // An operator takes a moment: the pedal and panel are polled meanwhile.
+            if (++offeredTicks_ >= 10) {
+                offeredTicks_ = 0;
+                b->click();
+            }
         }
     }
     QTimer timer_;
+    int offeredTicks_ = 0;
 };
 
 std::string lastError() { return QORVGUI_GetLastError(); }
+
+// How often the simulator was asked for an operation since the scenario load.
+int callsOf(const std::string& op) {
+    const auto state = nlohmann::json::parse(QorvSim_StateJson());
+    const auto& calls = state.at("calls");
+    return calls.contains(op) ? calls.at(op).get<int>() : 0;
+}
 
 bool namesOperation(const std::string& text, const std::string& op) {
     const std::string tail = " (" + op + ")";
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-int32_t acquire(int objectId) {
+int32_t acquire(int objectId, int options) {
     int32_t w = 0, h = 0;
     if (QORVGUI_GetImageSize(objectId, &w, &h) != 0) return -1;
     std::vector<uint8_t> image(size_t(w) * size_t(h));
-    return QORVGUI_AcquireImage(objectId, 0, image.data(), nullptr, 0);
+    return QORVGUI_AcquireImage(objectId, options, image.data(), nullptr, 0);
 }
 
 class FaultTable : public ::testing::TestWithParam<Fault> {
@@ -98,7 +118,7 @@ TEST_P(FaultTable, FailedOnceEndsWhereCheckedAndTheNextWorks) {
         ASSERT_EQ(start, 0) << lastError();
     }
 
-    const int32_t first = acquire(f.objectId);
+    const int32_t first = acquire(f.objectId, f.options);
     switch (f.where) {
     case Where::Acquisition:
         EXPECT_EQ(first, 1);
@@ -115,10 +135,12 @@ TEST_P(FaultTable, FailedOnceEndsWhereCheckedAndTheNextWorks) {
         EXPECT_TRUE(op.boxes.empty());
         break;
     }
-    EXPECT_EQ(acquire(f.objectId), 0) << lastError();
+    // The failing call was made: an ignored failure was really ignored.
+    EXPECT_GT(callsOf(f.operation), f.calls);
+    EXPECT_EQ(acquire(f.objectId, f.options), 0) << lastError();
     EXPECT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     ASSERT_EQ(QORVGUI_StartAcquisitionSession(0, 1, "Fault table", 0), 0) << lastError();
-    EXPECT_EQ(acquire(f.objectId), 0) << lastError();
+    EXPECT_EQ(acquire(f.objectId, f.options), 0) << lastError();
     EXPECT_EQ(QORVGUI_StopAcquisitionSession(), 0);
 }
 
@@ -142,12 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The last live frame is evaluated instead.
         Fault{"FinalImage", "QORVAPI_GetFinalImage", 0, 2, Where::Ignored},
         Fault{"Contrast", "QORVAPI_GetFrameContrast", 0, 2, Where::Ignored},
-        Fault{"BlockAutoCapture", "QORVAPI_BlockAutoCapture", 0, 2, Where::Ignored},
+        Fault{"BlockAutoCapture", "QORVAPI_BlockAutoCapture", 0, 2, Where::Ignored, aoScanOption1 | aoBlockAutoCapture},
         Fault{"Pedal", "QORVAPI_CheckPedalState", 0, 2, Where::Ignored},
-        Fault{"PanelButton", "QORVAPI_VUI_LCD_GetPressedButton", 0, 2, Where::Ignored},
+        Fault{"PedalWhileReviewing", "QORVAPI_CheckPedalState", 3, 2, Where::Acquisition},
+        Fault{"PanelButton", "QORVAPI_VUI_LCD_GetPressedButton", 0, 2, Where::Acquisition},
         Fault{"PanelScreen", "QORVAPI_VUI_LCD_ShowScreen", 0, 2, Where::Ignored},
         Fault{"FingerLights", "QORVAPI_SetFingerLeds", 0, 23, Where::Ignored},
-        Fault{"Sound", "QORVAPI_Sound", 0, 2, Where::Ignored},
+        Fault{"Sound", "QORVAPI_Sound", 0, 2, Where::Ignored, aoSound},
         Fault{"PalmCompleteness", "QORVAPI_GetPalmCompleteness", 0, 26, Where::Ignored},
         Fault{"PalmThreshold", "QORVAPI_SetPalmThreshold", 0, 26, Where::Ignored},
         // The composite-image query of a roll shows its error in a box.

@@ -345,12 +345,23 @@ TEST_F(QtBackendTest, ImagePaintsTheBitmapRowsAndTheGalleryIsSaved) {
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// A two-state glyph on a black (transparent) ground: a line in grey `left` on
+// the enabled half, in grey `right` on the disabled half.
+std::shared_ptr<Bitmap> twoHalfGlyph(std::uint8_t left, std::uint8_t right) {
+    auto g = std::make_shared<Bitmap>(32, 16, Bitmap::Format::Rgb24);
+    g->fill(0);
+    for (int y = 4; y < 8; ++y) {
+        std::memset(g->scanLine(y) + 2 * 3, left, 12 * 3);
+        std::memset(g->scanLine(y) + 18 * 3, right, 12 * 3);
+    }
+    return g;
+}
+
 TEST_F(QtBackendTest, AGlyphButtonKeepsOneIconPerStateAcrossEnabledChanges) {
     // A new icon at every change would leave Qt's pixmap cache a new disabled
     // image each time: memory that grows with every acquisition.
-    auto glyph = std::make_shared<Bitmap>(32, 16, Bitmap::Format::Rgb24);
     auto& find = form->get<ImageButton>("cmdFind1");
-    find.setGlyph(glyph, 2);
+    find.setGlyph(twoHalfGlyph(40, 120), 2);
     pump();
     auto* button = qobject_cast<QAbstractButton*>(w("cmdFind1"));
     ASSERT_NE(button, nullptr);
@@ -367,10 +378,14 @@ TEST_F(QtBackendTest, AGlyphButtonKeepsOneIconPerStateAcrossEnabledChanges) {
         pump(1);
         EXPECT_EQ(button->icon().cacheKey(), disabledIcon);
     }
-    // A new glyph gets new icons.
-    find.setGlyph(std::make_shared<Bitmap>(32, 16, Bitmap::Format::Rgb24), 2);
+    // Another picture gets icons of its own; the same picture, even from another
+    // bitmap (another window's button), shares them.
+    find.setGlyph(twoHalfGlyph(40, 200), 2);
     pump();
     EXPECT_NE(button->icon().cacheKey(), disabledIcon);
+    find.setGlyph(twoHalfGlyph(40, 120), 2);
+    pump();
+    EXPECT_EQ(button->icon().cacheKey(), disabledIcon);
 }
 
 TEST_F(QtBackendTest, MessageBoxShowsTheCallersTitleAndLabels) {

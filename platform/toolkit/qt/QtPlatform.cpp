@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -112,7 +113,13 @@ bool QtPlatform::ensureApplication() {
     static char name[] = "qorvgui";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    ownApplication() = true;
     return true;
+}
+
+bool& QtPlatform::ownApplication() {
+    static bool own = false;
+    return own;
 }
 
 QtPlatform::QtPlatform() : d(std::make_unique<Impl>(*this)) {
@@ -204,7 +211,14 @@ void QtPlatform::formHidden(Form& f) {
     if (QWidget* w = widgetOf(f)) w->hide();
 }
 
-void QtPlatform::formDestroyed(Form& f) { d->backend.destroy(f); }
+void QtPlatform::formDestroyed(Form& f) {
+    d->backend.destroy(f);
+    // Qt's styles cache the pictures of every widget they drew under keys that a
+    // new window's palettes do not meet again, so each session would leave its
+    // own until the cache is full. In a host without Qt all of that cache is
+    // ours; a Qt host's cache is left alone.
+    if (ownApplication()) QPixmapCache::clear();
+}
 
 int QtPlatform::runModal(Form& form) {
     form.setModalResult(mr::None);

@@ -25,6 +25,8 @@ public:
     // Creates a QApplication on the calling thread when the process has none.
     // False when a non-GUI Qt application exists, which cannot show windows.
     static bool ensureApplication();
+    // Whether the QApplication is the one ensureApplication() made.
+    static bool& ownApplication();
 
     // The widget showing an element (null before its form was first shown).
     QWidget* widgetOf(const Element& e) const;

@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "platform/toolkit/Resample.h"
 
@@ -614,6 +618,29 @@ private:
     BoxEditor& editor_;
 };
 
+// The icon of a glyph image, shared by every button of every window that shows
+// the same picture: each new window's buttons would otherwise leave Qt's pixmap
+// cache new disabled images, growing with every session.
+QIcon sharedIcon(const QImage& image, const QImage& sharp) {
+    struct Entry {
+        QImage image, sharp;
+        QIcon icon;
+    };
+    static std::deque<Entry> entries;
+    for (const Entry& e : entries)
+        if (e.image == image && e.sharp == sharp) return e.icon;
+    QIcon icon(QPixmap::fromImage(image));
+    if (!sharp.isNull()) {
+        QPixmap big = QPixmap::fromImage(sharp);
+        big.setDevicePixelRatio(2);
+        icon.addPixmap(big);
+    }
+    // A few dozen glyphs at most; a bound all the same.
+    if (entries.size() >= 128) entries.pop_front();
+    entries.push_back({image, sharp, icon});
+    return icon;
+}
+
 // A button with a glyph whose half follows the enabled state of the button
 // and of its parents.
 class GlyphButton : public QPushButton {
@@ -638,15 +665,11 @@ public:
         auto it = icons_.find(key);
         if (it == icons_.end()) {
             const QImage img = glyphImage(*glyph_, r);
-            QIcon icon(QPixmap::fromImage(img));
             // The glyph drawn at twice the size, for screens of twice the density.
-            if (const auto& big = glyph_->doubleSize()) {
-                QPixmap sharp =
-                    QPixmap::fromImage(glyphImage(*big, {2 * r.left, 2 * r.top, 2 * r.width, 2 * r.height}));
-                sharp.setDevicePixelRatio(2);
-                icon.addPixmap(sharp);
-            }
-            it = icons_.emplace(key, std::make_pair(icon, img.size())).first;
+            QImage sharp;
+            if (const auto& big = glyph_->doubleSize())
+                sharp = glyphImage(*big, {2 * r.left, 2 * r.top, 2 * r.width, 2 * r.height});
+            it = icons_.emplace(key, std::make_pair(sharedIcon(img, sharp), img.size())).first;
         }
         setIcon(it->second.first);
         setIconSize(it->second.second);
