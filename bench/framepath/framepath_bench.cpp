@@ -540,7 +540,13 @@ void BM_ResampleOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_ResampleOnly)->Args({500, 500, 500, 500})->Args({1600, 1500, 540, 506})->Unit(benchmark::kMicrosecond);
+// About the live image's size in the window this program shows.
+BENCHMARK(BM_ResampleOnly)
+    ->Args({500, 500, 500, 500})
+    ->Args({800, 750, 643, 535})
+    ->Args({1600, 1500, 643, 535})
+    ->Args({3200, 3000, 643, 535})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
