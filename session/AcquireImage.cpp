@@ -209,7 +209,7 @@ int32_t QORVGUI_SetFingerUnavailability(int32_t objectId, int32_t index, int32_t
             dm.reportParam("Reason");
             return result::failed;
         }
-        if (TfrmAcquisition* wnd = openWindow(dm)) wnd->request().segments[segmentOf(objectId, index)].presetReason = lowByte;
+        if (TfrmAcquisition* wnd = openWindow(dm)) return wnd->presetFingerReason(objectId, index, reason);
         return result::ok;
     });
 }

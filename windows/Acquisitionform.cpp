@@ -169,6 +169,7 @@ void TfrmAcquisition::FormCreate() {
     buildGlyphs();
     boxEditor = find<tk::BoxEditor>("boxEditor");
     findSegmentSlotElements();
+    ilUnavailability = {loadBmpResource("glyphs/imgReasonAmputated.bmp"), loadBmpResource("glyphs/imgReasonBandaged.bmp")};
     for (SegmentSlot& s : segmentSlots)
         if (s.boxShape) s.boxShape->hide();
     // Back to front: image, marker, segment boxes, clipping frame, shadows, names.
@@ -211,6 +212,8 @@ void TfrmAcquisition::bindHandlers() {
     };
     shpClip.onEndDrag = [this](tk::Element&, tk::Element*, tk::Point) { shpClipEndDrag(); };
     chkShowHideMarker.onClick = [this](tk::Element&) { chkShowHideMarkerClick(); };
+    for (int i = 0; i < 4; ++i)
+        segmentSlots[i].reasonBox->onChange = [this, i](tk::Element&) { cmbReasonClick(i); };
     setKeyPreview(true);
 }
 

@@ -30,6 +30,7 @@
 #include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
+#include "corrections/Unavailabilityreason.h"
 #include "evaluation/Pipeline.h"
 #include "windows/LayoutRules.h"
 #include "platform/ports/ScannerPort.h"
@@ -152,7 +153,16 @@ public:
     void resetSegmentSlots();
     void cancelFindModes();
     void enableFindButtons(bool enable);
+    // The unavailability dialog for the object's fingers; true when the operator
+    // confirmed it. Only a confirmed dialog changes the reasons.
     bool askUnavailability();
+    // The host's reason for finger `index` of the next slap of `objectId`
+    // (arguments already checked).
+    int32_t presetFingerReason(int objectId, int index, int32_t reason);
+    // The operator chose a reason in slot i's reason box.
+    void cmbReasonClick(int i);
+    // No used slot has its find button up without a reason.
+    bool allAbsentFingersHaveReasons() const { return req_.absentFingersHaveReasons(); }
     void finishSegmentBoxes();
     void storeReferenceMinutiae();
     bool segmentSlap(bool manual);
@@ -242,6 +252,8 @@ public:
     TSessionSettings& settings;
     ScannerPort& scanner();
 
+    // The pictures of the reason items, shared by every reason box.
+    ReasonIcons ilUnavailability;
     // Pictures of imgItemPicture by object ID (0: no object yet), decoded at first use.
     std::array<std::shared_ptr<tk::Bitmap>, kObjectItemCount> itemPictures;
     const std::shared_ptr<tk::Bitmap>& itemPicture(int id);

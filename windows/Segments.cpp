@@ -81,9 +81,7 @@ void TfrmAcquisition::resetSegmentSlots() {
         s.qualityLabel->setCue(tk::Cue::None);
         s.findButton->setDown(false);
         s.findButton->setHint(texts::acq(55));
-        s.reasonBox->setItemIndex(-1);
-        for (int k = 0; k < s.reasonBox->count(); ++k)
-            if (s.reasonBox->items()[k].value == seg.reason) s.reasonBox->setItemIndex(k);
+        selectReason(*s.reasonBox, seg.reason);
         const bool preset = seg.presetReason != reason::none;
         s.findButton->setEnabled(!preset);
         s.reasonBox->setEnabled(!preset);
@@ -112,10 +110,36 @@ void TfrmAcquisition::enableFindButtons(bool enable) {
 }
 
 bool TfrmAcquisition::askUnavailability() {
-    // Until the unavailability dialog is part of the window, skipping asks the
-    // plain question and records no reason.
-    return texts::showMessageBox(texts::acq(16), tk::MsgKind::Confirmation,
-                                 {tk::MsgButton::Yes, tk::MsgButton::No}) != tk::MsgButton::No;
+    TfrmUnavailabilityReason dialog(this, ilUnavailability);
+    const int slots = slotsInUse();
+    if (slots > 0) {
+        dialog.fingerCount = slots;
+        for (int k = 0; k < slots; ++k) dialog.fingerNames[k] = segmentSlots[k].nameLabel->caption();
+    } else {
+        dialog.fingerCount = 1;
+        dialog.fingerNames[0] = lblItem.caption();
+    }
+    if (!dialog.execute()) return false;
+    if (slots > 0) {
+        for (int k = 0; k < slots; ++k) {
+            SegmentState& seg = req_.segments[static_cast<std::size_t>(k)];
+            seg.reason = dialog.reasons[k];
+            seg.centerX = seg.centerY = -1;
+            seg.nfiq = seg.score = -1;
+        }
+    } else {
+        req_.itemReason = dialog.reasons[0];
+    }
+    return true;
+}
+
+int32_t TfrmAcquisition::presetFingerReason(int objectId, int index, int32_t reason) {
+    req_.segments[static_cast<std::size_t>(segmentOf(objectId, index))].presetReason = reason & 0xFF;
+    return 0;
+}
+
+void TfrmAcquisition::cmbReasonClick(int i) {
+    req_.segments[static_cast<std::size_t>(i)].reason = reasonOf(*segmentSlots[static_cast<std::size_t>(i)].reasonBox);
 }
 
 void TfrmAcquisition::storeReferenceMinutiae() {
@@ -198,10 +222,7 @@ void TfrmAcquisition::prepareSegmentNames() {
         s.findLabel->setCaption(name);
         s.findShadow->setCaption(name);
         s.findButton->setHint(texts::acq(55));
-        if (s.reasonBox->count() == 0) {
-            s.reasonBox->addItem(texts::common(64), 1);
-            s.reasonBox->addItem(texts::common(65), 2);
-        }
+        if (s.reasonBox->count() == 0) fillReasonBox(*s.reasonBox, ilUnavailability);
     }
 }
 
