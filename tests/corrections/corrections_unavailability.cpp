@@ -122,7 +122,7 @@ TEST_F(Unavailability, ReasonBoxesCarryBothReasonsWithTheirPictures) {
 }
 
 TEST_F(Unavailability, AcceptAsksForTheReasonOfAnAbsentFingerUntilOneIsChosen) {
-    openSession(soUnavailability);
+    openSession({soUnavailability});
     segmenter.setDefault(result({finger(kRightHand, 2, 10)}));
     captureSlap(25);
     ASSERT_TRUE(slot(0).present);
@@ -146,7 +146,7 @@ TEST_F(Unavailability, AcceptAsksForTheReasonOfAnAbsentFingerUntilOneIsChosen) {
 // ---- the dialog ------------------------------------------------------------------------
 
 TEST_F(Unavailability, ARolledFingerIsAskedInOnePanelAndTheReasonComesBack) {
-    openSession(soUnavailability);
+    openSession({soUnavailability});
     Shown shown;
     answerDialog({1}, Answer::Ok, &shown);
     previewAt(10);
@@ -164,7 +164,7 @@ TEST_F(Unavailability, ARolledFingerIsAskedInOnePanelAndTheReasonComesBack) {
 }
 
 TEST_F(Unavailability, FourFingersNeedAllFourChoicesBeforeOk) {
-    openSession(soUnavailability);
+    openSession({soUnavailability});
     prepare(22, aoSegmentation);
     Shown shown;
     answerDialog({0, 1, 0, 1}, Answer::Ok, &shown);
@@ -185,7 +185,7 @@ TEST_F(Unavailability, FourFingersNeedAllFourChoicesBeforeOk) {
 }
 
 TEST_F(Unavailability, ThreeChoicesOfFourLeaveOkDisabledAndEnterDoesNothing) {
-    openSession(soUnavailability);
+    openSession({soUnavailability});
     prepare(22, aoSegmentation);
     Shown shown;
     answerDialog({0, 0, -1, 0}, Answer::Enter, &shown);
@@ -199,7 +199,7 @@ TEST_F(Unavailability, ThreeChoicesOfFourLeaveOkDisabledAndEnterDoesNothing) {
 }
 
 TEST_F(Unavailability, ConfirmingTwoThumbsStoresBothReasonsAndSkips) {
-    openSession(soUnavailability);
+    openSession({soUnavailability});
     segmenter.setDefault(result({finger(kLeftHand, 1, 20), finger(kRightHand, 1, 200)}));
     Shown shown;
     answerDialog({0, 1}, Answer::Ok, &shown);
@@ -225,7 +225,7 @@ TEST_F(Unavailability, AnUnconfirmedDialogSkipsNothingAndKeepsTheOperatorsChoice
         SCOPED_TRACE(static_cast<int>(answer));
         TearDown();
         SetUp();
-        openSession(soUnavailability);
+        openSession({soUnavailability});
         segmenter.setDefault(result({finger(kRightHand, 2, 10)}));
         captureSlap(25);
         ASSERT_TRUE(elements(1).reasonBox->selectItem(1));
@@ -249,7 +249,7 @@ TEST_F(Unavailability, AnUnconfirmedDialogSkipsNothingAndKeepsTheOperatorsChoice
 }
 
 TEST_F(Unavailability, AnUnconfirmedDialogLeavesTheItemReasonAlone) {
-    openSession(soUnavailability);
+    openSession({soUnavailability});
     prepare(3);
     w->request().itemReason = 1;
     answerDialog({1}, Answer::Escape);
