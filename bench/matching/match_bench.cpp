@@ -56,6 +56,20 @@ void extraction(benchmark::State& state, const qorv::fp::GreyImage& image) {
 void BM_ExtractRolled(benchmark::State& state) { extraction(state, rolledPrint(7, 2)); }
 void BM_ExtractSegment(benchmark::State& state) { extraction(state, flatSegment(7, 2)); }
 
+// Sensor noise over a whole 2000 x 2000 platen: no print, but a skeleton full of
+// would-be minutiae, which the filter must dispose of in linear time.
+void BM_ExtractNoise(benchmark::State& state) {
+    qorv::fp::GreyImage noise;
+    noise.width = noise.height = 2000;
+    noise.pixels.resize(static_cast<size_t>(noise.width) * noise.height);
+    uint32_t x = 12345;
+    for (auto& p : noise.pixels) {
+        x = x * 1664525u + 1013904223u;
+        p = static_cast<uint8_t>(x >> 24);
+    }
+    extraction(state, noise);
+}
+
 // A segment against rolled prints: the same finger, and another finger; and two
 // rolled prints of one finger, the larger sets.
 void matching(benchmark::State& state, const Set& probe, const Set& reference) {
@@ -85,6 +99,7 @@ void BM_MatchRolledPair(benchmark::State& state) {
 
 BENCHMARK(BM_ExtractRolled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractSegment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchGenuine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchImpostor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchRolledPair)->Unit(benchmark::kMicrosecond);

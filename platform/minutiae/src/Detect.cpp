@@ -121,7 +121,9 @@ Trace traceLine(const ByteMap& s, int x0, int y0, int sx, int sy, int maxLength,
 
 std::vector<Candidate> detect(const ByteMap& s, const BlockFields& f) {
     std::vector<Candidate> out;
-    std::vector<std::pair<int, int>> junctions;
+    // Pixels near a junction already taken, so its neighbours do not count again.
+    ByteMap claimed(s.width, s.height);
+    const int reach = static_cast<int>(params::junctionMerge);
     for (int y = 1; y < s.height - 1; ++y)
         for (int x = 1; x < s.width - 1; ++x) {
             if (!s.at(x, y)) continue;
@@ -140,11 +142,11 @@ std::vector<Candidate> detect(const ByteMap& s, const BlockFields& f) {
                 c.minutia.angle = refine(std::atan2(t.markY - y, t.markX - x), f, x, y);
             } else {
                 // Pixels of one junction lie side by side; the first one found stands for it.
-                bool merged = false;
-                for (const auto& [jx, jy] : junctions)
-                    if (std::hypot(jx - x, jy - y) <= params::junctionMerge) merged = true;
-                if (merged) continue;
-                junctions.emplace_back(x, y);
+                if (claimed.at(x, y)) continue;
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx)
+                        if (claimed.inside(x + dx, y + dy) && dx * dx + dy * dy <= params::junctionMerge * params::junctionMerge)
+                            claimed.at(x + dx, y + dy) = 1;
                 c.minutia.type = MinutiaType::Bifurcation;
                 std::vector<int> packedStarts;
                 for (const auto& [px, py] : starts) packedStarts.push_back(py * s.width + px);

@@ -18,18 +18,50 @@ double angleBetween(double a, double b) {
     return std::min(d, 2 * pi - d);
 }
 
+// Candidates by grid cell, for the searches near a point: every radius used
+// here is at most one cell, so a point's own and its 8 neighbouring cells hold
+// all it can reach. Keeps the filter linear however many candidates noise makes.
+class Grid {
+public:
+    static constexpr int cell = 16;
+
+    Grid(const std::vector<Candidate>& cs, int width, int height)
+        : cols_(width / cell + 1), rows_(height / cell + 1), cells_(static_cast<size_t>(cols_) * rows_) {
+        for (size_t i = 0; i < cs.size(); ++i)
+            cells_[index(cs[i].minutia.x / cell, cs[i].minutia.y / cell)].push_back(static_cast<int>(i));
+    }
+
+    // Calls f(j) for every candidate in the cells around (x, y).
+    template <typename F>
+    void near(int x, int y, F&& f) const {
+        const int cx = x / cell, cy = y / cell;
+        for (int gy = std::max(0, cy - 1); gy <= std::min(rows_ - 1, cy + 1); ++gy)
+            for (int gx = std::max(0, cx - 1); gx <= std::min(cols_ - 1, cx + 1); ++gx)
+                for (int j : cells_[index(gx, gy)]) f(j);
+    }
+
+private:
+    size_t index(int gx, int gy) const { return static_cast<size_t>(gy) * cols_ + gx; }
+    int cols_, rows_;
+    std::vector<std::vector<int>> cells_;
+};
+
+static_assert(Grid::cell >= params::brokenGap && Grid::cell >= params::clusterRadius &&
+              Grid::cell >= params::junctionMerge + 2);
+
 // The candidate of `type` nearest to (x, y) within `radius`, or -1.
-int nearest(const std::vector<Candidate>& cs, MinutiaType type, int x, int y, double radius) {
+int nearest(const std::vector<Candidate>& cs, const Grid& grid, MinutiaType type, int x, int y, double radius) {
     int best = -1;
     double bestD = radius;
-    for (size_t i = 0; i < cs.size(); ++i) {
-        if (cs[i].minutia.type != type) continue;
-        const double d = std::hypot(cs[i].minutia.x - x, cs[i].minutia.y - y);
-        if (d <= bestD) {
+    grid.near(x, y, [&](int j) {
+        const Minutia& m = cs[static_cast<size_t>(j)].minutia;
+        if (m.type != type) return;
+        const double d = std::hypot(m.x - x, m.y - y);
+        if (d < bestD || (d == bestD && (best < 0 || j < best))) {
             bestD = d;
-            best = static_cast<int>(i);
+            best = j;
         }
-    }
+    });
     return best;
 }
 
@@ -40,6 +72,7 @@ int blockOf(int v, int limit) { return std::min(v / B, limit - 1); }
 void filterFalseMinutiae(std::vector<Candidate>& cs, const ByteMap& skeleton, const BlockFields& f) {
     const size_t n = cs.size();
     std::vector<bool> drop(n, false);
+    const Grid grid(cs, skeleton.width, skeleton.height);
     // A junction reached by a trace is the bifurcation detected there.
     const double junctionRadius = params::junctionMerge + 2;
 
@@ -51,19 +84,19 @@ void filterFalseMinutiae(std::vector<Candidate>& cs, const ByteMap& skeleton, co
             if (t.stop == Trace::Stop::Ending) {
                 // A short ridge: both of its ends go.
                 drop[i] = true;
-                const int j = nearest(cs, MinutiaType::Ending, t.x, t.y, 1.5);
+                const int j = nearest(cs, grid, MinutiaType::Ending, t.x, t.y, 1.5);
                 if (j >= 0) drop[static_cast<size_t>(j)] = true;
             } else if (t.stop == Trace::Stop::Junction) {
                 // A spur off a ridge: the ending and the fork it makes.
                 drop[i] = true;
-                const int j = nearest(cs, MinutiaType::Bifurcation, t.x, t.y, junctionRadius);
+                const int j = nearest(cs, grid, MinutiaType::Bifurcation, t.x, t.y, junctionRadius);
                 if (j >= 0) drop[static_cast<size_t>(j)] = true;
             }
         } else {
             for (const Trace& t : c.traces) {
                 if (t.stop != Trace::Stop::Junction || t.length > params::bridgeLength) continue;
                 // A bridge between two ridges, or the two forks around a hole.
-                const int j = nearest(cs, MinutiaType::Bifurcation, t.x, t.y, junctionRadius);
+                const int j = nearest(cs, grid, MinutiaType::Bifurcation, t.x, t.y, junctionRadius);
                 if (j == static_cast<int>(i)) continue;
                 drop[i] = true;
                 if (j >= 0) drop[static_cast<size_t>(j)] = true;
@@ -75,18 +108,19 @@ void filterFalseMinutiae(std::vector<Candidate>& cs, const ByteMap& skeleton, co
     // the line between them.
     for (size_t i = 0; i < n; ++i) {
         if (cs[i].minutia.type != MinutiaType::Ending) continue;
-        for (size_t j = i + 1; j < n; ++j) {
-            if (cs[j].minutia.type != MinutiaType::Ending) continue;
+        grid.near(cs[i].minutia.x, cs[i].minutia.y, [&](int k) {
+            const size_t j = static_cast<size_t>(k);
+            if (j <= i || cs[j].minutia.type != MinutiaType::Ending) return;
             const Minutia &a = cs[i].minutia, &b = cs[j].minutia;
             const double dx = b.x - a.x, dy = b.y - a.y;
-            if (std::hypot(dx, dy) > params::brokenGap) continue;
+            if (std::hypot(dx, dy) > params::brokenGap) return;
             const double towardB = std::atan2(dy, dx);
             const double limit = params::brokenFacingDeg * pi / 180;
             if (angleBetween(a.angle, towardB + pi) < limit && angleBetween(b.angle, towardB) < limit) {
                 drop[i] = true;
                 drop[j] = true;
             }
-        }
+        });
     }
 
     // The edge of the print, unclear flow, and the image's own edge where the
@@ -106,11 +140,13 @@ void filterFalseMinutiae(std::vector<Candidate>& cs, const ByteMap& skeleton, co
     for (size_t i = 0; i < n; ++i) {
         if (drop[i]) continue;
         int near = 0;
-        for (size_t j = 0; j < n; ++j)
+        grid.near(cs[i].minutia.x, cs[i].minutia.y, [&](int k) {
+            const size_t j = static_cast<size_t>(k);
             if (j != i && !drop[j] &&
                 std::hypot(cs[j].minutia.x - cs[i].minutia.x, cs[j].minutia.y - cs[i].minutia.y) <
                     params::clusterRadius)
                 ++near;
+        });
         crowded[i] = near > params::clusterMaxNeighbours;
     }
 
