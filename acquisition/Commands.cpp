@@ -74,13 +74,20 @@ void TCommands::skip() {
         return;
     }
     // A box may have let another decision (or an error) in first; that one stands.
-    req_.decide(result::skipped);
+    if (req_.decide(result::skipped)) endScan();
 }
 
 void TCommands::stopSequence() {
     if (req_.decided()) return;
     if (!view_.confirm(req_.singleAcquisition ? texts::acq(69) : texts::acq(17))) return;
-    req_.decide(result::stopped);
+    if (req_.decide(result::stopped)) endScan();
+}
+
+void TCommands::endScan() {
+    // The call returns only once the scanner's acquisition has ended, and a
+    // preview that never captures (a finger lifted, a half palm short of its
+    // completeness) would keep it waiting: the decision ends the scan.
+    if (req_.scannerBusy) session_.scanner().stopAcquisition();
 }
 
 void TCommands::closeRequested() {

@@ -54,6 +54,7 @@ public:
 
 private:
     void finishAccept();
+    void endScan();
 
     TAcquisitionRequest& req_;
     TEquipment& equipment_;

@@ -60,6 +60,42 @@ TEST_F(Workflow, SkipDuringThePreviewReturnsOnlyAfterTheAcquisitionEnded) {
     EXPECT_FALSE(w->request().scannerBusy);
 }
 
+// A device whose preview never captures (a half palm short of its completeness,
+// a finger lifted): the operator's decision has to end the scan, or the call
+// would wait for an acquisition end that never comes.
+TEST_F(Workflow, SkipOrBreakWhileThePreviewNeverCapturesEndsTheScan) {
+    struct Case {
+        const char* name;
+        const char* button;
+        uint64_t pressAt;
+        int result;
+    };
+    const Case cases[] = {
+        {"skip in the preview", "cmdSkip", 30, 2},
+        {"break in the preview", "cmdStopSeq", 30, 3},
+    };
+    for (const Case& c : cases) {
+        openSession({.sequenceMode = 1});
+        scanner.clearCalls();
+        bool returned = false;
+        previewAt(10);
+        for (uint64_t t = 20; t < 3000; t += 50)
+            at(t, [&] { if (!returned) scanner.deliverFrame(kFlatW, kFlatH, 100, 0, 25, 25, 0x1); });
+        at(c.pressAt, [&] { w->get<tk::ImageButton>(c.button).click(); });
+        endOnStop(kFlatW, kFlatH);
+        // Only a device stopped by the workflow ends before this.
+        at(5000, [&] { if (!returned) scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH, 150); });
+        const uint64_t start = platform.tickMs();
+        EXPECT_EQ(acquire(1), c.result) << c.name;
+        returned = true;
+        EXPECT_LT(platform.tickMs() - start, 1000u) << c.name;
+        EXPECT_EQ(count("QORVAPI_StopAcquisition"), 1) << c.name;
+        EXPECT_FALSE(w->request().scannerBusy) << c.name;
+        platform.runUntil([this] { return platform.pendingTimers() == 0; }, 6000);
+        ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
+    }
+}
+
 TEST_F(Workflow, AnswerNoKeepsTheRequestAnyOtherAnswerConfirms) {
     struct Case {
         const char* name;
