@@ -214,6 +214,7 @@ void TfrmAcquisition::bindHandlers() {
     chkShowHideMarker.onClick = [this](tk::Element&) { chkShowHideMarkerClick(); };
     for (int i = 0; i < 4; ++i)
         segmentSlots[i].reasonBox->onChange = [this, i](tk::Element&) { cmbReasonClick(i); };
+    bindSegmentEditing();
     setKeyPreview(true);
 }
 

@@ -176,6 +176,41 @@ public:
     // A finger's name in the library's coding (finger 1..5, hand 1 left, 2 right).
     std::u16string segmentName(int finger, int hand) const;
     bool sequenceCheck();
+
+    // ---- segment editing (bodies in SegmentEditing.cpp) -----------------------------------
+    void cmdFindSegmClick(int i);
+    void imgImageMouseDown(tk::MouseButton button, tk::Point p);
+    void shpClipMouseDown(tk::MouseButton button, tk::Point p);
+    void imgImageContextPopup(tk::Point p);
+    void shpClipContextPopup(tk::Point p);
+    void OnSegmMenuSelected(int slot);
+    // A context request on a finger label (or its shadow or box): consumed while
+    // editing is disabled.
+    void lblFindSegm1ContextPopup(int slot, bool& handled);
+    void popRemoveSegmMenuPopup();
+    void mnuRemoveClick();
+    void mnuZoomClick();
+    // The operator released a box after moving or resizing it.
+    void boxEditorEndEdit(tk::Element& box);
+    void enterFindMode(int i);
+    void leaveFindMode(int i);
+    // x, y on the image panel.
+    void placeFinger(int i, int x, int y);
+    void rebuildSegmentMenu();
+    void resegmentWithPositions();
+    // Index of the first found record of that finger and hand, else -1.
+    int findSegmentRecord(int finger, int hand) const;
+    // The expected fingers of the slots whose find button is down, in slot order.
+    std::vector<ExpectedFinger> manualPositions(int count) const;
+    void clearQualityLabel(tk::Label& label);
+    // The centre of an element on the image panel, in image pixels.
+    tk::Point controlCenterToImage(const tk::Element& control) const;
+    // Segments can be edited while the first find button is enabled.
+    bool editingEnabled() const;
+    // The last context click on the image, on the image panel.
+    int contextClickX = 0, contextClickY = 0;
+    // The slot whose finger label opened popRemoveSegmMenu (-1: none).
+    int removeMenuSlot = -1;
     // The artefact band when the area was rated.
     std::optional<Band> showCompositeReport();
     void showArtefactArea(uint32_t area);
@@ -345,6 +380,11 @@ private:
     tk::BoxEditor* boxEditor = nullptr;
 
     void findSegmentSlotElements();
+    void bindSegmentEditing();
+    // A find button's state and hint, and the request's mark of it.
+    void setFindButton(int i, bool down);
+    // Hides the finger's label, shadow and box and takes the box from the editor.
+    void hideSegmentMarks(int i);
     void buildGlyphs();
     std::array<bool, kObjectItemCount> picturesLoaded_{};
     void bindHandlers();

@@ -25,14 +25,6 @@ namespace {
 constexpr int kWorkBufferSize = 20763207;
 constexpr uint32_t kOptionPalmQuality = 0x8;
 
-// The first of the first `found` records with this finger and hand.
-int findSegmentRecord(const std::array<SegmentRecord, 4>& records, int found, int finger, int hand) {
-    for (int k = 0; k < std::min(found, 4); ++k)
-        if (records[static_cast<std::size_t>(k)].finger == finger && records[static_cast<std::size_t>(k)].hand == hand)
-            return k;
-    return -1;
-}
-
 }  // namespace
 
 void TfrmAcquisition::reportSegmenterError(int status) {
@@ -93,7 +85,7 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
         SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
         SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
         const ExpectedFinger& want = req_.expectedFingers[static_cast<std::size_t>(i)];
-        const int k = findSegmentRecord(req_.segmentRecords, found, want.finger, want.hand);
+        const int k = findSegmentRecord(want.finger, want.hand);
         if (k < 0) {
             seg.present = false;
             s.qualityLabel->setCaption(u"");
@@ -171,11 +163,10 @@ void TfrmAcquisition::updateFindButtons() {
         if (!seg.present) {
             s.findButton->setDown(false);
             s.findButton->setHint(texts::acq(55));
-            s.findLabel->hide();
-            s.findShadow->hide();
-            s.boxShape->hide();
+            hideSegmentMarks(i);
             s.patternMark->hide();
             s.angleMark->hide();
+            s.reasonBox->setEnabled(true);
             continue;
         }
         s.findButton->setDown(true);

@@ -99,11 +99,6 @@ void TfrmAcquisition::resetSegmentSlots() {
     }
 }
 
-void TfrmAcquisition::cancelFindModes() {
-    for (SegmentState& s : req_.segments) s.findPending = false;
-    imgImage.setCursor(tk::cursors::Default);
-}
-
 void TfrmAcquisition::enableFindButtons(bool enable) {
     const int n = slotsInUse();
     for (int i = 0; i < 4; ++i) segmentSlots[i].findButton->setEnabled(enable && i < n);

@@ -1,0 +1,260 @@
+// Manual segment editing in the acquisition window: find mode and placing a
+// finger with a click, the image's menu, removing a finger, moving a box, and
+// what the segmentation is handed and what the host reads afterwards.
+#include "tests/corrections/CorrectionsFixture.h"
+
+namespace qorv::testing {
+namespace {
+
+using fakes::FakeSegmenter;
+
+class Editing : public CorrectionsTest {
+protected:
+    // The right four fingers; `missing` (slot number, -1 none) is not found.
+    static FakeSegmenter::Result rightFour(int missing = -1) {
+        FakeSegmenter::Result r;
+        for (int f = 2; f <= 5; ++f)
+            if (f - 2 != missing) r.segments.push_back(finger(kRightHand, f, 10 + (f - 2) * 90));
+        return r;
+    }
+    // A slap of object 23 whose ring finger the automatic segmentation missed.
+    void captureWithoutRing() {
+        segmenter.push(rightFour(2));
+        captureSlap(23);
+        ASSERT_TRUE(slot(0).present);
+        ASSERT_FALSE(slot(2).present);
+    }
+    tk::Image& image() { return w->get<tk::Image>("imgImage"); }
+    tk::Point imageToPanel(int x, int y) const {
+        const tk::Rect r = w->imageToScreenRect({x, y, x, y});
+        return {r.left, r.top};
+    }
+};
+
+// ---- find mode --------------------------------------------------------------------------
+
+TEST_F(Editing, AWaitingSlotGoesBackToAbsentWhenAnotherFindButtonIsPressed) {
+    openSession();
+    segmenter.setDefault(result({finger(kRightHand, 2, 10), finger(kRightHand, 5, 280)}));
+    captureSlap(23);
+    ASSERT_FALSE(slot(1).present);
+    ASSERT_FALSE(slot(2).present);
+    ASSERT_TRUE(elements(1).findButton->click());
+    ASSERT_TRUE(slot(1).findPending);
+    EXPECT_EQ(image().cursor(), 6);
+    EXPECT_FALSE(w->get<tk::Shape>("shpClip").enabled());
+    ASSERT_TRUE(elements(2).findButton->click());
+    EXPECT_FALSE(slot(1).findPending);
+    EXPECT_FALSE(elements(1).findButton->down());
+    EXPECT_EQ(elements(1).findButton->hint(), acq(55));
+    EXPECT_TRUE(elements(1).reasonBox->enabled());
+    EXPECT_TRUE(slot(2).findPending);
+    // Each press puts the pointer on the image's centre.
+    const auto& pan = w->get<tk::Panel>("panImage");
+    ASSERT_EQ(platform.pointerMoves().size(), 2u);
+    EXPECT_EQ(platform.pointerMoves().back(), pan.clientToScreen({pan.width() / 2, pan.height() / 2}));
+}
+
+TEST_F(Editing, AClickInFindModePlacesTheFingerAndSegmentsWithThePoints) {
+    openSession();
+    captureWithoutRing();
+    ASSERT_TRUE(elements(2).findButton->click());
+    // Another button than the left one does nothing.
+    const tk::Point at = imageToPanel(230, 80);
+    image().mouseDown(tk::MouseButton::Right, at);
+    EXPECT_TRUE(slot(2).findPending);
+    EXPECT_EQ(segmenter.calls().size(), 1u);
+
+    segmenter.push(rightFour());
+    image().mouseDown(tk::MouseButton::Left, at);
+    EXPECT_FALSE(slot(2).findPending);
+    EXPECT_EQ(image().cursor(), tk::cursors::Default);
+    ASSERT_EQ(segmenter.calls().size(), 2u);
+    const auto& call = segmenter.calls()[1];
+    EXPECT_FALSE(call.expectedNull);
+    ASSERT_EQ(call.expectedCount, 4);
+    // Slot order; the placed finger at the clicked point, the others at their centres.
+    EXPECT_EQ(call.expected[2].finger, 4);
+    EXPECT_EQ(call.expected[2].hand, kRightHand);
+    EXPECT_NEAR(call.expected[2].x, 230, 2);
+    EXPECT_NEAR(call.expected[2].y, 80, 2);
+    EXPECT_NEAR(call.expected[0].x, 50, 2);
+    EXPECT_GE(platform.busyCursorCount(), 1);
+    EXPECT_FALSE(platform.busyCursor());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(slot(i).present) << i;
+    EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
+    const HostView ring = hostView(2);
+    EXPECT_EQ(ring.present, 1);
+    EXPECT_EQ(ring.left, 190);
+}
+
+TEST_F(Editing, FewerFingersFoundThanPlacedWarnsAndTheMissingOneIsAbsentAgain) {
+    openSession();
+    captureWithoutRing();
+    elements(2).findButton->click();
+    segmenter.push(rightFour(2));
+    image().mouseDown(tk::MouseButton::Left, imageToPanel(230, 80));
+    EXPECT_EQ(message(), acq(19));
+    EXPECT_FALSE(slot(2).present);
+    EXPECT_FALSE(elements(2).findButton->down());
+    EXPECT_TRUE(elements(2).reasonBox->enabled());
+}
+
+TEST_F(Editing, AFailedResegmentationResetsEverySlot) {
+    openSession();
+    captureWithoutRing();
+    elements(2).findButton->click();
+    FakeSegmenter::Result refused = rightFour();
+    refused.verdict = 0x2;
+    segmenter.push(refused);
+    image().mouseDown(tk::MouseButton::Left, imageToPanel(230, 80));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(slot(i).present) << i;
+        EXPECT_FALSE(elements(i).findButton->down()) << i;
+        EXPECT_TRUE(elements(i).findButton->enabled()) << i;
+    }
+}
+
+// ---- the image's menu ---------------------------------------------------------------------
+
+TEST_F(Editing, TheImageMenuOffersOnlyAbsentFingersWithoutAReason) {
+    openSession();
+    segmenter.setDefault(result({finger(kRightHand, 2, 10)}));
+    captureSlap(23);
+    ASSERT_TRUE(elements(3).reasonBox->selectItem(0));
+    platform.choosePopupItem("popSegmMenu", "");
+    image().contextPopup({50, 50});
+    ASSERT_EQ(platform.popups().size(), 1u);
+    std::vector<bool> offered;
+    for (int i = 0; i < 4; ++i) offered.push_back(elements(i).menuEntry->visible());
+    EXPECT_EQ(offered, (std::vector<bool>{false, true, true, false}));
+    // The finger with a reason can still be found with its button.
+    EXPECT_TRUE(elements(3).findButton->click());
+    EXPECT_TRUE(slot(3).findPending);
+}
+
+TEST_F(Editing, ATwoFingerObjectNeverOffersTheOtherSlots) {
+    openSession();
+    segmenter.setDefault(result({}));
+    segmenter.push(FakeSegmenter::Result{0, 0, 0x2, {}, {}});
+    captureSlap(25);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(elements(i).findButton->enabled(), i < 2) << i;
+    platform.choosePopupItem("popSegmMenu", "");
+    image().contextPopup({50, 50});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(elements(i).menuEntry->visible(), i < 2) << i;
+}
+
+TEST_F(Editing, ChoosingAMenuEntryPlacesTheFingerAtTheClickedPoint) {
+    openSession();
+    captureWithoutRing();
+    segmenter.push(rightFour());
+    platform.choosePopupItem("popSegmMenu", "mnuSegm3");
+    const tk::Point at = imageToPanel(230, 80);
+    image().contextPopup(at);
+    ASSERT_EQ(segmenter.calls().size(), 2u);
+    EXPECT_NEAR(segmenter.calls()[1].expected[2].x, 230, 2);
+    EXPECT_TRUE(slot(2).present);
+    EXPECT_FALSE(elements(2).reasonBox->enabled());
+    EXPECT_EQ(elements(2).findButton->hint(), acq(56));
+}
+
+TEST_F(Editing, NothingOpensWhileEditingIsDisabled) {
+    openSession();
+    prepare(23, aoSegmentation);  // no capture yet: the find buttons are disabled
+    image().contextPopup({50, 50});
+    EXPECT_TRUE(platform.popups().empty());
+    w->get<tk::Label>("lblFindSegm1").show();
+    w->get<tk::Label>("lblFindSegm1").contextPopup({2, 2});
+    EXPECT_TRUE(platform.popups().empty());
+}
+
+// ---- removal and zoom --------------------------------------------------------------------------
+
+TEST_F(Editing, RemovingAFingerSegmentsTheOthersAgain) {
+    openSession();
+    segmenter.push(rightFour());
+    captureSlap(23);
+    ASSERT_TRUE(slot(1).present);
+    segmenter.push(rightFour(1));
+    platform.choosePopupItem("popRemoveSegmMenu", "mnuRemove");
+    ASSERT_TRUE(elements(1).findLabel->contextPopup({2, 2}));
+    ASSERT_EQ(segmenter.calls().size(), 2u);
+    EXPECT_EQ(segmenter.calls()[1].expectedCount, 3);
+    EXPECT_FALSE(slot(1).present);
+    EXPECT_EQ(slot(1).reason, -1);
+    EXPECT_FALSE(elements(1).findButton->down());
+    EXPECT_TRUE(elements(1).reasonBox->enabled());
+    EXPECT_FALSE(elements(1).findLabel->visible());
+    EXPECT_EQ(hostView(1).present, 0);
+    EXPECT_EQ(hostView(1).quality, 254);
+}
+
+TEST_F(Editing, RemovingTheOnlyFingerRunsNoSegmentationAndResetsTheSlots) {
+    openSession();
+    segmenter.push(result({finger(kRightHand, 2, 10)}));
+    captureSlap(25);
+    ASSERT_TRUE(slot(0).present);
+    platform.choosePopupItem("popRemoveSegmMenu", "mnuRemove");
+    elements(0).findLabel->contextPopup({2, 2});
+    EXPECT_EQ(segmenter.calls().size(), 1u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(slot(i).present);
+        EXPECT_TRUE(elements(i).findButton->enabled());
+    }
+}
+
+TEST_F(Editing, ZoomIsOfferedOnlyForASlotWithASegmentImage) {
+    openSession();
+    captureWithoutRing();
+    platform.choosePopupItem("popRemoveSegmMenu", "");
+    elements(0).findLabel->contextPopup({2, 2});
+    EXPECT_TRUE(w->get<tk::MenuItem>("mnuZoom").visible());
+    elements(2).findLabel->show();
+    platform.choosePopupItem("popRemoveSegmMenu", "");
+    elements(2).findLabel->contextPopup({2, 2});
+    EXPECT_FALSE(w->get<tk::MenuItem>("mnuZoom").visible());
+
+    std::u16string caption;
+    platform.onModal("TfrmZoom", [&](tk::Form& f) {
+        caption = f.caption();
+        f.close();
+    });
+    platform.choosePopupItem("popRemoveSegmMenu", "mnuZoom");
+    elements(0).findLabel->contextPopup({2, 2});
+    EXPECT_EQ(caption, u"Zoom - " + elements(0).nameLabel->caption());
+}
+
+// ---- box editing --------------------------------------------------------------------------------
+
+TEST_F(Editing, MovingABoxOutsideWarnsAndMovingItBackClearsTheLine) {
+    openSession();
+    segmenter.push(rightFour());
+    captureSlap(23);
+    auto& editor = *w->find<tk::BoxEditor>("boxEditor");
+    tk::Shape& box = *elements(0).boxShape;
+    const int outside = -(box.left() + 30);
+    editor.moveBy(box, outside, 0);
+    EXPECT_LT(slot(0).box.left, 0);
+    EXPECT_EQ(message(), acq(47));
+    EXPECT_EQ(segmenter.calls().size(), 1u);
+    editor.moveBy(box, -outside, 0);
+    EXPECT_EQ(slot(0).box.left, 10);
+    EXPECT_EQ(message(), u"");
+    EXPECT_TRUE(editor.isRegistered(box));
+    EXPECT_EQ(hostView(0).left, 10);
+}
+
+TEST_F(Editing, ResizingABoxStoresItInImagePixels) {
+    openSession();
+    segmenter.push(rightFour());
+    captureSlap(23);
+    auto& editor = *w->find<tk::BoxEditor>("boxEditor");
+    tk::Shape& box = *elements(3).boxShape;
+    editor.resizeBy(box, tk::BoxEditor::Handle::Bottom, 0, -10);
+    EXPECT_EQ(slot(3).box, w->screenToImageRect(box.bounds()));
+    EXPECT_LT(slot(3).box.bottom, 140);
+    EXPECT_EQ(slot(3).centerX, 320);  // the centre stays
+}
+
+}  // namespace
+}  // namespace qorv::testing
