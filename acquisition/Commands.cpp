@@ -51,6 +51,15 @@ void TCommands::accept() {
     finishAccept();
 }
 
+void TCommands::acceptAutomatically(std::function<void()> then) {
+    // The operator may decide in the meantime: a skip or a cancel stands, and a
+    // Repeat calls the acceptance off with its new start.
+    autoAccept_.start(kAutoAcceptDelayMs, [this, then = std::move(then)] {
+        if (!req_.decided() && req_.acceptEnabled) accept();
+        if (then) then();
+    });
+}
+
 void TCommands::finishAccept() {
     equipment_.lcdScreen(lcd::screenAccepting);
     view_.showMessage(texts::acq(78), MessageKind::Normal);

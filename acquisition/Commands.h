@@ -4,6 +4,7 @@
 // buttons and keys, the pedal, the panel and the automatic acceptance; what
 // they need shown or asked goes through TCommandView.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "acquisition/DelayedCall.h"
@@ -47,10 +48,19 @@ public:
     // sequence otherwise, each with its question; the window stays.
     void closeRequested();
 
+    // The automatic acceptance a second after a clean verdict; `then` runs
+    // after it either way (the listening for the operator's decision).
+    static constexpr int kAutoAcceptDelayMs = 1000;
+    void acceptAutomatically(std::function<void()> then);
+    bool autoAcceptPending() const { return autoAccept_.pending(); }
+
     // A reviewed acceptance is pausing with the lights green.
     bool acceptPending() const { return acceptPause_.pending(); }
-    // A new start or the end of the request calls the pause off.
-    void cancelPending() { acceptPause_.cancel(); }
+    // A new start or the end of the request calls the pending acceptances off.
+    void cancelPending() {
+        autoAccept_.cancel();
+        acceptPause_.cancel();
+    }
 
 private:
     void finishAccept();
@@ -60,6 +70,7 @@ private:
     TEquipment& equipment_;
     TRequestSession& session_;
     TCommandView& view_;
+    TDelayedCall autoAccept_;
     TDelayedCall acceptPause_;
 };
 

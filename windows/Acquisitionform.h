@@ -396,8 +396,6 @@ private:
     // destroyed window.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<texts::WindowRegistration> textsRegistration_;
-    // The automatic acceptance's delay.
-    TDelayedCall autoAccept_;
 };
 
 }  // namespace qorv

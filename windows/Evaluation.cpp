@@ -12,8 +12,6 @@
 namespace qorv {
 namespace {
 
-constexpr int kAutoAcceptDelayMs = 1000;
-
 // The segmentation library's work shows the busy cursor.
 template <class Fn>
 auto withBusyCursor(Fn fn) {
@@ -145,13 +143,7 @@ void TfrmAcquisition::runEvaluation() {
     req_.imageQuality = out.imageQuality;
     req_.artefacts = out.artefacts;
     req_.phase = Phase::Evaluating;
-    if (out.autoAccept != AutoAccept::Due) return;
-    // The operator may decide in the meantime: a skip or a cancel stands, and a
-    // Repeat calls the acceptance off with its new start.
-    autoAccept_.start(kAutoAcceptDelayMs, [this] {
-        if (!req_.decided() && req_.acceptEnabled) cmdNextClick();
-        listenForDecision();
-    });
+    if (out.autoAccept == AutoAccept::Due) commands_.acceptAutomatically([this] { listenForDecision(); });
 }
 
 }  // namespace qorv

@@ -163,7 +163,7 @@ void TfrmAcquisition::onAcquisitionEnded(bool rollCompletedFlag) {
     soundStop();
     runEvaluation();
     // An automatic acceptance on its way starts the listening after it.
-    if (!autoAccept_.pending()) listenForDecision();
+    if (!commands_.autoAcceptPending()) listenForDecision();
 }
 
 void TfrmAcquisition::listenForDecision() {

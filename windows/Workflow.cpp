@@ -11,7 +11,6 @@ namespace qorv {
 
 void TfrmAcquisition::startAcquisition() {
     // A Repeat starts over: what the last evaluation still had pending is off.
-    autoAccept_.cancel();
     commands_.cancelPending();
     req_.beginStart();
 
@@ -124,7 +123,6 @@ void TfrmAcquisition::finish(int32_t code) {
 }
 
 void TfrmAcquisition::endRequest() {
-    autoAccept_.cancel();
     commands_.cancelPending();
     req_.end();
     allFingerLedsOff();

@@ -2,6 +2,7 @@
 // that answers the questions: what each command decides and what it leaves.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,38 @@ TEST_F(Commands, AReviewedAcceptPausesWithGreenLightsAndASkipMeanwhileWins) {
     commands.skip();
     platform.runUntil([] { return false; }, 600);
     EXPECT_EQ(req.acquisitionResult, result::skipped);
+}
+
+TEST_F(Commands, TheAutomaticAcceptanceComesASecondLaterUnlessTheOperatorWasFaster) {
+    struct Case {
+        const char* name;
+        std::function<void(TCommands&, TAcquisitionRequest&)> meanwhile;
+        int32_t result;
+        bool thenRuns;
+    };
+    const Case cases[] = {
+        {"nothing", [](TCommands&, TAcquisitionRequest&) {}, result::ok, true},
+        {"a skip", [](TCommands& c, TAcquisitionRequest&) { c.skip(); }, result::skipped, true},
+        {"accept no longer offered", [](TCommands&, TAcquisitionRequest& r) { r.acceptEnabled = false; },
+         result::pending, true},
+        {"a new start", [](TCommands& c, TAcquisitionRequest&) { c.cancelPending(); }, result::pending, false},
+    };
+    for (const Case& c : cases) {
+        req.begin(0, nullptr, 0);
+        req.acceptEnabled = true;
+        bool thenRan = false;
+        const uint64_t start = platform.tickMs();
+        commands.acceptAutomatically([&] { thenRan = true; });
+        EXPECT_FALSE(req.decided()) << c.name;
+        platform.runUntil([] { return false; }, 500);
+        c.meanwhile(commands, req);
+        platform.runUntil([&] { return thenRan; }, 1000);
+        EXPECT_EQ(req.acquisitionResult, c.result) << c.name;
+        EXPECT_EQ(thenRan, c.thenRuns) << c.name;
+        if (c.thenRuns) {
+            EXPECT_GE(platform.tickMs() - start, 1000u) << c.name;
+        }
+    }
 }
 
 TEST_F(Commands, StopOnARollEndsThePreviewWhereTheScannerCan) {
