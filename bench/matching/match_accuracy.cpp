@@ -4,11 +4,13 @@
 // For every person, each finger is taken from a slap (right four, left four,
 // thumbs) as the segment the segmentation library cuts (or, with
 // --true-fingertips, a segment cut around the finger's true fingertip), and
-// rolled on its own. Genuine pairs compare a segment with the rolled print of the same finger;
-// impostor pairs compare it with the rolled prints of the person's other nine
-// fingers, of the same finger of other persons and of other persons' fingers
-// with the same pattern class. Every impression has its own placement, rotation,
-// pressure, noise and skin distortion.
+// rolled on its own. Genuine pairs compare a segment with the rolled print of
+// the same finger; impostor pairs compare it with the rolled prints of the
+// person's other nine fingers, of the same finger of other persons and of other
+// persons' fingers with the same pattern class. Every impression has its own
+// placement and rotation, and its conditions drawn from the population a
+// live-scan station sees (dry, wet, partial, smudged, distorted, ...), as the
+// simulator's subjects have them.
 //
 // Prints the score distributions and the error rates at the low-score line:
 //   match_accuracy [--persons N] [--first-person S] [--threads T]
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "platform/fingerprints/Fingerprints.h"
+#include "platform/fingerprints/Fingertips.h"
 #include "qvfinimg.h"
 #include "qvmatcher.h"
 #include "qvminutiae.h"
@@ -46,7 +49,7 @@ constexpr int kRolledWidth = 800, kRolledHeight = 750;
 constexpr int kSlapWidth = 1600, kSlapHeight = 1500;
 constexpr int kSegmentWidth = 400, kSegmentHeight = 500;
 constexpr int kSegmentTopMargin = 20;  // segment rows above the fingertip
-constexpr double kSegmentSideMargin = 12;  // pixels kept beside the finger's contact
+constexpr double kSegmentSideMargin = 12;  // pixels kept beside the fingertip's box
 
 struct Options {
     int persons = 50;
@@ -57,8 +60,9 @@ struct Options {
     int threshold = 24;
     std::string scoresFile;
     bool trueFingertips = false;
-    // Wider variation: drier and wetter, noisier, more distorted impressions,
-    // and rolled prints turned up to 45 degrees.
+    // Instead of the population's conditions, every impression varied widely:
+    // dry to wet, noisy, faint and strongly distorted, rolled prints turned up
+    // to 45 degrees.
     bool harder = false;
 };
 
@@ -79,13 +83,14 @@ struct Person {
 };
 
 // The variation of one impression, from its own seed.
-qorv::fp::ImpressionParams vary(std::mt19937_64& rng, bool harder) {
+qorv::fp::ImpressionParams vary(std::mt19937_64& rng, bool harder, qorv::fp::ImpressionKind kind) {
+    if (!harder) return qorv::fp::populationConditions(rng(), kind);
     std::uniform_real_distribution<double> u(0, 1);
     qorv::fp::ImpressionParams p;
-    p.pressure = harder ? 0.6 + 0.9 * u(rng) : 0.8 + 0.45 * u(rng);
-    p.noise = harder ? 0.1 + 0.5 * u(rng) : 0.05 + 0.25 * u(rng);
-    p.distortion = harder ? 0.3 + 0.7 * u(rng) : 0.2 + 0.4 * u(rng);
-    p.contrast = harder ? 0.5 + 0.5 * u(rng) : 0.75 + 0.25 * u(rng);
+    p.pressure = 0.6 + 0.9 * u(rng);
+    p.noise = 0.1 + 0.5 * u(rng);
+    p.distortion = 0.3 + 0.7 * u(rng);
+    p.contrast = 0.5 + 0.5 * u(rng);
     p.seed = rng();
     return p;
 }
@@ -100,21 +105,19 @@ Set extract(const std::vector<uint8_t>& pixels, int width, int height) {
     return Set(raw);
 }
 
-// The segment of one slap finger: its contact area (rotated with the finger)
-// in a segment-sized image, horizontally centred and top-aligned at the tip.
-std::vector<uint8_t> cutSegment(const qorv::fp::GreyImage& slap, const qorv::fp::FingerPlacement& f) {
+// The segment of one slap finger around its true fingertip: the fingertip's box
+// (with a small margin) in a segment-sized image, horizontally centred on the
+// tip and top-aligned, white elsewhere.
+std::vector<uint8_t> cutSegment(const qorv::fp::GreyImage& slap, const qorv::fp::FingertipBox& b) {
     std::vector<uint8_t> seg(static_cast<size_t>(kSegmentWidth) * kSegmentHeight, 255);
-    const double a = f.angleDeg * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
-    const int left = static_cast<int>(std::lround(f.cx)) - kSegmentWidth / 2;
-    const int top = static_cast<int>(std::lround(f.cy - f.halfLength)) - kSegmentTopMargin;
+    const int left = static_cast<int>(std::lround(b.cx)) - kSegmentWidth / 2;
+    const int top = static_cast<int>(std::lround(b.top)) - kSegmentTopMargin;
     for (int y = 0; y < kSegmentHeight; ++y)
         for (int x = 0; x < kSegmentWidth; ++x) {
             const int sx = left + x, sy = top + y;
             if (sx < 0 || sy < 0 || sx >= slap.width || sy >= slap.height) continue;
-            const double dx = sx - f.cx, dy = sy - f.cy;
-            const double across = dx * c + dy * s, along = -dx * s + dy * c;
-            if (std::abs(across) > f.halfWidth + kSegmentSideMargin ||
-                std::abs(along) > f.halfLength + kSegmentSideMargin)
+            if (sx < b.left - kSegmentSideMargin || sx > b.right + kSegmentSideMargin ||
+                sy > b.bottom + kSegmentSideMargin)
                 continue;
             seg[static_cast<size_t>(y) * kSegmentWidth + x] = slap.at(sx, sy);
         }
@@ -165,7 +168,7 @@ void acquirePerson(int personSeed, const Options& o, Person& person) {
             qorv::fp::SlapFinger sf;
             sf.finger = f;
             sf.master = masters[f - 1];
-            sf.params = vary(rng, o.harder);
+            sf.params = vary(rng, o.harder, qorv::fp::ImpressionKind::Slap);
             slots.push_back(sf);
         }
         const qorv::fp::HandPose pose{30 * u(rng), 30 * u(rng), 15 * u(rng)};
@@ -174,15 +177,13 @@ void acquirePerson(int personSeed, const Options& o, Person& person) {
             segmentSlap(slap, objectCodes[s], person);
             continue;
         }
-        const auto places = qorv::fp::slapLayout(order, pose, kSlapWidth, kSlapHeight, 500,
-                                                      static_cast<uint64_t>(personSeed));
-        for (size_t i = 0; i < order.size(); ++i)
-            person.fingers[order[i] - 1].segment =
-                extract(cutSegment(slap, places[i]), kSegmentWidth, kSegmentHeight);
+        for (const qorv::fp::FingertipBox& b :
+             qorv::fp::slapFingertips(slots, pose, {kSlapWidth, kSlapHeight, 0, 0}))
+            person.fingers[b.finger - 1].segment = extract(cutSegment(slap, b), kSegmentWidth, kSegmentHeight);
     }
     for (const Finger& f : person.fingers) person.unsegmented += !f.segment;
     for (int f = 1; f <= 10; ++f) {
-        qorv::fp::ImpressionParams p = vary(rng, o.harder);
+        qorv::fp::ImpressionParams p = vary(rng, o.harder, qorv::fp::ImpressionKind::Rolled);
         p.dx = 30 * u(rng);
         p.dy = 30 * u(rng);
         p.rotationDeg = (o.harder ? 45 : 20) * u(rng);
