@@ -23,6 +23,7 @@
 #include "platform/toolkit/BoxEditor.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/qt/QtPlatform.h"
+#include "tests/toolkit/QtFormTest.h"
 
 using namespace qorv::tk;
 
@@ -41,32 +42,16 @@ std::string readFile(const char* path) {
 
 QRect toQRect(Rect r) { return QRect(r.left, r.top, r.width, r.height); }
 
-class QtBackendTest : public ::testing::Test {
+class QtBackendTest : public QtFormTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ASSERT_TRUE(QtPlatform::ensureApplication());
-    }
     void SetUp() override {
-        qt = std::make_unique<QtPlatform>();
-        setPlatform(qt.get());
+        QtFormTest::SetUp();
         form = std::make_unique<Form>("TfrmGallery");
         form->loadLayout(readFile(QORV_GALLERY_FORM));
         form->show();
         pump();
     }
-    void TearDown() override {
-        form.reset();
-        setPlatform(nullptr);
-        qt.reset();
-    }
-    void pump(int ms = 20) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            qt->pumpMessages();
-        } while (t.elapsed() < ms);
-    }
+    void pump(int ms = 20) { QtFormTest::pump(ms); }
     QWidget* w(const char* name) { return qt->widgetOf(form->get<Element>(name)); }
     // A mouse event at a point on the screen, as the widget sees it now (widgets
     // that move under the pointer see it elsewhere).
@@ -74,9 +59,6 @@ protected:
         QMouseEvent ev(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
         QApplication::sendEvent(target, &ev);
     }
-
-    std::unique_ptr<QtPlatform> qt;
-    std::unique_ptr<Form> form;
 };
 
 TEST_F(QtBackendTest, EveryWidgetSitsAtTheModelsGeometry) {

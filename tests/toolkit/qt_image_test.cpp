@@ -15,6 +15,7 @@
 
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/qt/QtPlatform.h"
+#include "tests/toolkit/QtFormTest.h"
 
 using namespace qorv::tk;
 
@@ -78,33 +79,16 @@ struct PaintCounter : QObject {
     }
 };
 
-class QtImageDisplay : public ::testing::Test {
+class QtImageDisplay : public QtFormTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ASSERT_TRUE(QtPlatform::ensureApplication());
-    }
     void SetUp() override {
-        qt = std::make_unique<QtPlatform>();
-        setPlatform(qt.get());
+        QtFormTest::SetUp();
         form = std::make_unique<Form>("TfrmPicture");
         form->loadLayout(kLayout);
         form->setBounds({0, 0, 240, 140});
         form->show();
         pump();
         dpr = qt->widgetOf(*form)->devicePixelRatioF();
-    }
-    void TearDown() override {
-        form.reset();
-        setPlatform(nullptr);
-        qt.reset();
-    }
-    void pump(int ms = 30) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            qt->pumpMessages();
-        } while (t.elapsed() < ms);
     }
     Image& image() { return form->get<Image>("imgImage"); }
     // The image's display rectangle in device pixels of a grab of the form.
@@ -127,8 +111,6 @@ protected:
         shot.save(QString("%1/%2_dpr%3.png").arg(QORV_SCREENSHOT_DIR, what).arg(dpr));
     }
 
-    std::unique_ptr<QtPlatform> qt;
-    std::unique_ptr<Form> form;
     qreal dpr = 1;
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/qt/QtPlatform.h"
+#include "tests/toolkit/QtFormTest.h"
 #include "platform/toolkit/qt/QtViews.h"
 
 using namespace qorv::tk;
@@ -29,33 +30,16 @@ bool dark(QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; }
 bool light(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
 bool focusBlue(QColor c) { return c.red() < 40 && c.green() < 40 && c.blue() > 120; }
 
-class QtReadability : public ::testing::Test {
+class QtReadability : public QtFormTest {
 protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ASSERT_TRUE(QtPlatform::ensureApplication());
-    }
     void SetUp() override {
-        qt = std::make_unique<QtPlatform>();
-        setPlatform(qt.get());
+        QtFormTest::SetUp();
         form = std::make_unique<Form>("TfrmReadability");
         form->setBounds({20, 20, 700, 300});
         form->setColor(colors::buttonFace);
         panel = &form->add<Panel>("panBars");
         panel->setBounds({0, 0, 700, 300});
         panel->setBevelOuter(Panel::Bevel::None);
-    }
-    void TearDown() override {
-        form.reset();
-        setPlatform(nullptr);
-        qt.reset();
-    }
-    void pump(int ms = 30) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            qt->pumpMessages();
-        } while (t.elapsed() < ms);
     }
     // The bar of the acquisition window's contrast panel, with a value.
     ProgressBar& bar(const char* name, Rect bounds, Color fill, int value) {
@@ -98,8 +82,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<QtPlatform> qt;
-    std::unique_ptr<Form> form;
     Panel* panel = nullptr;
 };
 
