@@ -22,7 +22,7 @@ int startSession(TDataModuleMain& dm, uintptr_t ownerWindow, int32_t sequenceMod
 // 4 while an acquisition runs, else 0.
 int stopSession(TDataModuleMain& dm);
 
-// Step 9 of the start on 1000-ppi devices: allocates ceil(w x h x 3.3) bytes for
+// At session start on 1000-ppi devices: allocates ceil(w x h x 3.3) bytes for
 // the scanner's maximum image and hands them to the segmentation library; false
 // after reporting code 1.
 bool setUpRotationBuffer(TDataModuleMain& dm);

@@ -25,7 +25,7 @@ double darkMiddle(const std::vector<unsigned char>& seg, int w, int h) {
 struct SlapCase {
     const char* name;
     int objectCode;
-    SlapSpec spec;
+    SlapSpec setup;
     std::vector<int> names;  // what each present finger is called, left to right
 };
 
@@ -33,17 +33,17 @@ class SlapSegmentation : public testing::TestWithParam<SlapCase> {};
 
 TEST_P(SlapSegmentation, FindsAndNamesEachFingertip) {
     const SlapCase& c = GetParam();
-    Slap slap = makeSlap(c.spec);
+    Slap slap = makeSlap(c.setup);
     std::vector<unsigned char> rotation;
     uint32_t options = 0;
-    if (c.spec.ppi == 1000) {
+    if (c.setup.ppi == 1000) {
         rotation.resize(static_cast<size_t>(QVFINIMG_RotationBufferSize(slap.image.width, slap.image.height)));
         ASSERT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), static_cast<int>(rotation.size())), QVFINIMG_OK);
         options = QVFINIMG_OPT_1000DPI;
     }
     Call run;
-    run.segmentWidth = 400 * c.spec.ppi / 500;
-    run.segmentHeight = 500 * c.spec.ppi / 500;
+    run.segmentWidth = 400 * c.setup.ppi / 500;
+    run.segmentHeight = 500 * c.setup.ppi / 500;
     ASSERT_EQ(run(slap.image, c.objectCode, options), QVFINIMG_OK);
     QVFINIMG_SetRotationBuffer(nullptr, 0);
     EXPECT_EQ(run.verdict, 0u);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct VerdictCase {
     const char* name;
     int objectCode;
-    SlapSpec spec;
+    SlapSpec setup;
     uint32_t verdict;
 };
 
@@ -91,7 +91,7 @@ class SlapVerdicts : public testing::TestWithParam<VerdictCase> {};
 
 TEST_P(SlapVerdicts, SayWhatIsWrongWithTheSlap) {
     const VerdictCase& c = GetParam();
-    Slap slap = makeSlap(c.spec);
+    Slap slap = makeSlap(c.setup);
     Call run;
     ASSERT_EQ(run(slap.image, c.objectCode), QVFINIMG_OK);
     EXPECT_EQ(run.verdict, c.verdict);
