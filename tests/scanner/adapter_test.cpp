@@ -113,7 +113,9 @@ TEST_F(Adapter, EventsRunOnTheUiThreadAsValues) {
     ASSERT_TRUE(ui.pumpUntil([&] { return !seen.empty() && seen.back().kind == QORVAPI_EVENT_ACQUISITION_ENDED; }));
     for (const auto& s : seen) {
         EXPECT_EQ(s.thread, std::this_thread::get_id());
-        if (s.kind == QORVAPI_EVENT_FRAME) EXPECT_TRUE(s.frame);
+        if (s.kind == QORVAPI_EVENT_FRAME) {
+            EXPECT_TRUE(s.frame);
+        }
     }
     EXPECT_EQ(seen.front().kind, QORVAPI_EVENT_PREVIEW_STARTED);
     // What the handler answered went back to the library through the marshal.
