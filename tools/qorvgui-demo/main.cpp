@@ -6,7 +6,9 @@
 #include "DemoScenario.h"
 #include "qorvgui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -40,6 +42,14 @@ struct Options {
     // Sequence check: on for the ten-print card, off for an own object list
     // (whose order the check may refuse) unless asked for.
     enum class Check { Default, On, Off } sequenceCheck = Check::Default;
+    // Reasons the host declares before a slap: object, finger index, reason.
+    struct Preset {
+        int objectId, index, reason;
+    };
+    std::vector<Preset> presets;
+    // The unattended operator skips each slap and answers the unavailability
+    // dialog with this reason for every finger (0: no skipping).
+    int skipReason = 0;
 };
 
 // Ten-print card order: the slaps first, so that every rolled finger can be
@@ -59,7 +69,15 @@ void usage() {
         "  --language  Windows language identifier of the texts: 1031 German, 1036 French,\n"
         "              1040 Italian (default: English)\n"
 
-        "  --scenario  simulator scenario (JSON) instead of the built-in one\n"
+        "  --scenario  simulator scenario (JSON) instead of the built-in one; examples beside\n"
+        "              the demo: missing-finger-scenario.json (the right ring finger missing; with\n"
+        "              --objects 23 --unavailable 23:2:1 --skip-with-reason 1 its reason box shows\n"
+        "              the host's reason), bandaged-finger-scenario.json (the right ring finger\n"
+        "              bandaged; with --objects 23 --skip-with-reason 2 the dialog is answered)\n"
+        "  --unavailable ID:INDEX:REASON  declare a finger of a slap unavailable before it is\n"
+        "              acquired (reason 1 amputated, 2 bandaged or unprintable); repeatable\n"
+        "  --skip-with-reason R  the operator skips every slap and answers the unavailability\n"
+        "              dialog with reason R for each finger\n"
         "  --out       output folder (default demo-output)\n";
 }
 
@@ -108,6 +126,21 @@ int parseArgs(int argc, char** argv, Options& o) {
             const char* v = value();
             if (!v) { std::cerr << "qorvgui-demo: --scenario needs a file\n"; return 2; }
             o.scenarioFile = v;
+        } else if (a == "--unavailable") {
+            const char* v = value();
+            Options::Preset p{};
+            if (!v || std::sscanf(v, "%d:%d:%d", &p.objectId, &p.index, &p.reason) != 3) {
+                std::cerr << "qorvgui-demo: --unavailable needs ID:INDEX:REASON, e.g. 23:2:1\n";
+                return 2;
+            }
+            o.presets.push_back(p);
+        } else if (a == "--skip-with-reason") {
+            const char* v = value();
+            o.skipReason = v ? std::atoi(v) : 0;
+            if (o.skipReason != 1 && o.skipReason != 2) {
+                std::cerr << "qorvgui-demo: --skip-with-reason needs 1 or 2\n";
+                return 2;
+            }
         } else if (a == "--out") {
             const char* v = value();
             if (!v) { std::cerr << "qorvgui-demo: --out needs a folder\n"; return 2; }
@@ -213,6 +246,49 @@ private:
 
 // Qt's offscreen platform says at every window what it cannot do (raise a
 // window, size hints); the demo's console is for the acquisitions.
+// The unattended operator of the skip examples: once a slap's evaluation is on
+// the screen it presses Skip, and it answers the unavailability dialog with one
+// reason for every finger shown, then OK.
+class SkippingOperator {
+public:
+    SkippingOperator(QWidget* own, int reason) : own_(own), reason_(reason) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    }
+    void start() {
+        skipped_ = false;
+        if (reason_ != 0) timer_.start(200);
+    }
+    void stop() { timer_.stop(); }
+
+private:
+    void look() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == own_ || !w->isVisible()) continue;
+            if (w->objectName() == "TfrmUnavailabilityReason") {
+                for (QComboBox* box : w->findChildren<QComboBox*>())
+                    if (box->isVisible() && box->count() >= reason_) {
+                        box->setCurrentIndex(reason_ - 1);
+                        emit box->activated(reason_ - 1);
+                    }
+                if (auto* ok = w->findChild<QAbstractButton*>("cmdOk")) ok->click();
+                return;
+            }
+            auto* skip = w->findChild<QAbstractButton*>("cmdSkip");
+            auto* repeat = w->findChild<QWidget*>("cmdRepeat");
+            if (!skipped_ && skip && repeat && repeat->isEnabled() && skip->isEnabled()) {
+                skipped_ = true;
+                // The dialog is modal: the click returns only when it has closed.
+                QTimer::singleShot(0, skip, [skip] { skip->click(); });
+                return;
+            }
+        }
+    }
+    QWidget* own_;
+    int reason_;
+    bool skipped_ = false;
+    QTimer timer_;
+};
+
 void quietOffscreenNotices(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtWarningMsg &&
         (msg.startsWith("This plugin does not support") || msg.startsWith("QStandardPaths: XDG_RUNTIME_DIR")))
@@ -316,6 +392,7 @@ int main(int argc, char** argv) {
     }
 
     WindowCamera camera(&station);
+    SkippingOperator skipper(&station, opt.skipReason);
     std::vector<demo::ObjectResult> results;
     bool failed = false;
     for (int id : opt.objects) {
@@ -336,11 +413,17 @@ int main(int argc, char** argv) {
             // Slaps are segmented into their fingers (the sequence check needs it).
             const int fingers = (id == 22 || id == 23) ? 4 : ((id >= 21 && id <= 25) || id == 33) ? 2 : 0;
             if (fingers) options |= aoSegmentation;
+            for (const Options::Preset& p : opt.presets)
+                if (p.objectId == id && QORVGUI_SetFingerUnavailability(p.objectId, p.index, p.reason) != 0)
+                    std::cerr << "qorvgui-demo: --unavailable " << p.objectId << ":" << p.index << ":" << p.reason
+                              << ": " << lastErrorText() << "\n";
             camera.start();
+            if (fingers) skipper.start();
             auto t0 = std::chrono::steady_clock::now();
             r.result = QORVGUI_AcquireImage(id, options, image.data(), nullptr, 0);
             r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             camera.stop();
+            skipper.stop();
             r.nfiq = QORVGUI_GetFingerprintQuality(1);
             r.score = QORVGUI_GetFingerprintQuality(2);
             r.unavailabilityReason = QORVGUI_GetFingerUnavailabilityReason();
@@ -368,6 +451,18 @@ int main(int argc, char** argv) {
                     }
                 }
             }
+            // A skipped slap hands back the reasons the operator gave.
+            if (r.result == 2)
+                for (int i = 0; i < fingers; ++i) {
+                    demo::SegmentResult s;
+                    s.index = i;
+                    uint8_t present = 0;
+                    if (QORVGUI_GetSegmentationResult(i, 1, &present, &s.left, &s.top, &s.right, &s.bottom, &s.reason,
+                                                      &s.quality, nullptr) == 0) {
+                        s.present = present != 0;
+                        r.segments.push_back(s);
+                    }
+                }
             if (!camera.preview().isNull() && camera.preview().save(QString::fromStdString(base + "-preview.png")))
                 r.screenshots.push_back(std::to_string(id) + "-preview.png");
             if (!camera.evaluated().isNull() && camera.evaluated().save(QString::fromStdString(base + "-evaluated.png")))
