@@ -61,15 +61,6 @@ ClipRect screenToImage(const tk::Rect& r, double s) {
     return {left, top, left + roundHalfUp(r.width * s), top + roundHalfUp(r.height * s)};
 }
 
-int scalePreviewPosition(int v, double previewScale) { return static_cast<int>(std::trunc(v * previewScale)); }
-
-tk::Point centredClipOrigin(uint32_t scanWidth, uint32_t scanHeight, uint32_t width, uint32_t height) {
-    // A region larger than the scan area has no centre inside it: the origin.
-    const uint32_t x = width < scanWidth ? (scanWidth - width) / 2u : 0u;
-    const uint32_t y = height < scanHeight ? (scanHeight - height) / 2u : 0u;
-    return {static_cast<int>(x), static_cast<int>(y)};
-}
-
 ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
                         uint32_t scanWidth, uint32_t scanHeight) {
     // Starting values that put the rectangle at the bottom centre when no box is shown.

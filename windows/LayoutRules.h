@@ -10,6 +10,7 @@
 #include <string>
 
 #include "acquisition/Preparation.h"
+#include "acquisition/ScannerEvents.h"
 #include "evaluation/Bands.h"
 #include "objects/Codes.h"
 #include "objects/Geometry.h"
@@ -62,12 +63,8 @@ ClipRect screenToImage(const tk::Rect& r, double s);
 
 // --- clipping rectangle --------------------------------------------------------------
 
-// A position from the scanner in preview pixels scaled to image pixels
-// (truncation toward zero).
-int scalePreviewPosition(int v, double previewScale);
-// The centred origin used when the final frame reports no valid position:
-// halves taken as unsigned integers.
-tk::Point centredClipOrigin(uint32_t scanWidth, uint32_t scanHeight, uint32_t width, uint32_t height);
+// The scanner's positions (scalePreviewPosition, centredClipOrigin) are the
+// request's: acquisition/ScannerEvents.h.
 // The clipping rectangle around the visible segment boxes: smallest top,
 // horizontally centred on the boxes, pushed back inside the scan area. With no
 // box it is centred at the bottom.

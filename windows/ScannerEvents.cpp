@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "windows/Acquisitionform.h"
+#include "acquisition/ScannerEvents.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "platform/unicode/Unicode.h"
@@ -14,9 +15,6 @@
 namespace qorv {
 
 namespace {
-// Larger frames than any scanner delivers are taken as damaged events.
-constexpr int32_t kMaxFrameSide = 16384;
-
 char16_t decimalSeparator() {
     static const char16_t sep = userDecimalSeparator();
     return sep;
@@ -29,7 +27,7 @@ int TfrmAcquisition::handleScannerEvent(const ScannerEvent& e) {
     case scanner::kEventFrame: return onFrame(e, false);
     case scanner::kEventAcquisitionStarted: onAcquisitionStarted(); return 1;
     case scanner::kEventAcquisitionEnded:
-        if (!(e.frameFlags & scanner::kFrameNoFinal) && e.frameData) onFrame(e, true);
+        if (endCarriesFinalImage(e)) onFrame(e, true);
         onAcquisitionEnded((e.frameFlags & scanner::kFrameRollComplete) != 0);
         return 1;
     case scanner::kEventError:
@@ -69,85 +67,63 @@ int TfrmAcquisition::onPreviewStarted() {
 }
 
 int TfrmAcquisition::onFrame(const ScannerEvent& e, bool isFinal) {
-    const uint8_t* data = e.frameData;
-    const int32_t width = e.frameWidth, height = e.frameHeight;
-    const uint32_t diagnostics = e.diagnostics;
-    if (req_.decided()) return 0;
-    const bool rolled = isRolledFinger(req_.currentObjectId);
+    const TFrameRules rules{settings.ignoreDiagnosticMask, settings.blockAutoCaptureMask,
+                            (session.deviceFeatures() & feature::autoCaptureBlock) != 0,
+                            req_.palmCompletenessShown && isArea32(scanner(), req_.currentObjectId)};
+    const TFrameStep step = frameStep(req_, e, isFinal, rules);
+    if (!step.taken) return 0;
     // The prompt is looked up only when the message line does not show it yet:
     // rolled frames carry it every time.
-    const int prompt = (diagnostics & diagRollToLeft) ? 75 : (diagnostics & diagRollToRight) ? 76 : 0;
-    if (prompt != 0 && prompt != rollPromptShown_) {
-        showMessage(texts::acq(prompt), MessageKind::Normal);
-        rollPromptShown_ = prompt;
+    if (step.rollPrompt != 0 && step.rollPrompt != rollPromptShown_) {
+        showMessage(texts::acq(step.rollPrompt), MessageKind::Normal);
+        rollPromptShown_ = step.rollPrompt;
     }
-
-    req_.diagnosticFlags = diagnostics & ~settings.ignoreDiagnosticMask;
     refreshDiagnostics();
-    if (e.nominalFrameRate != 0) {
-        req_.currentFrameRate = e.currentFrameRate;
-        req_.nominalFrameRate = e.nominalFrameRate;
-        updateFrameRate();
-    }
-    if (data && width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide) {
-        if (static_cast<uint32_t>(width) != req_.frameWidth || static_cast<uint32_t>(height) != req_.frameHeight) {
+    if (step.frameRateChanged) updateFrameRate();
+    if (step.imageChanged) {
+        if (step.imageResized) {
             req_.frameBitmap->setHeight(0);
-            req_.frameBitmap->setWidth(width);
-            req_.frameBitmap->setHeight(height);
+            req_.frameBitmap->setWidth(static_cast<int>(req_.frameWidth));
+            req_.frameBitmap->setHeight(static_cast<int>(req_.frameHeight));
         }
-        req_.frameData = data;
-        req_.frameWidth = static_cast<uint32_t>(width);
-        req_.frameHeight = static_cast<uint32_t>(height);
         showFrame();
     }
-
-    if (!rolled && (req_.acquisitionOptions & aoScanOption1) && (req_.acquisitionOptions & aoBlockAutoCapture) &&
-        (session.deviceFeatures() & feature::autoCaptureBlock) &&
-        !isFinal) {
-        const int32_t blocked = (diagnostics & settings.blockAutoCaptureMask) != 0 ? 1 : 0;
-        scanner().blockAutoCapture(blocked);
-        if (req_.hasFingerLeds) scanner().setCaptureBlockIndication(blocked);
+    if (step.autoCaptureBlock >= 0) {
+        scanner().blockAutoCapture(step.autoCaptureBlock);
+        if (step.captureBlockIndication) scanner().setCaptureBlockIndication(step.autoCaptureBlock);
     }
-    if (req_.diagnosticFlags & diagImageParameters) {
+    if (step.imageParameters) {
         pump();
         soundDiagnostic();
         return 0;
     }
-    if (!rolled) {
+    if (step.readContrast) {
         uint8_t contrast = 0;
         scanner().getFrameContrast(&contrast);
         updateContrastBar(contrast);
     }
-    if (req_.palmCompletenessShown && isArea32(scanner(), req_.currentObjectId)) {
+    if (step.readPalmCompleteness) {
         uint8_t percent = 0;
         scanner().getPalmCompleteness(&percent);
-        req_.palmCompleteness = percent;
+        takePalmCompleteness(req_, percent, settings.lowerPalmCompletenessThreshold1,
+                             settings.lowerPalmCompletenessThreshold2);
         updatePalmCompletenessBar(req_.palmCompleteness);
     }
-    if (rolled && !isFinal) return 1;
+    if (!step.readClipPosition) return 1;
 
     int32_t x = 0, y = 0, w = 0, h = 0;
     if (int st = scanner().getClippingRegionPosition(&x, &y, &w, &h); st != scanner::kOk) {
         scannerFailed("QORVAPI_GetClippingRegionPosition", st);
         return 0;
     }
-    if (!(e.frameFlags & scanner::kFrameFullPixels)) {
-        x = scalePreviewPosition(x, req_.previewScale);
-        y = scalePreviewPosition(y, req_.previewScale);
-    }
-    if (isFinal && (x < 0 || y < 0)) {
-        tk::platform().plainErrorBox(u"Invalid clipping position!");
-        const tk::Point c = centredClipOrigin(req_.scanWidth, req_.scanHeight, static_cast<uint32_t>(w),
-                                              static_cast<uint32_t>(h));
-        x = c.x;
-        y = c.y;
-    }
-    if (x >= 0 && y >= 0 && (req_.clipWidth != req_.scanWidth || req_.clipHeight != req_.scanHeight)) setClipOrigin(x, y);
+    const TClipStep clip = clipStep(req_, x, y, w, h, (e.frameFlags & scanner::kFrameFullPixels) != 0, isFinal);
+    if (clip.invalidPosition) tk::platform().plainErrorBox(u"Invalid clipping position!");
+    if (clip.place) setClipOrigin(clip.x, clip.y);
     return 1;
 }
 
 int TfrmAcquisition::onAcquisitionStarted() {
-    if (isRolledFinger(req_.currentObjectId) && !(req_.acquisitionOptions & aoRollScanOption2)) {
+    if (rollStartSounded(req_)) {
         soundRollStart();
     } else {
         showMessage(texts::acq(8), MessageKind::Normal);
@@ -189,8 +165,7 @@ void TfrmAcquisition::updateFrameRate() {
 }
 
 void TfrmAcquisition::updateContrastBar(int value) {
-    req_.contrast = value;
-    req_.contrastBand = barBand(value, req_.contrastThreshold1, req_.contrastThreshold2);
+    takeContrast(req_, value);
     const tk::Color c = barColor(req_.contrastBand);
     if (!(pbContrast.barColor() == c)) pbContrast.setBarColor(c);
     pbContrast.setCue(bandCue(req_.contrastBand));
@@ -200,8 +175,6 @@ void TfrmAcquisition::updateContrastBar(int value) {
 }
 
 void TfrmAcquisition::updatePalmCompletenessBar(int value) {
-    req_.palmCompletenessBand =
-        barBand(value, settings.lowerPalmCompletenessThreshold1, settings.lowerPalmCompletenessThreshold2);
     const tk::Color c = barColor(req_.palmCompletenessBand);
     if (!(pbPalmCompleteness.barColor() == c)) pbPalmCompleteness.setBarColor(c);
     pbPalmCompleteness.setCue(bandCue(req_.palmCompletenessBand));
@@ -242,12 +215,7 @@ void TfrmAcquisition::placePalmLimits() {
 // ---- clipping rectangle ----------------------------------------------------------------------
 
 void TfrmAcquisition::setClipOrigin(int x, int y) {
-    // A position that would let the rectangle stick out of the scan area is
-    // pulled back inside, so that the accepted image always has the clipping
-    // size the host allocated for.
-    x = std::clamp(x, 0, std::max(0, static_cast<int>(req_.scanWidth) - static_cast<int>(req_.clipWidth)));
-    y = std::clamp(y, 0, std::max(0, static_cast<int>(req_.scanHeight) - static_cast<int>(req_.clipHeight)));
-    req_.clipRect = {x, y, x + static_cast<int>(req_.clipWidth), y + static_cast<int>(req_.clipHeight)};
+    placeClip(req_, x, y);
     showClipRect();
 }
 
