@@ -42,7 +42,8 @@ std::string objectName(int id) {
 }
 
 bool writeReport(const std::string& outDir, const std::string& version,
-                 const std::vector<ObjectResult>& results, std::string& error) {
+                 const std::vector<ObjectResult>& results, std::string& error,
+                 const SessionFailure* sessionFailure) {
     nlohmann::json objects = nlohmann::json::array();
     for (const auto& r : results) {
         nlohmann::json o = {
@@ -54,6 +55,8 @@ bool writeReport(const std::string& outDir, const std::string& version,
             {"seconds", r.seconds}, {"screenshots", r.screenshots},
         };
         if (!r.verdict.empty()) o["verdict"] = r.verdict;
+        if (!r.skipReason.empty()) o["skipReason"] = r.skipReason;
+        if (!r.operatorActions.empty()) o["operator"] = r.operatorActions;
         if (!r.image.empty()) o["image"] = r.image;
         if (r.result == 1) o["lastError"] = {{"code", r.errorCode}, {"text", r.errorText}};
         if (!r.segments.empty()) {
@@ -70,6 +73,9 @@ bool writeReport(const std::string& outDir, const std::string& version,
         objects.push_back(o);
     }
     nlohmann::json doc = {{"library", "QORVGUI"}, {"version", version}, {"objects", objects}};
+    if (sessionFailure)
+        doc["session"] = {{"opened", false},
+                          {"lastError", {{"code", sessionFailure->code}, {"text", sessionFailure->text}}}};
     std::ofstream f(outDir + "/report.json");
     f << doc.dump(2) << "\n";
     if (!f) {
@@ -157,6 +163,9 @@ bool writeIndexPage(const std::string& outDir, const std::string& version,
         h << "<section id=\"object-" << r.objectId << "\">\n<h2>" << htmlEscape(r.name) << " (object " << r.objectId
           << ")</h2>\n<dl class=\"facts\">\n"
           << "<dt>Result</dt><dd class=\"result-" << r.result << "\">" << htmlEscape(resultText(r.result)) << "</dd>\n";
+        if (!r.skipReason.empty()) h << "<dt>Skipped</dt><dd>" << htmlEscape(r.skipReason) << "</dd>\n";
+        for (const auto& action : r.operatorActions)
+            h << "<dt>Operator</dt><dd>" << htmlEscape(action) << "</dd>\n";
         if (!r.verdict.empty()) h << "<dt>Verdict</dt><dd>" << htmlEscape(r.verdict) << "</dd>\n";
         h << "<dt>Quality</dt><dd>" << htmlEscape(qualityText(r)) << "</dd>\n";
         if (r.width > 0) h << "<dt>Image size</dt><dd>" << r.width << " &times; " << r.height << "</dd>\n";

@@ -29,6 +29,8 @@ struct ObjectResult {
     std::vector<SegmentResult> segments;
     int errorCode = 0;
     std::string errorText;            // last error, for result 1
+    std::string skipReason;           // why the unattended operator skipped it
+    std::vector<std::string> operatorActions;  // what it did at the window
 };
 
 // Text of an acquisition result code as an operator reads it.
@@ -37,9 +39,16 @@ const char* resultText(int result);
 // English name of a scanned object, for the progress lines and the report.
 std::string objectName(int objectId);
 
+// The session did not open: the library's last error.
+struct SessionFailure {
+    int code = 0;
+    std::string text;
+};
+
 // Writes report.json into outDir; returns false with a message on failure.
 bool writeReport(const std::string& outDir, const std::string& version,
-                 const std::vector<ObjectResult>& results, std::string& error);
+                 const std::vector<ObjectResult>& results, std::string& error,
+                 const SessionFailure* sessionFailure = nullptr);
 
 // Writes index.html beside report.json: every object with its screenshots,
 // accepted image (segment boxes drawn over it), segments, quality and verdict;

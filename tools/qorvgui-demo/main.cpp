@@ -4,6 +4,7 @@
 // screenshots of the acquisition window as the operator saw it.
 #include "DemoReport.h"
 #include "DemoScenario.h"
+#include "UnattendedOperator.h"
 #include "qorvgui.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,8 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +42,7 @@ struct Options {
     std::string scenarioFile;
     std::string outDir = "demo-output";
     int language = 0;  // Windows language identifier; 0: the library's English
+    double waitLimit = 30;  // seconds of scenario time the window may wait on the operator
     // Sequence check: on for the ten-print card, off for an own object list
     // (whose order the check may refuse) unless asked for.
     enum class Check { Default, On, Off } sequenceCheck = Check::Default;
@@ -59,7 +63,7 @@ const std::vector<int> kTenPrintCard = {23, 22, 21, 11, 12, 13, 14, 15, 16, 17, 
 void usage() {
     std::cout <<
         "usage: qorvgui-demo [--objects ID,ID,...] [--single] [--auto] [--language ID] [--scenario FILE] [--out DIR]\n"
-        "                    [--sequence-check | --no-sequence-check]\n"
+        "                    [--sequence-check | --no-sequence-check] [--wait-limit SECONDS]\n"
         "  --objects   scanned-object IDs to acquire (default: the ten-print card " "23,22,21,11..20)\n"
         "  --sequence-check     match every rolled finger against its slap (default for the\n"
         "              ten-print card; slaps must come before their rolled fingers)\n"
@@ -73,11 +77,17 @@ void usage() {
         "              the demo: missing-finger-scenario.json (the right ring finger missing; with\n"
         "              --objects 23 --unavailable 23:2:1 --skip-with-reason 1 its reason box shows\n"
         "              the host's reason), bandaged-finger-scenario.json (the right ring finger\n"
-        "              bandaged; with --objects 23 --skip-with-reason 2 the dialog is answered)\n"
+        "              bandaged; with --objects 23 --skip-with-reason 2 the dialog is answered);\n"
+        "              without \"controls\" of its own it gets the built-in operator: the panel's\n"
+        "              accept button three seconds after each acquisition\n"
         "  --unavailable ID:INDEX:REASON  declare a finger of a slap unavailable before it is\n"
         "              acquired (reason 1 amputated, 2 bandaged or unprintable); repeatable\n"
         "  --skip-with-reason R  the operator skips every slap and answers the unavailability\n"
         "              dialog with reason R for each finger\n"
+        "  --wait-limit  the unattended operator skips an object (and the report says why) when\n"
+        "              its live preview has not captured within this many seconds, or nobody has\n"
+        "              decided that long after its evaluation; seconds of the scenario's time,\n"
+        "              scaled by its timeScale like every other duration (default 30)\n"
         "  --out       output folder (default demo-output)\n";
 }
 
@@ -141,6 +151,16 @@ int parseArgs(int argc, char** argv, Options& o) {
                 std::cerr << "qorvgui-demo: --skip-with-reason needs 1 or 2\n";
                 return 2;
             }
+        } else if (a == "--wait-limit") {
+            const char* v = value();
+            try {
+                std::size_t used = 0;
+                o.waitLimit = v ? std::stod(v, &used) : 0;
+                if (!v || used != std::string(v).size() || !(o.waitLimit > 0)) throw std::invalid_argument(a);
+            } catch (...) {
+                std::cerr << "qorvgui-demo: --wait-limit needs a number of seconds above 0\n";
+                return 2;
+            }
         } else if (a == "--out") {
             const char* v = value();
             if (!v) { std::cerr << "qorvgui-demo: --out needs a folder\n"; return 2; }
@@ -175,6 +195,22 @@ bool loadScenario(const std::string& json, std::string& error) {
         return false;
     }
     return true;
+}
+
+// A scenario without a control timeline of its own gets the demo's operator,
+// the built-in scenario's; its time scale is what the wait limit follows.
+// Text that is no JSON object is left for the simulator to refuse.
+std::string withOperator(const std::string& json, double& timeScale) {
+    timeScale = 1;
+    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object()) return json;
+    if (auto it = doc.find("timeScale"); it != doc.end() && it->is_number() && it->get<double>() > 0)
+        timeScale = it->get<double>();
+    if (doc.contains("controls")) return json;
+    const nlohmann::json builtIn = nlohmann::json::parse(kDemoScenario, nullptr, false);
+    if (!builtIn.is_object() || !builtIn.contains("controls")) return json;
+    doc["controls"] = builtIn["controls"];
+    return doc.dump();
 }
 
 // Screenshots of the acquisition window: the library's windows are top-level
@@ -366,6 +402,8 @@ int main(int argc, char** argv) {
     station.resize(360, 60);
     station.show();
 
+    double timeScale = 1;
+    scenario = withOperator(scenario, timeScale);
     std::string scenarioError;
     if (!loadScenario(scenario, scenarioError)) {
         std::cerr << "qorvgui-demo: scenario: " << scenarioError << "\n";
@@ -386,13 +424,21 @@ int main(int argc, char** argv) {
     if (opt.sequenceCheck == Options::Check::On) sessionOptions |= soSequenceCheck;
     int rc = QORVGUI_StartAcquisitionSessionW(static_cast<QORVGUI_WindowHandle>(station.winId()), opt.single ? 0 : 1, u"Demo subject 0001", sessionOptions);
     if (rc != 0) {
-        std::cerr << "qorvgui-demo: cannot open a session: " << lastErrorText() << " (code "
-                  << QORVGUI_GetLastErrorCode() << ")\n";
+        const demo::SessionFailure failure{QORVGUI_GetLastErrorCode(), lastErrorText()};
+        std::cerr << "qorvgui-demo: cannot open a session: " << failure.text << " (code " << failure.code << ")\n";
+        // The report says so, so that a run read from its folder is not taken for an empty card.
+        std::string error;
+        if (!demo::writeReport(opt.outDir, QORVGUI_GetVersion(), {}, error, &failure))
+            std::cerr << "qorvgui-demo: " << error << "\n";
         return 1;
     }
 
     WindowCamera camera(&station);
     SkippingOperator skipper(&station, opt.skipReason);
+    char limitText[64];
+    std::snprintf(limitText, sizeof limitText, "%g s", opt.waitLimit);
+    demo::UnattendedOperator person(
+        &station, std::chrono::milliseconds(static_cast<long long>(opt.waitLimit * timeScale * 1000.0 + 0.5)), limitText);
     std::vector<demo::ObjectResult> results;
     bool failed = false;
     for (int id : opt.objects) {
@@ -419,11 +465,15 @@ int main(int argc, char** argv) {
                               << ": " << lastErrorText() << "\n";
             camera.start();
             if (fingers) skipper.start();
+            person.start();
             auto t0 = std::chrono::steady_clock::now();
             r.result = QORVGUI_AcquireImage(id, options, image.data(), nullptr, 0);
             r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             camera.stop();
             skipper.stop();
+            person.stop();
+            if (r.result == 2) r.skipReason = person.skipReason();
+            r.operatorActions = person.actions();
             r.nfiq = QORVGUI_GetFingerprintQuality(1);
             r.score = QORVGUI_GetFingerprintQuality(2);
             r.unavailabilityReason = QORVGUI_GetFingerUnavailabilityReason();
@@ -469,10 +519,10 @@ int main(int argc, char** argv) {
                 r.screenshots.push_back(std::to_string(id) + "-evaluated.png");
             r.verdict = camera.verdict();
         }
-        std::printf("%-22s %-9s quality %-4s %5.1f s%s%s\n", r.name.c_str(), demo::resultText(r.result),
-                    r.nfiq >= 254 ? "--" : std::to_string(r.nfiq).c_str(), r.seconds,
-                    r.result == 1 ? "  " : "", r.result == 1 ? (r.errorText + " (code " +
-                    std::to_string(r.errorCode) + ")").c_str() : "");
+        const std::string note = r.result == 1 ? "  " + r.errorText + " (code " + std::to_string(r.errorCode) + ")"
+                                 : r.skipReason.empty() ? "" : "  " + r.skipReason;
+        std::printf("%-22s %-9s quality %-4s %5.1f s%s\n", r.name.c_str(), demo::resultText(r.result),
+                    r.nfiq >= 254 ? "--" : std::to_string(r.nfiq).c_str(), r.seconds, note.c_str());
         std::fflush(stdout);
         failed = failed || r.result == 1;
         results.push_back(r);
