@@ -1,6 +1,7 @@
 // The corrections as an operator does them under Qt (offscreen), with real
 // input events on the widgets: a finger removed through its label's menu, found
-// again with its find button and a click on the image, a box dragged, and the
+// again with its find button and a click on the image, a box dragged, a segment
+// zoomed, and the
 // unavailability dialog answered with Escape, then with its reason boxes and
 // OK. The results are read through the C API. Screenshots go into the build
 // tree.
@@ -107,6 +108,7 @@ TEST(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
         int movedBy = 0;
         int menuEntries = 0;
         bool menuLeftAlone = false;
+        QString zoomCaption;
     } seen;
     const int timer = qt.startTimer(50, [&] {
         if (seen.acted || w->request().phase != Phase::Evaluating || !w->segmentSlot(0).findButton->enabled()) return;
@@ -158,6 +160,16 @@ TEST(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
         seen.movedBy = req.segments[0].box.left - before;
         seen.moved = seen.movedBy > 0;
 
+        // The index finger enlarged from its label's menu, closed with Escape.
+        QTimer::singleShot(400, [&] {
+            if (QWidget* z = widgetNamed("TfrmZoom")) {
+                seen.zoomCaption = z->windowTitle();
+                save(z->grab().toImage(), "corrections_zoom.png");
+                key(z, Qt::Key_Escape);
+            }
+        });
+        contextMenu(widgetNamed("lblFindSegm1"), {2, 2}, [&](QMenu& m) { choose(m, "&Zoom"); });
+
         // Skip: Escape in the dialog keeps the request going...
         QTimer::singleShot(200, [&] {
             if (QWidget* d = widgetNamed("TfrmUnavailabilityReason")) key(d, Qt::Key_Escape);
@@ -189,6 +201,7 @@ TEST(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
     EXPECT_TRUE(seen.findCursor);
     EXPECT_TRUE(seen.placedAgain);
     EXPECT_TRUE(seen.moved) << seen.movedBy;
+    EXPECT_EQ(seen.zoomCaption, "Zoom - Index");
     EXPECT_TRUE(seen.escapeKeptRunning);
     EXPECT_TRUE(seen.dialogAnswered);
     EXPECT_EQ(rc, 2) << QORVGUI_GetLastError();
