@@ -51,6 +51,29 @@ private:
     TfrmAcquisition& w_;
 };
 
+// The start sequence is the request's; the window draws the start look and
+// owns the pedal's listening timer and the scanner's event handler.
+class TfrmAcquisition::StartView final : public TStartView {
+public:
+    explicit StartView(TfrmAcquisition& w) : w_(w) {}
+    void pump() override { w_.pump(); }
+    void showStart() override { w_.showStart(); }
+    void listenForPedalRelease() override { w_.startPedalListening(pedalWaitForRelease); }
+    void stopListening() override { w_.ListenerTimer.setEnabled(false); }
+    ScannerEventHandler scannerEventHandler() override {
+        std::weak_ptr<bool> alive = w_.alive_;
+        return [&w = w_, alive](const ScannerEvent& e) {
+            auto a = alive.lock();
+            if (!a || !*a) return 0;
+            return w.handleScannerEvent(e);
+        };
+    }
+    void* scannerContext() override { return &w_; }
+
+private:
+    TfrmAcquisition& w_;
+};
+
 TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& settingsArg, std::u16string person,
                                  int sessionOpts, bool singleMode)
     : tk::Form("TfrmAcquisition"),
@@ -58,6 +81,8 @@ TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& 
       equipment_(req_, sessionArg, settingsArg),
       commandView_(std::make_unique<CommandView>(*this)),
       commands_(req_, equipment_, sessionArg, *commandView_),
+      startView_(std::make_unique<StartView>(*this)),
+      start_(req_, commands_, sessionArg, settingsArg, *startView_),
       personId(std::move(person)),
       session(sessionArg),
       settings(settingsArg),

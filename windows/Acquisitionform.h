@@ -30,6 +30,7 @@
 #include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
+#include "acquisition/StartSequence.h"
 #include "corrections/Unavailabilityreason.h"
 #include "evaluation/Pipeline.h"
 #include "windows/LayoutRules.h"
@@ -109,6 +110,8 @@ public:
     void startAcquisition();
     // The start after the pedal is released: the scanner's start call.
     void continueStart();
+    // The start look of the displays, drawn as a start begins.
+    void showStart();
     void showMessage(const std::u16string& text, MessageKind kind);
     // Accept and Repeat as offered to the operator: the request's value and the
     // button that shows it.
@@ -255,6 +258,7 @@ public:
 private:
     class EvaluationSteps;
     class CommandView;
+    class StartView;
     // Loads the layout before the element references below are bound to it.
     bool layoutLoaded_;
 
@@ -263,6 +267,8 @@ private:
     TEquipment equipment_;
     std::unique_ptr<CommandView> commandView_;
     TCommands commands_;
+    std::unique_ptr<StartView> startView_;
+    TStartSequence start_;
     tk::Point clipDragOrigin;
     // The roll prompt (acquisition IDS_75 or IDS_76) the message line shows; 0 for any other text.
     int rollPromptShown_ = 0;

@@ -1,5 +1,5 @@
-// The request's start sequence, the message line, the five commands and the
-// end-of-request clean-up.
+// The start look of the displays, the message line, the five commands and
+// the end-of-request clean-up.
 #include "windows/Acquisitionform.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
@@ -9,11 +9,11 @@
 
 namespace qorv {
 
-void TfrmAcquisition::startAcquisition() {
-    // A Repeat starts over: what the last evaluation still had pending is off.
-    commands_.cancelPending();
-    req_.beginStart();
+void TfrmAcquisition::startAcquisition() { start_.start(); }
 
+void TfrmAcquisition::continueStart() { start_.proceed(); }
+
+void TfrmAcquisition::showStart() {
     lblArtefactSize.setCaption(u"");
     lblArtefactSize.setColor(tk::colors::window);
     // No picture until the first frame of this start arrives.
@@ -48,43 +48,6 @@ void TfrmAcquisition::startAcquisition() {
     resetSegmentSlots();
     enableFindButtons(false);
     shpClip.setDraggable(false);
-
-    if (req_.hasPedal) {
-        startPedalListening(pedalWaitForRelease);
-        if (req_.pedal.pedalPressed != 0) {
-            // The listener goes on with the start once the pedal is released
-            // (or can no longer be read).
-            req_.waitingForPedalRelease = true;
-            return;
-        }
-        ListenerTimer.setEnabled(false);
-    }
-    continueStart();
-}
-
-void TfrmAcquisition::continueStart() {
-    req_.waitingForPedalRelease = false;
-    pump();
-    // A decision or an error while waiting: the scanner is not started at all.
-    if (req_.decided()) return;
-
-    ScanOptionInput so;
-    if (!readScanOptions(req_, session, settings, so)) return;
-    std::weak_ptr<bool> alive = alive_;
-    ScannerEventHandler handler = [this, alive](const ScannerEvent& e) {
-        auto a = alive.lock();
-        if (!a || !*a) return 0;
-        return handleScannerEvent(e);
-    };
-    const int st = scanner().startAcquisition(
-        req_.currentObjectId, scanOptionWord(so), std::move(handler), this, scanner::kModeEvents,
-        static_cast<uint8_t>(req_.contrastThreshold2 & 0xFF),
-        static_cast<uint8_t>(settings.lowerPalmCompletenessThreshold2 & 0xFF));
-    if (st != scanner::kOk) {
-        scannerFailed("QORVAPI_StartAcquisition", st);
-        return;
-    }
-    req_.started();
 }
 
 void TfrmAcquisition::showMessage(const std::u16string& text, MessageKind kind) {
