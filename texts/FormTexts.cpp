@@ -10,19 +10,22 @@ namespace detail {
 void registerWindow(WindowRegistration* w);
 }
 
-void applyLanguage(TableId id, qorv::tk::Form& form) {
-    walkTable(table(id), activeLanguage(),
-              [&](std::string_view element, std::string_view property, const std::u16string& value) {
-                  return form.applyText(element, property, value);
-              });
+namespace {
+void applySlot(TableId id, qorv::tk::Form& form, int slot) {
+    walkTable(table(id), slot, [&](std::string_view element, std::string_view property, const std::u16string& value) {
+        return form.applyText(element, property, value);
+    });
 }
+}  // namespace
+
+void applyLanguage(TableId id, qorv::tk::Form& form) { applySlot(id, form, activeLanguage()); }
 
 WindowRegistration::WindowRegistration(TableId id, qorv::tk::Form& form)
-    : id_(id), form_(form), reapply_([this] { applyLanguage(id_, form_); }) {
+    : id_(id), form_(form), reapply_([this](int slot) { applySlot(id_, form_, slot); }) {
     detail::registerWindow(this);
-    reapply_();
+    reapply();
     // The result is the reporter's: a window opens whatever the language file says.
-    texts::applyLanguage();
+    texts::applyLanguage(this);
 }
 
 }  // namespace qorv::texts

@@ -52,8 +52,10 @@ bool hasCurrentVersion(const TranslationTable& common) {
     return !text.empty() && ec == std::errc() && ptr == end && value == 1;
 }
 
-int applyLanguage() {
+int applyLanguage(const WindowRegistration* created) {
     if (languageId() == TQVLangList::kDefaultLanguage) {
+        // The built-in English is in force and the new window already shows it.
+        if (created) return 0;
         setActiveLanguage(1);
         refreshTextCache();
         return 0;
@@ -64,6 +66,15 @@ int applyLanguage() {
     const TranslationTable* common = file.find(tableClassName(TableId::Common));
     if (!common || !hasCurrentVersion(*common))
         return fail("Error loading language file " + path + " : Incorrect file version.");
+
+    if (created) {
+        const TableId id = created->tableId();
+        if (const TranslationTable* t = file.find(tableClassName(id))) replaceTable(id, *t);
+        else restoreBuiltInTable(id);
+        created->show(1);
+        created->show(activeLanguage());
+        return 0;
+    }
 
     for (TableId id : kTables) {
         if (!isRegistered(id)) continue;

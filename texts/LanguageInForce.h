@@ -14,6 +14,8 @@
 
 namespace qorv::texts {
 
+class WindowRegistration;
+
 // Where a failed application is reported: the session's last-error record.
 // Without a reporter failures are only returned.
 using LanguageReporter = std::function<void(int code, std::u16string text)>;
@@ -34,7 +36,12 @@ void setLanguageId(int id);
 // the file has none), the windows show its first column and then slot 2 is put in
 // force. Last, the common text cache is refilled. 0, or 1 after reporting code 3;
 // a failure leaves tables, slot and cache as they were.
-int applyLanguage();
+//
+// Called by a window's creation (`created`), the file is read and checked the same
+// way but only the new window's table is replaced and shown: the windows already
+// open show the language in force, with the texts their work put over the design
+// ones since, and those must not fall back to the design texts.
+int applyLanguage(const WindowRegistration* created = nullptr);
 
 // IDS_VERSION of a language file's common table, looked up in the slot in force
 // with the fallback to the first column: true when it is the whole number 1.

@@ -84,12 +84,14 @@ public:
     TableId tableId() const { return id_; }
     qorv::tk::Form& form() const { return form_; }
     // Puts the active language's texts on the window again.
-    void reapply() const { reapply_(); }
+    void reapply() const { reapply_(activeLanguage()); }
+    // Puts the texts of one slot (1 or 2) on the window.
+    void show(int slot) const { reapply_(slot); }
 
 private:
     TableId id_;
     qorv::tk::Form& form_;
-    std::function<void()> reapply_;
+    std::function<void(int slot)> reapply_;
 };
 
 // True while a window of that table is registered (the common table counts as

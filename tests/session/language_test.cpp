@@ -32,6 +32,7 @@ const Texts kGerman = {
     {{TableId::Common, Section::stStrings, "IDS_62"}, "Fehler: Ung\xFCltiger Parameter <%s>"},
     {{TableId::Acquisition, Section::stCaptions, "grpMessage"}, "Meldungen"},
     {{TableId::Acquisition, Section::stStrings, "IDS_74"}, "Vorschau"},
+    {{TableId::Zoom, Section::stCaptions, "cmdClose"}, "&Schlie\xDF" "en"},
 };
 const Texts kItalian = {
     {{TableId::Common, Section::stStrings, "IDS_VERSION"}, "1"},
@@ -244,6 +245,29 @@ TEST_F(LanguageTest, TheWindowShowsTheLanguageInForceFromItsCreation) {
     ASSERT_EQ(QORVGUI_StopAcquisitionSession(), 0);
     // The next window starts from the built-in table.
     EXPECT_EQ(texts::table(TableId::Acquisition).languageNames[1], "Void");
+}
+
+TEST_F(LanguageTest, AWindowOpenedLaterTakesTheLanguageAndLeavesTheOpenWindowsTextsAlone) {
+    writeGermanAndItalian();
+    ASSERT_EQ(QORVGUI_SetLanguage(1031), 0);
+    ASSERT_EQ(startSession(), 0) << lastError();
+    auto& w = *dm().acquisitionWindow;
+    // What the request wrote over a design text while it ran.
+    w.get<tk::GroupBox>("grpScannedObject").setCaption(u"Rechter Zeigefinger");
+    w.get<tk::ImageButton>("cmdStopSeq").setHint(u"Abbrechen");
+
+    tk::Form zoom("TfrmZoom");
+    zoom.adopt(std::make_unique<tk::Button>("cmdClose"), &zoom).setCaption(u"design");
+    {
+        texts::WindowRegistration registration(TableId::Zoom, zoom);
+        EXPECT_EQ(texts::toUtf8(zoom.element("cmdClose")->caption()), "&Schlie\xC3\x9F" "en");
+        EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpScannedObject").caption()), "Rechter Zeigefinger");
+        EXPECT_EQ(texts::toUtf8(w.get<tk::ImageButton>("cmdStopSeq").hint()), "Abbrechen");
+        EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Meldungen");
+    }
+    // A language chosen afterwards still reaches every window.
+    ASSERT_EQ(QORVGUI_SetLanguage(1040), 0);
+    EXPECT_EQ(texts::toUtf8(w.get<tk::GroupBox>("grpMessage").caption()), "Messaggi");
 }
 
 TEST_F(LanguageTest, AWindowWhoseTableTheFileLacksShowsItsBuiltInTexts) {
