@@ -118,6 +118,7 @@ struct TAcquisitionRequest {
     tk::Bitmap::Palette greyPalette{};
     // Reserved at its contract's size but not filled: pages the segmentation
     // library never reads are never touched (a session without slaps stays small).
+    static constexpr int kSegmenterWorkBufferSize = 20763207;
     std::vector<uint8_t, UninitialisedAllocator<uint8_t>> segmenterWorkBuffer;
 
     // ---- clipping rectangle ------------------------------------------------------------

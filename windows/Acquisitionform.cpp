@@ -15,7 +15,6 @@
 namespace qorv {
 
 namespace {
-constexpr std::size_t kSegmenterWorkBufferSize = 20763207;
 constexpr int kAdvancedViewGroup = 1;
 
 std::shared_ptr<tk::Bitmap> loadBmpResource(const std::string& path) {
@@ -348,7 +347,7 @@ bool TfrmAcquisition::initWindow() {
         req_.frameBitmap->setPalette(req_.greyPalette);
         req_.resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
         req_.resultBitmap->setPalette(req_.greyPalette);
-        req_.segmenterWorkBuffer.resize(kSegmenterWorkBufferSize);
+        req_.segmenterWorkBuffer.resize(TAcquisitionRequest::kSegmenterWorkBufferSize);
     } catch (const std::bad_alloc&) {
         session.report(err::memory, texts::acq(0));
         return false;

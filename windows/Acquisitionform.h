@@ -169,6 +169,10 @@ public:
     void finishSegmentBoxes();
     void storeReferenceMinutiae();
     bool segmentSlap(bool manual);
+    // One call of the segmentation library on the request's image and work buffer.
+    int processFrame(uint32_t options, SegmentRecord* records, int segmentWidth, int segmentHeight, int* found,
+                     uint32_t* verdict, const ExpectedFinger* expected, int expectedCount);
+    bool device1000() const;
     bool segmentSingleImage();
     bool checkBoxesInsideImage();
     bool checkBoxesOverlap();

@@ -22,7 +22,6 @@ namespace qorv {
 
 namespace {
 
-constexpr int kWorkBufferSize = 20763207;
 constexpr uint32_t kOptionPalmQuality = 0x8;
 
 }  // namespace
@@ -38,8 +37,21 @@ void TfrmAcquisition::reportSegmenterError(int status) {
     texts::showMessageBox(texts::acq(message), tk::MsgKind::Error, {tk::MsgButton::OK});
 }
 
+bool TfrmAcquisition::device1000() const { return (session.deviceFeatures() & feature::dpi1000) != 0; }
+
+int TfrmAcquisition::processFrame(uint32_t options, SegmentRecord* records, int segmentWidth, int segmentHeight,
+                                  int* found, uint32_t* verdict, const ExpectedFinger* expected, int expectedCount) {
+    constexpr int size = TAcquisitionRequest::kSegmenterWorkBufferSize;
+    if (req_.segmenterWorkBuffer.size() < static_cast<std::size_t>(size)) req_.segmenterWorkBuffer.resize(size);
+    // With option 0x1 the library may rewrite the image; what is shown and
+    // accepted afterwards is that buffer.
+    return session.segmenter().processImage(
+        const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
+        segmenterObjectCode(req_.currentObjectId), options, records, segmentWidth, segmentHeight, found, verdict,
+        expected, expectedCount, req_.segmenterWorkBuffer.data(), size);
+}
+
 bool TfrmAcquisition::segmentSlap(bool manual) {
-    const int id = req_.currentObjectId;
     const int slots = slotsInUse();
     // Manual placement hands over the fingers the operator placed, in slot order.
     std::vector<ExpectedFinger> placed;
@@ -48,21 +60,14 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
             if (req_.segments[static_cast<std::size_t>(i)].placed) placed.push_back(req_.expectedFingers[i]);
 
     req_.segmentationVerdict = 0;
-    const bool device1000 = (session.deviceFeatures() & feature::dpi1000) != 0;
-    const uint32_t options = segmenterOptions(req_.acquisitionOptions, true, false, settings.qualityAlgorithm, device1000);
-    if (req_.segmenterWorkBuffer.size() < static_cast<std::size_t>(kWorkBufferSize))
-        req_.segmenterWorkBuffer.assign(kWorkBufferSize, 0);
     int found = 0;
     uint32_t verdict = 0;
-    // With option 0x1 the library may rewrite the image; what is shown and
-    // accepted afterwards is that buffer.
-    const int status = session.segmenter().processImage(
-        const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
-        segmenterObjectCode(id), options, req_.segmentRecords.data(), req_.segmentMaxWidth, req_.segmentMaxHeight,
-        &found, &verdict, manual ? placed.data() : nullptr,
+    const int status = processFrame(
+        segmenterOptions(req_.acquisitionOptions, true, false, settings.qualityAlgorithm, device1000()),
+        req_.segmentRecords.data(), req_.segmentMaxWidth, req_.segmentMaxHeight, &found, &verdict,
+        manual ? placed.data() : nullptr,
         // The library reads as many entries as it is told: never more than were placed.
-        manual ? static_cast<int>(placed.size()) : req_.segmentsExpected, req_.segmenterWorkBuffer.data(),
-        kWorkBufferSize);
+        manual ? static_cast<int>(placed.size()) : req_.segmentsExpected);
     req_.segmentsFound = found;
     req_.segmentationVerdict = verdict;
     if (status != 0) {
@@ -183,16 +188,12 @@ bool TfrmAcquisition::segmentSingleImage() {
     const bool palm = isPalmArea(scanner(), id);
     req_.segmentationVerdict = 0;
     SegmentRecord record{};
-    const bool device1000 = (session.deviceFeatures() & feature::dpi1000) != 0;
-    const uint32_t options = segmenterOptions(req_.acquisitionOptions, false, palm, settings.qualityAlgorithm, device1000);
-    if (req_.segmenterWorkBuffer.size() < static_cast<std::size_t>(kWorkBufferSize))
-        req_.segmenterWorkBuffer.assign(kWorkBufferSize, 0);
     int found = 0;
     uint32_t verdict = 0;
-    const int status = session.segmenter().processImage(
-        const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
-        segmenterObjectCode(id), options, &record, static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
-        &found, &verdict, nullptr, 0, req_.segmenterWorkBuffer.data(), kWorkBufferSize);
+    const uint32_t options =
+        segmenterOptions(req_.acquisitionOptions, false, palm, settings.qualityAlgorithm, device1000());
+    const int status = processFrame(options, &record, static_cast<int>(req_.scanWidth),
+                                    static_cast<int>(req_.scanHeight), &found, &verdict, nullptr, 0);
     req_.segmentationVerdict = verdict;
     if (status != 0) {
         reportSegmenterError(status);
