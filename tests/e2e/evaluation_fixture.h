@@ -7,8 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "windows/Acquisitionform.h"
@@ -19,6 +25,39 @@
 #include "texts/Translation.h"
 
 namespace qorv::testing {
+
+// An acquisition that never returns (an automatic acceptance that does not
+// come, a preview that never captures) would hang the test until ctest's
+// timeout kills it without a word. The watchdog ends the process with the
+// object's name instead. It runs on its own thread so that a UI thread stuck
+// outside its loop is caught too.
+class AcquisitionWatchdog {
+public:
+    AcquisitionWatchdog(int objectId, std::chrono::seconds limit) : thread_([this, objectId, limit] {
+        std::unique_lock lock(mutex_);
+        if (cv_.wait_for(lock, limit, [this] { return done_; })) return;
+        std::fprintf(stderr, "QORVGUI_AcquireImage(%d) did not return within %lld s\n", objectId,
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(3);
+    }) {}
+    ~AcquisitionWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        thread_.join();
+    }
+    AcquisitionWatchdog(const AcquisitionWatchdog&) = delete;
+    AcquisitionWatchdog& operator=(const AcquisitionWatchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;  // last: starts once the members it uses exist
+};
 
 class SimulatorTest : public ::testing::Test {
 public:
@@ -63,6 +102,8 @@ public:
         EXPECT_EQ(QORVGUI_GetImageSize(objectId, &r.width, &r.height), 0) << QORVGUI_GetLastError();
         // One byte past the image shows whether the copy kept to the clipping size.
         r.image.assign(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) + 1, 0xA5);
+        // Each of these calls takes a second or two; minutes mean it hangs.
+        AcquisitionWatchdog watchdog(objectId, std::chrono::seconds(180));
         r.code = QORVGUI_AcquireImage(objectId, options, r.image.data(), nullptr, 0);
         return r;
     }
