@@ -7,7 +7,11 @@
 24-bit BMP files on the button face. Run from the source tree's root.
 """
 import math
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "art"))
+from bmp import write_bmp24  # noqa: E402
 
 FACE = (240, 240, 240)
 SKIN = (236, 190, 150)
@@ -16,22 +20,6 @@ RED = (210, 30, 30)
 BANDAGE = (250, 250, 245)
 BANDAGE_EDGE = (150, 150, 140)
 STRIPE = (200, 190, 170)
-
-
-def write_bmp24(path, w, h, pixel):
-    row = (3 * w + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        line += b"\0" * (row - 3 * w)
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def finger_distance(px, py):
