@@ -10,6 +10,48 @@ int TAcquisitionRequest::slotsInUse() const {
     return 0;
 }
 
+ExpectedFinger expectedFingerOf(int objectId, int slot) {
+    struct Row {
+        int id;
+        int hand[4];
+        int finger[4];
+    };
+    static constexpr Row rows[] = {
+        {objects::TwoThumbs, {1, 2, 0, 0}, {1, 1, 0, 0}}, {objects::LeftFour, {1, 1, 1, 1}, {5, 4, 3, 2}},
+        {objects::RightFour, {2, 2, 2, 2}, {2, 3, 4, 5}}, {objects::LeftTwo, {1, 1, 0, 0}, {3, 2, 0, 0}},
+        {objects::RightTwo, {2, 2, 0, 0}, {2, 3, 0, 0}},  {objects::TwoIndexes, {1, 2, 0, 0}, {1, 1, 0, 0}},
+    };
+    if (slot < 0 || slot >= 4) return {};
+    for (const Row& r : rows)
+        if (r.id == objectId) return {0, 0, r.hand[slot], r.finger[slot]};
+    return {};
+}
+
+void TAcquisitionRequest::setExpectedFingers() {
+    for (int i = 0; i < 4; ++i) expectedFingers[static_cast<std::size_t>(i)] = expectedFingerOf(currentObjectId, i);
+    segmentsExpected = slotsInUse();
+}
+
+void TAcquisitionRequest::enterFindMode(int slot) {
+    SegmentState& s = segments[static_cast<std::size_t>(slot)];
+    s.findPending = true;
+    s.placed = true;
+}
+
+void TAcquisitionRequest::leaveFindMode(int slot) { segments[static_cast<std::size_t>(slot)].findPending = false; }
+
+unsigned TAcquisitionRequest::cancelFindModes() {
+    unsigned cancelled = 0;
+    for (int i = 0; i < 4; ++i) {
+        SegmentState& s = segments[static_cast<std::size_t>(i)];
+        if (!s.findPending) continue;
+        s.findPending = false;
+        s.placed = false;
+        cancelled |= 1u << i;
+    }
+    return cancelled;
+}
+
 void TAcquisitionRequest::begin(uint32_t options, AfterStartCallback callback, int32_t userData) {
     acquisitionOptions = options;
     acquisitionResult = result::pending;

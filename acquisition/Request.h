@@ -73,6 +73,11 @@ struct SegmentState {
     std::shared_ptr<tk::Bitmap> bitmap;  // the segment's image
 };
 
+// The finger slot 0..3 of a slap expects, in the segmentation library's
+// coding (hand 1 left, 2 right; finger 1 thumb .. 5 little); all zero for a
+// slot the object does not use. Two indexes are segmented as two thumbs.
+ExpectedFinger expectedFingerOf(int objectId, int slot);
+
 struct TAcquisitionRequest {
     using AfterStartCallback = std::function<uint8_t(int32_t)>;
 
@@ -163,6 +168,17 @@ struct TAcquisitionRequest {
 
     // Segment slots the object uses: 4, 2, or 0 for single objects.
     int slotsInUse() const;
+
+    // ---- segment slots ------------------------------------------------------------------
+    // Each slot's expected finger for the object (hand and finger in the
+    // segmentation library's coding, no point yet) and how many are expected.
+    void setExpectedFingers();
+    // The slot waits for the operator's click on the image; its find button is down.
+    void enterFindMode(int slot);
+    void leaveFindMode(int slot);
+    // Every waiting slot stops waiting and its finger is absent again (find
+    // button up). Returns those slots as bits, slot i = 1 << i.
+    unsigned cancelFindModes();
     // A request whose result is set takes no further command.
     bool decided() const { return acquisitionResult != result::pending; }
 

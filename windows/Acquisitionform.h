@@ -393,6 +393,10 @@ private:
     void bindSegmentEditing();
     // A find button's state and hint, and the request's mark of it.
     void setFindButton(int i, bool down);
+    // The find button as the request's slot has it: down while placed.
+    void showFindButton(int i);
+    // The clipping frame and the image's cursor once no slot waits.
+    void showFindModeLeft();
     // Hides the finger's label, shadow and box and takes the box from the editor.
     void hideSegmentMarks(int i);
     void buildGlyphs();

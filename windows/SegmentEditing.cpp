@@ -91,10 +91,15 @@ tk::Point TfrmAcquisition::controlCenterToImage(const tk::Element& control) cons
 bool TfrmAcquisition::editingEnabled() const { return segmentSlots[0].findButton->enabled(); }
 
 void TfrmAcquisition::setFindButton(int i, bool down) {
+    req_.segments[static_cast<std::size_t>(i)].placed = down;
+    showFindButton(i);
+}
+
+void TfrmAcquisition::showFindButton(int i) {
     SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
+    const bool down = req_.segments[static_cast<std::size_t>(i)].placed;
     s.findButton->setDown(down);
     s.findButton->setHint(texts::acq(down ? 56 : 55));
-    req_.segments[static_cast<std::size_t>(i)].placed = down;
 }
 
 void TfrmAcquisition::hideSegmentMarks(int i) {
@@ -108,25 +113,31 @@ void TfrmAcquisition::hideSegmentMarks(int i) {
 // ---- find mode ------------------------------------------------------------------------------
 
 void TfrmAcquisition::enterFindMode(int i) {
+    // Clicks inside the clipping frame reach the image below it.
     shpClip.setEnabled(false);
-    req_.segments[static_cast<std::size_t>(i)].findPending = true;
-    req_.segments[static_cast<std::size_t>(i)].placed = true;
+    req_.enterFindMode(i);
     hideSegmentMarks(i);
     imgImage.setCursor(kFindCursor);
     tk::platform().setPointerPos(panImage.clientToScreen({panImage.width() / 2, panImage.height() / 2}));
 }
 
 void TfrmAcquisition::leaveFindMode(int i) {
-    req_.segments[static_cast<std::size_t>(i)].findPending = false;
+    req_.leaveFindMode(i);
+    showFindModeLeft();
+}
+
+void TfrmAcquisition::showFindModeLeft() {
     shpClip.setEnabled(true);
     imgImage.setCursor(tk::cursors::Default);
 }
 
 void TfrmAcquisition::cancelFindModes() {
+    const unsigned cancelled = req_.cancelFindModes();
+    if (cancelled == 0) return;
+    showFindModeLeft();
     for (int i = 0; i < 4; ++i) {
-        if (!req_.segments[static_cast<std::size_t>(i)].findPending) continue;
-        leaveFindMode(i);
-        setFindButton(i, false);
+        if ((cancelled & (1u << i)) == 0) continue;
+        showFindButton(i);
         segmentSlots[static_cast<std::size_t>(i)].reasonBox->setEnabled(true);
     }
 }

@@ -55,9 +55,7 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
     const int slots = slotsInUse();
     // Manual placement hands over the fingers the operator placed, in slot order.
     std::vector<ExpectedFinger> placed;
-    if (manual)
-        for (int i = 0; i < slots; ++i)
-            if (req_.segments[static_cast<std::size_t>(i)].placed) placed.push_back(req_.expectedFingers[i]);
+    if (manual) placed = manualPositions(req_.segmentsExpected);
 
     req_.segmentationVerdict = 0;
     int found = 0;

@@ -14,26 +14,6 @@
 
 namespace qorv {
 
-namespace {
-// Expected fingers per slot in the library's coding (hand 1 left, 2 right;
-// finger 1 thumb .. 5 little). Two indexes are segmented with the thumbs model.
-ExpectedFinger expected(int objectId, int slot) {
-    struct Row {
-        int id;
-        int hand[4];
-        int finger[4];
-    };
-    static const Row rows[] = {
-        {21, {1, 2, 0, 0}, {1, 1, 0, 0}}, {22, {1, 1, 1, 1}, {5, 4, 3, 2}}, {23, {2, 2, 2, 2}, {2, 3, 4, 5}},
-        {24, {1, 1, 0, 0}, {3, 2, 0, 0}}, {25, {2, 2, 0, 0}, {2, 3, 0, 0}}, {33, {1, 2, 0, 0}, {1, 1, 0, 0}},
-    };
-    for (const Row& r : rows)
-        if (r.id == objectId) return {0, 0, r.hand[slot], r.finger[slot]};
-    return {};
-}
-
-}  // namespace
-
 std::u16string TfrmAcquisition::segmentName(int finger, int hand) const {
     const texts::TextCache& t = texts::textCache();
     switch (finger) {
@@ -49,7 +29,6 @@ std::u16string TfrmAcquisition::segmentName(int finger, int hand) const {
 void TfrmAcquisition::resetSegmentSlots() {
     req_.segmentsFound = 0;
     req_.segmentationVerdict = 0;
-    req_.segmentsExpected = slotsInUse();
     for (int i = 0; i < 4; ++i) {
         SegmentSlot& s = segmentSlots[i];
         SegmentState& seg = req_.segments[i];
@@ -85,8 +64,8 @@ void TfrmAcquisition::resetSegmentSlots() {
         const bool preset = seg.presetReason != reason::none;
         s.findButton->setEnabled(!preset);
         s.reasonBox->setEnabled(!preset);
-        req_.expectedFingers[i] = expected(req_.currentObjectId, i);
     }
+    req_.setExpectedFingers();
     // Each slot in use is named after its expected finger.
     for (int i = 0; i < slotsInUse(); ++i) {
         const ExpectedFinger& e = req_.expectedFingers[i];
@@ -210,7 +189,7 @@ void TfrmAcquisition::placeSegmentPanels() {
 
 void TfrmAcquisition::prepareSegmentNames() {
     for (int i = 0; i < 4; ++i) {
-        const ExpectedFinger e = expected(req_.currentObjectId, i);
+        const ExpectedFinger e = expectedFingerOf(req_.currentObjectId, i);
         const std::u16string name = segmentName(e.finger, e.hand);
         SegmentSlot& s = segmentSlots[i];
         s.nameLabel->setCaption(name);

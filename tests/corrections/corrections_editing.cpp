@@ -31,6 +31,60 @@ protected:
     }
 };
 
+// ---- the request's side ------------------------------------------------------------------
+
+TEST(ExpectedFingers, EachSlapExpectsItsFingersInSlotOrder) {
+    struct Row {
+        int objectId;
+        int expected;
+        int hand[4];
+        int finger[4];
+    };
+    // Two indexes go to the library as two thumbs; the left hand runs from the
+    // little finger inwards.
+    const Row rows[] = {
+        {21, 2, {1, 2, 0, 0}, {1, 1, 0, 0}}, {22, 4, {1, 1, 1, 1}, {5, 4, 3, 2}}, {23, 4, {2, 2, 2, 2}, {2, 3, 4, 5}},
+        {24, 2, {1, 1, 0, 0}, {3, 2, 0, 0}}, {25, 2, {2, 2, 0, 0}, {2, 3, 0, 0}}, {33, 2, {1, 2, 0, 0}, {1, 1, 0, 0}},
+        {11, 0, {0, 0, 0, 0}, {0, 0, 0, 0}}, {26, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        TAcquisitionRequest req;
+        req.currentObjectId = row.objectId;
+        // Points of an earlier slap do not survive.
+        for (ExpectedFinger& e : req.expectedFingers) e = {7, 7, 9, 9};
+        req.setExpectedFingers();
+        EXPECT_EQ(req.segmentsExpected, row.expected) << row.objectId;
+        for (int i = 0; i < 4; ++i) {
+            const ExpectedFinger& e = req.expectedFingers[static_cast<std::size_t>(i)];
+            EXPECT_EQ(e.hand, row.hand[i]) << row.objectId << " slot " << i;
+            EXPECT_EQ(e.finger, row.finger[i]) << row.objectId << " slot " << i;
+            EXPECT_EQ(e.x, 0) << row.objectId << " slot " << i;
+            EXPECT_EQ(e.y, 0) << row.objectId << " slot " << i;
+        }
+    }
+}
+
+TEST(FindModes, CancellingReturnsTheWaitingSlotAndLeavesThePlacedOnesAlone) {
+    TAcquisitionRequest req;
+    req.currentObjectId = 23;
+    req.segments[0].placed = req.segments[0].present = true;
+    EXPECT_EQ(req.cancelFindModes(), 0u);
+    EXPECT_TRUE(req.segments[0].placed);
+    req.enterFindMode(2);
+    EXPECT_TRUE(req.segments[2].findPending);
+    EXPECT_TRUE(req.segments[2].placed);
+    EXPECT_EQ(req.cancelFindModes(), 1u << 2);
+    EXPECT_FALSE(req.segments[2].findPending);
+    EXPECT_FALSE(req.segments[2].placed);
+    EXPECT_TRUE(req.segments[0].placed);
+    // Leaving find mode by a click keeps the finger placed.
+    req.enterFindMode(3);
+    req.leaveFindMode(3);
+    EXPECT_FALSE(req.segments[3].findPending);
+    EXPECT_TRUE(req.segments[3].placed);
+    EXPECT_EQ(req.cancelFindModes(), 0u);
+}
+
 // ---- find mode --------------------------------------------------------------------------
 
 TEST_F(Editing, AWaitingSlotGoesBackToAbsentWhenAnotherFindButtonIsPressed) {
@@ -53,6 +107,25 @@ TEST_F(Editing, AWaitingSlotGoesBackToAbsentWhenAnotherFindButtonIsPressed) {
     const auto& pan = w->get<tk::Panel>("panImage");
     ASSERT_EQ(platform.pointerMoves().size(), 2u);
     EXPECT_EQ(platform.pointerMoves().back(), pan.clientToScreen({pan.width() / 2, pan.height() / 2}));
+}
+
+TEST_F(Editing, ANewStartEndsFindModeAndTheClippingFrameTakesClicksAgain) {
+    openSession();
+    captureWithoutRing();
+    ASSERT_TRUE(elements(2).findButton->click());
+    ASSERT_TRUE(slot(2).findPending);
+    ASSERT_TRUE(w->get<tk::ImageButton>("cmdRepeat").enabled());
+    w->cmdRepeatClick();
+    EXPECT_FALSE(slot(2).findPending);
+    EXPECT_FALSE(slot(2).placed);
+    EXPECT_FALSE(elements(2).findButton->down());
+    EXPECT_EQ(elements(2).findButton->hint(), acq(55));
+    EXPECT_EQ(image().cursor(), tk::cursors::Default);
+    EXPECT_TRUE(w->get<tk::Shape>("shpClip").enabled());
+    // A click on the image of the new start places nothing.
+    image().mouseDown(tk::MouseButton::Left, imageToPanel(230, 80));
+    EXPECT_FALSE(elements(2).findLabel->visible());
+    EXPECT_EQ(segmenter.calls().size(), 1u);
 }
 
 TEST_F(Editing, AClickInFindModePlacesTheFingerAndSegmentsWithThePoints) {
