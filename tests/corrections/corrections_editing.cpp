@@ -241,6 +241,73 @@ TEST_F(Editing, NothingOpensWhileEditingIsDisabled) {
     EXPECT_TRUE(platform.popups().empty());
 }
 
+// ---- the clipping frame over the image -----------------------------------------------------------
+
+// The clipping frame lies over the image: what the operator does on it acts as
+// on the image at the same place, its point shifted by the frame's left and top.
+TEST_F(Editing, TheClippingFrameActsAsTheImageBelowIt) {
+    enum class Gesture { LeftPress, RightPress, MenuEntry, MenuWithoutPoint };
+    struct Case {
+        const char* name;
+        Gesture gesture;
+        bool findMode;       // the ring finger's find button was pressed first
+        bool placesTheRing;  // the ring finger ends up placed at the point below
+    };
+    const Case cases[] = {
+        {"left press in find mode", Gesture::LeftPress, true, true},
+        {"right press in find mode", Gesture::RightPress, true, false},
+        {"left press with no finger waiting", Gesture::LeftPress, false, false},
+        {"the ring finger's entry of the frame's menu", Gesture::MenuEntry, false, true},
+        {"a menu request without a point", Gesture::MenuWithoutPoint, false, false},
+    };
+    const tk::Rect frame{37, 21, 220, 160};
+    openSession();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        captureWithoutRing();
+        platform.clearRecords();
+        auto& clip = w->get<tk::Shape>("shpClip");
+        clip.setBounds(frame);
+        clip.show();
+        if (c.findMode) ASSERT_TRUE(elements(2).findButton->click());
+        const std::size_t callsBefore = segmenter.calls().size();
+        const tk::Point below = imageToPanel(230, 80);
+        const tk::Point onFrame{below.x - frame.left, below.y - frame.top};
+        if (c.placesTheRing) segmenter.push(rightFour());
+        const auto& pan = w->get<tk::Panel>("panImage");
+        switch (c.gesture) {
+        case Gesture::LeftPress: w->shpClipMouseDown(tk::MouseButton::Left, onFrame); break;
+        case Gesture::RightPress: w->shpClipMouseDown(tk::MouseButton::Right, onFrame); break;
+        case Gesture::MenuEntry:
+            platform.choosePopupItem("popSegmMenu", "mnuSegm3");
+            ASSERT_FALSE(clip.contextPopup(onFrame));  // the window opens the image's menu itself
+            ASSERT_EQ(platform.popups().size(), 1u);
+            EXPECT_EQ(platform.popups()[0].menu, "popSegmMenu");
+            EXPECT_EQ(platform.popups()[0].screen, pan.clientToScreen(below));
+            break;
+        case Gesture::MenuWithoutPoint:
+            platform.choosePopupItem("popSegmMenu", "");
+            w->shpClipContextPopup({-1, -1});
+            ASSERT_EQ(platform.popups().size(), 1u);
+            EXPECT_EQ(platform.popups()[0].screen, pan.clientToScreen({-1, -1}));
+            break;
+        }
+        if (c.placesTheRing) {
+            ASSERT_EQ(segmenter.calls().size(), callsBefore + 1);
+            const auto& call = segmenter.calls().back();
+            ASSERT_EQ(call.expectedCount, 4);
+            EXPECT_EQ(call.expected[2].finger, 4);
+            EXPECT_NEAR(call.expected[2].x, 230, 2);
+            EXPECT_NEAR(call.expected[2].y, 80, 2);
+            EXPECT_TRUE(slot(2).present);
+        } else {
+            EXPECT_EQ(segmenter.calls().size(), callsBefore);
+            EXPECT_FALSE(slot(2).present);
+            EXPECT_EQ(slot(2).findPending, c.findMode);
+        }
+    }
+}
+
 // ---- removal and zoom --------------------------------------------------------------------------
 
 TEST_F(Editing, RemovingAFingerSegmentsTheOthersAgain) {
