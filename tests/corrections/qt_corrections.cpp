@@ -24,6 +24,7 @@
 #include "qorvapi.h"
 #include "qorvgui.h"
 #include "session/DataModuleMain.h"
+#include "objects/ObjectCatalogue.h"
 #include "windows/Acquisitionform.h"
 
 namespace qorv::testing {
@@ -84,23 +85,51 @@ Host hostView(int index) {
     return h;
 }
 
-TEST(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ASSERT_TRUE(tk::QtPlatform::ensureApplication());
+class CorrectionsUnderQt : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ASSERT_TRUE(tk::QtPlatform::ensureApplication());
+        tk::setPlatform(&qt);
+        qt.adoptCurrentThreadAsUi();
+        TDataModuleMain::resetForTesting();
+        ASSERT_EQ(QorvSim_LoadScenario(R"({"timeScale": 0.05})"), 0);
+        std::filesystem::create_directories(shots);
+        ASSERT_EQ(QORVGUI_SetWindowSizeAndPosition(0, 0, 1100, 860), 0);
+        ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, 0, u"Simulated person", 0x2), 0) << QORVGUI_GetLastError();
+        w = dataModule().acquisitionWindow.get();
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override {
+        QORVGUI_StopAcquisitionSession();
+        TDataModuleMain::resetForTesting();
+        tk::setPlatform(nullptr);
+    }
+    void save(const QImage& img, const std::string& file) const {
+        img.save(QString::fromStdString((shots / file).string()));
+    }
+    // Runs `act` once, from the message loop, when the request waits for the
+    // operator's decision (and a slap's segments can be edited).
+    int acquireActing(int objectId, uint32_t options, std::function<void()> act) {
+        bool acted = false;
+        const int timer = qt.startTimer(50, [&] {
+            if (acted || w->request().phase != Phase::Evaluating) return;
+            if (w->request().slotsInUse() > 0 && !w->segmentSlot(0).findButton->enabled()) return;
+            acted = true;
+            act();
+        });
+        const int rc = QORVGUI_AcquireImage(objectId, static_cast<int32_t>(options), nullptr, nullptr, 0);
+        qt.stopTimer(timer);
+        EXPECT_TRUE(acted) << "object " << objectId;
+        return rc;
+    }
+
     tk::QtPlatform qt;
-    tk::setPlatform(&qt);
-    qt.adoptCurrentThreadAsUi();
-    TDataModuleMain::resetForTesting();
-    ASSERT_EQ(QorvSim_LoadScenario(R"({"timeScale": 0.05})"), 0);
     const std::filesystem::path shots = QORV_SCREENSHOT_DIR;
-    std::filesystem::create_directories(shots);
-    const auto save = [&](const QImage& img, const char* file) { img.save(QString::fromStdString((shots / file).string())); };
+    TfrmAcquisition* w = nullptr;
+};
 
-    ASSERT_EQ(QORVGUI_SetWindowSizeAndPosition(0, 0, 1100, 860), 0);
-    ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, 0, u"Simulated person", 0x2), 0) << QORVGUI_GetLastError();
-    TfrmAcquisition* w = dataModule().acquisitionWindow.get();
-    ASSERT_NE(w, nullptr);
-
+TEST_F(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
     struct Seen {
         bool acted = false;
         bool removed = false, placedAgain = false, findCursor = false, moved = false;
@@ -207,9 +236,147 @@ TEST(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
     EXPECT_EQ(rc, 2) << QORVGUI_GetLastError();
     EXPECT_EQ(hostView(2).reason, 2);
     EXPECT_EQ(hostView(0).reason, 1);
-    QORVGUI_StopAcquisitionSession();
-    TDataModuleMain::resetForTesting();
-    tk::setPlatform(nullptr);
+}
+
+
+// The little finger's box made smaller by its bottom-right handle: the editor
+// stores it in image pixels, and the host reads that box after the accept.
+TEST_F(CorrectionsUnderQt, ABoxResizedByItsHandleIsTheBoxTheHostReads) {
+    ClipRect before{}, after{}, expected{};
+    bool selected = false, handleFound = false;
+    const int rc = acquireActing(23, aoSegmentation, [&] {
+        TAcquisitionRequest& req = w->request();
+        ASSERT_TRUE(req.segments[3].present);
+        before = req.segments[3].box;
+        auto* editor = w->find<tk::BoxEditor>("boxEditor");
+        ASSERT_NE(editor, nullptr);
+        // A click on the box selects it and shows its handles.
+        QWidget* box = widgetNamed("shpSegmBox4");
+        ASSERT_NE(box, nullptr);
+        click(box);
+        selected = editor->selected() == w->segmentSlot(3).boxShape;
+        ASSERT_TRUE(selected);
+        const auto handles = editor->handleRects();
+        ASSERT_EQ(handles.size(), 8u);
+        const tk::Rect corner = handles[static_cast<std::size_t>(tk::BoxEditor::Handle::BottomRight)];
+        QWidget* handle = nullptr;
+        for (QObject* o : widgetNamed("panImage")->children())
+            if (auto* c = qobject_cast<QWidget*>(o);
+                c && c->isVisible() && c->geometry() == QRect(corner.left, corner.top, corner.width, corner.height))
+                handle = c;
+        handleFound = handle != nullptr;
+        ASSERT_NE(handle, nullptr);
+
+        const tk::Rect shown = w->segmentSlot(3).boxShape->bounds();
+        // The handle follows the pointer: every event is placed on the screen
+        // from where the drag began.
+        const QPoint grip = handle->mapToGlobal(handle->rect().center());
+        const auto at = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent ev(type, QPointF(handle->mapFromGlobal(global)), QPointF(global), button, held,
+                           Qt::NoModifier);
+            QApplication::sendEvent(handle, &ev);
+        };
+        at(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            at(QEvent::MouseMove, grip - QPoint(4 * step, 5 * step), Qt::NoButton, Qt::LeftButton);
+        save(qt.grab(*w), "corrections_box_resizing.png");
+        at(QEvent::MouseButtonRelease, grip - QPoint(16, 20), Qt::LeftButton, Qt::NoButton);
+        after = req.segments[3].box;
+        expected = w->screenToImageRect({shown.left, shown.top, shown.width - 16, shown.height - 20});
+        click(widgetNamed("cmdNext"));
+    });
+    EXPECT_TRUE(selected);
+    EXPECT_TRUE(handleFound);
+    ASSERT_EQ(rc, 0) << QORVGUI_GetLastError();
+    // The box as it was dragged on the screen, in image pixels: the top-left
+    // corner where it was (within a screen pixel's rounding), the other moved.
+    EXPECT_EQ(after, expected);
+    EXPECT_NEAR(after.left, before.left, 3);
+    EXPECT_NEAR(after.top, before.top, 3);
+    EXPECT_LT(after.right, before.right);
+    EXPECT_LT(after.bottom, before.bottom);
+    const Host little = hostView(3);
+    EXPECT_EQ(little.present, 1);
+    EXPECT_EQ(little.right - little.left, after.right - after.left);
+    EXPECT_EQ(little.bottom - little.top, after.bottom - after.top);
+}
+
+// Skipping with unavailability handling asks for every finger of the object:
+// one panel for a single finger, two or four for a slap. The reasons chosen
+// with the keyboard and confirmed with OK come back from the getters.
+TEST_F(CorrectionsUnderQt, TheUnavailabilityDialogAsksForEachFingerOfTheObject) {
+    struct Case {
+        int objectId;
+        int fingers;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {2, 1, "corrections_unavailability_one_finger.png"},
+        {25, 2, "corrections_unavailability_two_fingers.png"},
+        {22, 4, "corrections_unavailability_four_fingers.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objectId);
+        struct Dialog {
+            bool seen = false, okAtFirst = true, okBeforeLast = true, okAtLast = false;
+            std::vector<bool> panels;
+            std::vector<QString> names;
+            int width = 0;
+        } d;
+        const int rc = acquireActing(c.objectId, isMultiFinger(c.objectId) ? aoSegmentation : 0, [&] {
+            QTimer::singleShot(200, [&] {
+                QWidget* dialog = widgetNamed("TfrmUnavailabilityReason");
+                if (!dialog) return;
+                d.seen = true;
+                d.width = dialog->width();
+                for (int k = 0; k < 4; ++k) {
+                    QWidget* pan = dialog->findChild<QWidget*>(QString("panFinger%1").arg(k));
+                    d.panels.push_back(pan && pan->isVisible());
+                    if (auto* l = dialog->findChild<QWidget*>(QString("lblFinger%1").arg(k)); l && l->isVisible())
+                        d.names.push_back(l->accessibleName());
+                }
+                QWidget* ok = dialog->findChild<QWidget*>("cmdOk");
+                d.okAtFirst = ok->isEnabled();
+                // Finger k gets reason 1 + k % 2: amputated, bandaged, ...
+                for (int k = 0; k < c.fingers; ++k) {
+                    if (k == c.fingers - 1) d.okBeforeLast = ok->isEnabled();
+                    auto* cb = dialog->findChild<QComboBox*>(QString("cmbReason%1").arg(k));
+                    cb->setFocus();
+                    key(cb, Qt::Key_Down);
+                    if (k % 2 == 1) key(cb, Qt::Key_Down);
+                }
+                d.okAtLast = ok->isEnabled();
+                save(dialog->grab().toImage(), c.shot);
+                click(ok);
+            });
+            click(widgetNamed("cmdSkip"));
+        });
+        ASSERT_TRUE(d.seen);
+        EXPECT_EQ(rc, 2) << QORVGUI_GetLastError();
+        EXPECT_FALSE(d.okAtFirst);
+        if (c.fingers > 1) EXPECT_FALSE(d.okBeforeLast);
+        EXPECT_TRUE(d.okAtLast);
+        std::vector<bool> shown(4, false);
+        for (int k = 0; k < c.fingers; ++k) shown[static_cast<std::size_t>(k)] = true;
+        EXPECT_EQ(d.panels, shown);
+        ASSERT_EQ(static_cast<int>(d.names.size()), c.fingers);
+        // Without a window manager (offscreen) the dialog's outer width is its
+        // client width: the question's right edge and its margin.
+        if (c.fingers < 4 && !qt.decoratesWindows()) EXPECT_EQ(d.width, 353);
+        if (c.fingers == 4) EXPECT_GT(d.width, 600);
+        if (c.fingers == 1) {
+            EXPECT_EQ(d.names[0].toStdU16String(), w->get<tk::Label>("lblItem").caption());
+            EXPECT_EQ(QORVGUI_GetFingerUnavailabilityReason(), 1);
+        } else {
+            for (int k = 0; k < c.fingers; ++k) {
+                EXPECT_EQ(d.names[static_cast<std::size_t>(k)].toStdU16String(),
+                          w->segmentSlot(k).nameLabel->caption());
+                // The host's order mirrors the slots for the left hand's objects.
+                const int index = c.objectId == 22 ? 3 - k : k;
+                EXPECT_EQ(hostView(index).reason, 1 + k % 2) << "slot " << k;
+            }
+        }
+    }
 }
 
 }  // namespace
