@@ -117,6 +117,7 @@ void TAcquisitionRequest::scannerError() {
 }
 
 void TAcquisitionRequest::end() {
+    phase = Phase::Idle;
     waitingForPedalRelease = false;
     for (SegmentState& s : segments) s.presetReason = reason::none;
     if (isMultiFinger(currentObjectId)) {

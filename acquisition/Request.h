@@ -199,7 +199,8 @@ struct TAcquisitionRequest {
     void acquisitionStarted();
     void acquisitionEnded(bool rollCompletedFlag);
     void scannerError();
-    // After the acquisition call: presets apply to one request, segment images go.
+    // After the acquisition call: the request is idle, presets apply to one
+    // request, segment images go.
     void end();
 
     // ---- what acceptance needs ----------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "evaluation/DiagnosticRules.h"
 #include "objects/ObjectCatalogue.h"
+#include "objects/Settings.h"
+#include "texts/Translation.h"
 
 namespace qorv {
 
@@ -99,6 +101,138 @@ void placeClip(TAcquisitionRequest& req, int x, int y) {
     x = std::clamp(x, 0, std::max(0, static_cast<int>(req.scanWidth) - static_cast<int>(req.clipWidth)));
     y = std::clamp(y, 0, std::max(0, static_cast<int>(req.scanHeight) - static_cast<int>(req.clipHeight)));
     req.clipRect = {x, y, x + static_cast<int>(req.clipWidth), y + static_cast<int>(req.clipHeight)};
+}
+
+// ---- the handler ---------------------------------------------------------------------------
+
+int TScannerEvents::handle(const ScannerEvent& e) {
+    switch (e.kind) {
+    case scanner::kEventPreviewStarted: return onPreviewStarted();
+    case scanner::kEventFrame: return onFrame(e, false);
+    case scanner::kEventAcquisitionStarted: onAcquisitionStarted(); return 1;
+    case scanner::kEventAcquisitionEnded:
+        if (endCarriesFinalImage(e)) onFrame(e, true);
+        onAcquisitionEnded((e.frameFlags & scanner::kFrameRollComplete) != 0);
+        return 1;
+    case scanner::kEventError: onError(e.errorCode); return 0;
+    default: return 0;
+    }
+}
+
+int TScannerEvents::onPreviewStarted() {
+    ScannerPort& scanner = session_.scanner();
+    // A preview that begins after its request was decided without a scan in
+    // flight (a Skip or Cancel while the scanner was still starting, or after
+    // the call returned) has nobody waiting for its end: it is stopped, and
+    // neither the request nor the host's callback sees it.
+    if (req_.decided() && !req_.scannerBusy) {
+        scanner.stopAcquisition();
+        return 0;
+    }
+    req_.previewStarted();
+    view_.showMessage(74, MessageKind::Normal);
+    view_.pump();
+    // From here on a refusal has to end the scan itself: the call waits for
+    // the scanner's end, and a preview nobody stops may never deliver it.
+    if (const int st = scanner.setClippingRegionSize(static_cast<int32_t>(req_.clipWidth),
+                                                     static_cast<int32_t>(req_.clipHeight));
+        st != scanner::kOk) {
+        session_.reportScannerError("QORVAPI_SetClippingRegionSize", st);
+        req_.fail();
+        scanner.stopAcquisition();
+        return 0;
+    }
+    if (req_.afterStartCallback && req_.afterStartCallback(req_.callbackUserData) == 0) {
+        session_.report(err::afterStartCallback, texts::acq(61));
+        req_.fail();
+        scanner.stopAcquisition();
+        return 0;
+    }
+    req_.previewAgreed();
+    req_.acceptEnabled = false;
+    view_.showPreview();
+    return 1;
+}
+
+int TScannerEvents::onFrame(const ScannerEvent& e, bool isFinal) {
+    ScannerPort& scanner = session_.scanner();
+    const TFrameRules rules{settings_.ignoreDiagnosticMask, settings_.blockAutoCaptureMask,
+                            (session_.deviceFeatures() & feature::autoCaptureBlock) != 0,
+                            req_.palmCompletenessShown && isArea32(scanner, req_.currentObjectId)};
+    const TFrameStep step = frameStep(req_, e, isFinal, rules);
+    if (!step.taken) return 0;
+    if (step.rollPrompt != 0) view_.showRollPrompt(step.rollPrompt);
+    view_.showDiagnostics();
+    if (step.frameRateChanged) view_.showFrameRate();
+    if (step.imageChanged) view_.showFrame(step.imageResized);
+    if (step.autoCaptureBlock >= 0) {
+        scanner.blockAutoCapture(step.autoCaptureBlock);
+        if (step.captureBlockIndication) scanner.setCaptureBlockIndication(step.autoCaptureBlock);
+    }
+    if (step.imageParameters) {
+        view_.pump();
+        equipment_.sound(SoundSignal::Diagnostic);
+        return 0;
+    }
+    if (step.readContrast) {
+        uint8_t contrast = 0;
+        scanner.getFrameContrast(&contrast);
+        takeContrast(req_, contrast);
+        view_.showContrast();
+    }
+    if (step.readPalmCompleteness) {
+        uint8_t percent = 0;
+        scanner.getPalmCompleteness(&percent);
+        takePalmCompleteness(req_, percent, settings_.lowerPalmCompletenessThreshold1,
+                             settings_.lowerPalmCompletenessThreshold2);
+        view_.showPalmCompleteness();
+    }
+    if (!step.readClipPosition) return 1;
+
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    if (const int st = scanner.getClippingRegionPosition(&x, &y, &w, &h); st != scanner::kOk) {
+        session_.reportScannerError("QORVAPI_GetClippingRegionPosition", st);
+        req_.fail();
+        return 0;
+    }
+    const TClipStep clip = clipStep(req_, x, y, w, h, (e.frameFlags & scanner::kFrameFullPixels) != 0, isFinal);
+    if (clip.invalidPosition) view_.showInvalidClipPosition();
+    if (clip.place) {
+        placeClip(req_, clip.x, clip.y);
+        req_.clipShown = true;
+        view_.showClip();
+    }
+    return 1;
+}
+
+void TScannerEvents::onAcquisitionStarted() {
+    if (requestEnded()) return;
+    if (rollStartSounded(req_)) {
+        equipment_.sound(SoundSignal::RollStart);
+    } else {
+        view_.showMessage(8, MessageKind::Normal);
+        view_.pump();
+    }
+    req_.acquisitionStarted();
+}
+
+void TScannerEvents::onAcquisitionEnded(bool rollCompletedFlag) {
+    if (requestEnded()) {
+        req_.scannerBusy = false;
+        return;
+    }
+    req_.acquisitionEnded(rollCompletedFlag);
+    equipment_.sound(SoundSignal::AcquisitionEnd);
+    view_.evaluate();
+}
+
+void TScannerEvents::onError(int errorCode) {
+    req_.scannerBusy = false;
+    // The last error of a returned call is the host's to read; a scan that
+    // outlived its request does not overwrite it.
+    if (requestEnded()) return;
+    session_.reportScannerError("GetFrame", errorCode);
+    req_.scannerError();
 }
 
 }  // namespace qorv

@@ -1,11 +1,14 @@
 #pragma once
 // The scanner's events as the request takes them: what a live or final frame
 // changes in the request and what the window then has to show or ask the
-// scanner for, in the order it happens. Plain values, no window and no
-// scanner: the frame path allocates nothing here.
+// scanner for, in the order it happens. The rules are plain values; the
+// handler (TScannerEvents) makes the scanner calls they ask for and tells its
+// view what to draw. The frame path allocates nothing here.
 #include <cstdint>
 
+#include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
+#include "acquisition/RequestSession.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Types.h"
 
@@ -67,5 +70,62 @@ TClipStep clipStep(const TAcquisitionRequest& req, int x, int y, int w, int h, b
 // Puts the clipping rectangle at (x, y), pulled back inside the scan area so
 // that the accepted image always has the size the host allocated for.
 void placeClip(TAcquisitionRequest& req, int x, int y);
+
+// What the scanner's events show. Each call draws request values that are
+// already set; none decides anything.
+class TScannerEventView {
+public:
+    virtual ~TScannerEventView() = default;
+    virtual void pump() = 0;
+    // The message line with a text of the acquisition table.
+    virtual void showMessage(int textId, MessageKind kind) = 0;
+    // The live look once the host agreed: Stop on and focused, Accept as the
+    // request has it, no frame rate yet, the start message away, the object's
+    // picture.
+    virtual void showPreview() = 0;
+    virtual void showRollPrompt(int textId) = 0;
+    virtual void showDiagnostics() = 0;
+    virtual void showFrameRate() = 0;
+    // The request's frame into its bitmap (resized first when the size
+    // changed), and on screen.
+    virtual void showFrame(bool resized) = 0;
+    virtual void showContrast() = 0;
+    virtual void showPalmCompleteness() = 0;
+    // The final image came with a position outside the scan area; the request
+    // took the centred one.
+    virtual void showInvalidClipPosition() = 0;
+    virtual void showClip() = 0;
+    // The acquisition has ended: the rectangle may be dragged, the image is
+    // evaluated and the operator's controls are listened to.
+    virtual void evaluate() = 0;
+};
+
+// The registered handler of one session's scanner: the events in the order
+// they change the request, the scanner calls they need and their failures.
+class TScannerEvents {
+public:
+    TScannerEvents(TAcquisitionRequest& request, TRequestSession& session, const TSessionSettings& settings,
+                   TEquipment& equipment, TScannerEventView& view)
+        : req_(request), session_(session), settings_(settings), equipment_(equipment), view_(view) {}
+
+    // Dispatch by kind; the value goes back to the scanner library.
+    int handle(const ScannerEvent& e);
+    int onPreviewStarted();
+    int onFrame(const ScannerEvent& e, bool isFinal);
+    void onAcquisitionStarted();
+    void onAcquisitionEnded(bool rollCompletedFlag);
+    void onError(int errorCode);
+
+private:
+    // A request that has returned to its caller takes no event of a scan that
+    // outlived it.
+    bool requestEnded() const { return req_.phase == Phase::Idle; }
+
+    TAcquisitionRequest& req_;
+    TRequestSession& session_;
+    const TSessionSettings& settings_;
+    TEquipment& equipment_;
+    TScannerEventView& view_;
+};
 
 }  // namespace qorv

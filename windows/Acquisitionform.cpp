@@ -73,6 +73,27 @@ private:
     TfrmAcquisition& w_;
 };
 
+// The scanner's events are the request's; the window draws what they change.
+class TfrmAcquisition::EventView final : public TScannerEventView {
+public:
+    explicit EventView(TfrmAcquisition& w) : w_(w) {}
+    void pump() override { w_.pump(); }
+    void showMessage(int textId, MessageKind kind) override { w_.showMessage(texts::acq(textId), kind); }
+    void showPreview() override { w_.showPreview(); }
+    void showRollPrompt(int textId) override { w_.showRollPrompt(textId); }
+    void showDiagnostics() override { w_.refreshDiagnostics(); }
+    void showFrameRate() override { w_.updateFrameRate(); }
+    void showFrame(bool resized) override { w_.showFrame(resized); }
+    void showContrast() override { w_.updateContrastBar(); }
+    void showPalmCompleteness() override { w_.updatePalmCompletenessBar(); }
+    void showInvalidClipPosition() override { tk::platform().plainErrorBox(u"Invalid clipping position!"); }
+    void showClip() override { w_.showClipRect(); }
+    void evaluate() override { w_.showAcquisitionEnd(); }
+
+private:
+    TfrmAcquisition& w_;
+};
+
 TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& settingsArg, std::u16string person,
                                  int sessionOpts, bool singleMode)
     : tk::Form("TfrmAcquisition"),
@@ -82,6 +103,8 @@ TfrmAcquisition::TfrmAcquisition(TRequestSession& sessionArg, TSessionSettings& 
       commands_(req_, equipment_, sessionArg, *commandView_),
       startView_(std::make_unique<StartView>(*this)),
       start_(req_, commands_, sessionArg, settingsArg, *startView_),
+      eventView_(std::make_unique<EventView>(*this)),
+      events_(req_, sessionArg, settingsArg, equipment_, *eventView_),
       personId(std::move(person)),
       session(sessionArg),
       settings(settingsArg),

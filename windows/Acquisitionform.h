@@ -30,6 +30,7 @@
 #include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
 #include "acquisition/RequestSession.h"
+#include "acquisition/ScannerEvents.h"
 #include "acquisition/StartSequence.h"
 #include "corrections/Unavailabilityreason.h"
 #include "evaluation/Pipeline.h"
@@ -132,18 +133,22 @@ public:
     void failRequest() { req_.fail(); }
 
     // ---- scanner events and live preview ----------------------------------------------
+    // The registered handler: the request's TScannerEvents with this window as its view.
     int handleScannerEvent(const ScannerEvent& event);
-    int onPreviewStarted();
-    int onFrame(const ScannerEvent& event, bool isFinal);
-    int onAcquisitionStarted();
-    void onAcquisitionEnded(bool rollCompletedFlag);
+    // The live look when the host agreed to the preview.
+    void showPreview();
+    void showRollPrompt(int textId);
+    // The request's frame bitmap, resized first when asked, on screen.
+    void showFrame(bool resized);
     void showFrame();
+    // The acquisition has ended: the rectangle may be dragged, the evaluation
+    // runs and the operator's controls are listened to.
+    void showAcquisitionEnd();
     void updateFrameRate();
-    void updateContrastBar(int value);
-    void updatePalmCompletenessBar(int value);
+    void updateContrastBar();
+    void updatePalmCompletenessBar();
     void placeContrastLimits();
     void placePalmLimits();
-    void setClipOrigin(int x, int y);
     void showClipRect();
     void hideClipRect();
     void fitClipToSegments();
@@ -263,6 +268,7 @@ private:
     class EvaluationSteps;
     class CommandView;
     class StartView;
+    class EventView;
     // Loads the layout before the element references below are bound to it.
     bool layoutLoaded_;
 
@@ -273,6 +279,8 @@ private:
     TCommands commands_;
     std::unique_ptr<StartView> startView_;
     TStartSequence start_;
+    std::unique_ptr<EventView> eventView_;
+    TScannerEvents events_;
     tk::Point clipDragOrigin;
     // The roll prompt (acquisition IDS_75 or IDS_76) the message line shows; 0 for any other text.
     int rollPromptShown_ = 0;

@@ -1,6 +1,7 @@
 // The rolled image's composition report: the composite's contrast, the
 // artefact area with its band, and the artefact overlay on the image.
 #include "windows/Acquisitionform.h"
+#include "acquisition/ScannerEvents.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/toolkit/Platform.h"
 #include "platform/unicode/Unicode.h"
@@ -23,7 +24,8 @@ std::optional<Band> TfrmAcquisition::showCompositeReport() {
     }
     req_.artefactMap = map;
     req_.artefactArea = area;
-    updateContrastBar(contrast);
+    takeContrast(req_, contrast);
+    updateContrastBar();
     if (req_.acquisitionOptions & aoNoCompositeReport) return std::nullopt;
     showArtefactArea(area);
     drawArtefactMarker();

@@ -1,5 +1,6 @@
-// The scanner's events: preview start, live frames, acquisition start and end,
-// errors; the live displays and the clipping rectangle.
+// What the scanner's events show: the live look, frames, bars, frame rate and
+// the clipping rectangle with its drag. The events themselves are the
+// request's (acquisition/ScannerEvents.h); this window is their view.
 #include <algorithm>
 #include <cstring>
 
@@ -21,122 +22,37 @@ char16_t decimalSeparator() {
 }
 }  // namespace
 
-int TfrmAcquisition::handleScannerEvent(const ScannerEvent& e) {
-    switch (e.kind) {
-    case scanner::kEventPreviewStarted: return onPreviewStarted();
-    case scanner::kEventFrame: return onFrame(e, false);
-    case scanner::kEventAcquisitionStarted: onAcquisitionStarted(); return 1;
-    case scanner::kEventAcquisitionEnded:
-        if (endCarriesFinalImage(e)) onFrame(e, true);
-        onAcquisitionEnded((e.frameFlags & scanner::kFrameRollComplete) != 0);
-        return 1;
-    case scanner::kEventError:
-        session.reportScannerError("GetFrame", e.errorCode);
-        req_.scannerError();
-        return 0;
-    default: return 0;
-    }
-}
+int TfrmAcquisition::handleScannerEvent(const ScannerEvent& e) { return events_.handle(e); }
 
-int TfrmAcquisition::onPreviewStarted() {
-    req_.previewStarted();
-    showMessage(texts::acq(74), MessageKind::Normal);
-    pump();
-    if (int st = scanner().setClippingRegionSize(static_cast<int32_t>(req_.clipWidth), static_cast<int32_t>(req_.clipHeight));
-        st != scanner::kOk) {
-        scannerFailed("QORVAPI_SetClippingRegionSize", st);
-        // The call waits for the end of the acquisition; make sure it comes.
-        scanner().stopAcquisition();
-        return 0;
-    }
-    if (req_.afterStartCallback && req_.afterStartCallback(req_.callbackUserData) == 0) {
-        session.report(11, texts::acq(61));
-        failRequest();
-        scanner().stopAcquisition();
-        return 0;
-    }
-    req_.previewAgreed();
+void TfrmAcquisition::showPreview() {
     cmdStop.setEnabled(true);
     cmdStop.setFocus();
-    setAcceptEnabled(false);
+    cmdNext.setEnabled(req_.acceptEnabled);
     lblFrameRate.setCaption(u"");
     lblFrameRate.setColor(tk::colors::window);
     lblStartMessage.hide();
     if (itemPicture(req_.currentObjectId)) imgItemPicture.setBitmap(itemPicture(req_.currentObjectId));
-    return 1;
 }
 
-int TfrmAcquisition::onFrame(const ScannerEvent& e, bool isFinal) {
-    const TFrameRules rules{settings.ignoreDiagnosticMask, settings.blockAutoCaptureMask,
-                            (session.deviceFeatures() & feature::autoCaptureBlock) != 0,
-                            req_.palmCompletenessShown && isArea32(scanner(), req_.currentObjectId)};
-    const TFrameStep step = frameStep(req_, e, isFinal, rules);
-    if (!step.taken) return 0;
+void TfrmAcquisition::showRollPrompt(int textId) {
     // The prompt is looked up only when the message line does not show it yet:
     // rolled frames carry it every time.
-    if (step.rollPrompt != 0 && step.rollPrompt != rollPromptShown_) {
-        showMessage(texts::acq(step.rollPrompt), MessageKind::Normal);
-        rollPromptShown_ = step.rollPrompt;
-    }
-    refreshDiagnostics();
-    if (step.frameRateChanged) updateFrameRate();
-    if (step.imageChanged) {
-        if (step.imageResized) {
-            req_.frameBitmap->setHeight(0);
-            req_.frameBitmap->setWidth(static_cast<int>(req_.frameWidth));
-            req_.frameBitmap->setHeight(static_cast<int>(req_.frameHeight));
-        }
-        showFrame();
-    }
-    if (step.autoCaptureBlock >= 0) {
-        scanner().blockAutoCapture(step.autoCaptureBlock);
-        if (step.captureBlockIndication) scanner().setCaptureBlockIndication(step.autoCaptureBlock);
-    }
-    if (step.imageParameters) {
-        pump();
-        soundDiagnostic();
-        return 0;
-    }
-    if (step.readContrast) {
-        uint8_t contrast = 0;
-        scanner().getFrameContrast(&contrast);
-        updateContrastBar(contrast);
-    }
-    if (step.readPalmCompleteness) {
-        uint8_t percent = 0;
-        scanner().getPalmCompleteness(&percent);
-        takePalmCompleteness(req_, percent, settings.lowerPalmCompletenessThreshold1,
-                             settings.lowerPalmCompletenessThreshold2);
-        updatePalmCompletenessBar(req_.palmCompleteness);
-    }
-    if (!step.readClipPosition) return 1;
-
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    if (int st = scanner().getClippingRegionPosition(&x, &y, &w, &h); st != scanner::kOk) {
-        scannerFailed("QORVAPI_GetClippingRegionPosition", st);
-        return 0;
-    }
-    const TClipStep clip = clipStep(req_, x, y, w, h, (e.frameFlags & scanner::kFrameFullPixels) != 0, isFinal);
-    if (clip.invalidPosition) tk::platform().plainErrorBox(u"Invalid clipping position!");
-    if (clip.place) setClipOrigin(clip.x, clip.y);
-    return 1;
+    if (textId == rollPromptShown_) return;
+    showMessage(texts::acq(textId), MessageKind::Normal);
+    rollPromptShown_ = textId;
 }
 
-int TfrmAcquisition::onAcquisitionStarted() {
-    if (rollStartSounded(req_)) {
-        soundRollStart();
-    } else {
-        showMessage(texts::acq(8), MessageKind::Normal);
-        pump();
+void TfrmAcquisition::showFrame(bool resized) {
+    if (resized && req_.frameBitmap) {
+        req_.frameBitmap->setHeight(0);
+        req_.frameBitmap->setWidth(static_cast<int>(req_.frameWidth));
+        req_.frameBitmap->setHeight(static_cast<int>(req_.frameHeight));
     }
-    req_.acquisitionStarted();
-    return 1;
+    showFrame();
 }
 
-void TfrmAcquisition::onAcquisitionEnded(bool rollCompletedFlag) {
-    req_.acquisitionEnded(rollCompletedFlag);
+void TfrmAcquisition::showAcquisitionEnd() {
     shpClip.setDraggable(true);
-    soundStop();
     runEvaluation();
     // An automatic acceptance on its way starts the listening after it.
     if (!commands_.autoAcceptPending()) listenForDecision();
@@ -164,22 +80,21 @@ void TfrmAcquisition::updateFrameRate() {
     lblFrameRate.setCue(low ? tk::Cue::Cross : tk::Cue::None);  // not told by the red alone
 }
 
-void TfrmAcquisition::updateContrastBar(int value) {
-    takeContrast(req_, value);
+void TfrmAcquisition::updateContrastBar() {
     const tk::Color c = barColor(req_.contrastBand);
     if (!(pbContrast.barColor() == c)) pbContrast.setBarColor(c);
     pbContrast.setCue(bandCue(req_.contrastBand));
-    pbContrast.setPosition(value);
-    pbContrast.setCaption(unicode::decimal(value));
+    pbContrast.setPosition(req_.contrast);
+    pbContrast.setCaption(unicode::decimal(req_.contrast));
     tk::Element::bringToFront({&shpLimit1, &shpLimit2, &shp0, &shp100});
 }
 
-void TfrmAcquisition::updatePalmCompletenessBar(int value) {
+void TfrmAcquisition::updatePalmCompletenessBar() {
     const tk::Color c = barColor(req_.palmCompletenessBand);
     if (!(pbPalmCompleteness.barColor() == c)) pbPalmCompleteness.setBarColor(c);
     pbPalmCompleteness.setCue(bandCue(req_.palmCompletenessBand));
-    pbPalmCompleteness.setPosition(value);
-    pbPalmCompleteness.setCaption(unicode::decimal(value));
+    pbPalmCompleteness.setPosition(req_.palmCompleteness);
+    pbPalmCompleteness.setCaption(unicode::decimal(req_.palmCompleteness));
     tk::Element::bringToFront({&shpPalmCompletenessTh1, &shpPalmCompletenessTh2, &shpCompl0, &shpCompl100});
 }
 
@@ -213,11 +128,6 @@ void TfrmAcquisition::placePalmLimits() {
 }
 
 // ---- clipping rectangle ----------------------------------------------------------------------
-
-void TfrmAcquisition::setClipOrigin(int x, int y) {
-    placeClip(req_, x, y);
-    showClipRect();
-}
 
 void TfrmAcquisition::showClipRect() {
     req_.clipShown = true;

@@ -60,6 +60,38 @@ TEST_F(Workflow, SkipDuringThePreviewReturnsOnlyAfterTheAcquisitionEnded) {
     EXPECT_FALSE(w->request().scannerBusy);
 }
 
+// The operator skips while the scanner is still starting: the call returns at
+// once, and the preview the scanner starts afterwards is stopped instead of
+// running (and being evaluated) for a request nobody waits for.
+TEST_F(Workflow, APreviewStartingAfterASkipIsStoppedAndLeavesTheWindowAlone) {
+    openSession({.equipment = 0x1});
+    int callbacks = 0;
+    static int* counter = nullptr;
+    counter = &callbacks;
+    platform.answerBox(MsgKind::Confirmation, MsgButton::Yes, 1);
+    at(10, [this] { w->get<tk::ImageButton>("cmdSkip").click(); });
+    EXPECT_EQ(QORVGUI_AcquireImage(1, 0, nullptr, [](int32_t) { return uint8_t(++*counter); }, 0), 2);
+    ASSERT_EQ(count("QORVAPI_StartAcquisition"), 1);
+    EXPECT_EQ(count("QORVAPI_StopAcquisition"), 0) << "no scan was in flight when the operator skipped";
+    const std::u16string shown = message();
+    EXPECT_EQ(scanner.deliverPreviewStarted(), 0);
+    EXPECT_EQ(count("QORVAPI_StopAcquisition"), 1);
+    EXPECT_EQ(callbacks, 0) << "the host's callback belongs to a running request";
+    EXPECT_FALSE(w->request().scannerBusy);
+    EXPECT_FALSE(w->request().previewActive);
+    EXPECT_EQ(message(), shown);
+    // The stopped scan's end evaluates nothing and listens to no pedal.
+    EXPECT_EQ(scanner.deliverAcquisitionEnded(0x1, kFlatW, kFlatH, 150), 1);
+    EXPECT_FALSE(w->get<tk::ImageButton>("cmdRepeat").enabled());
+    EXPECT_FALSE(w->get<tk::Timer>("ListenerTimer").enabled());
+    EXPECT_EQ(w->request().acquisitionResult, 2);
+    // The next request runs as usual.
+    previewAt(10);
+    at(20, [this] { w->get<tk::ImageButton>("cmdStopSeq").click(); });
+    endOnStop(kFlatW, kFlatH);
+    EXPECT_EQ(acquire(1), 3);
+}
+
 // A device whose preview never captures (a half palm short of its completeness,
 // a finger lifted): the operator's decision has to end the scan, or the call
 // would wait for an acquisition end that never comes.
