@@ -1,7 +1,9 @@
 // The zoom window of a segment: its size from the image and the work area, its
 // corner on the acquisition window's, its caption, and the ways it closes.
 #include "corrections/Zoom.h"
+#include "qorvgui.h"
 #include "tests/corrections/CorrectionsFixture.h"
+#include "texts/LanguageInForce.h"
 
 namespace qorv::testing {
 namespace {
@@ -85,6 +87,34 @@ TEST_F(Zoom, ClosesEveryWayAndLeavesTheAcquisitionWindowAsItWas) {
         EXPECT_FALSE(w->request().decided()) << name;
     }
 }
+
+#ifdef QORV_LANGUAGE_DIR
+// Under German the window's title is translated ("Vergrößerung") and the finger
+// names too; the caption the zoom gets is the fixed prefix and the name shown
+// on the slot's label.
+TEST_F(Zoom, TheCaptionKeepsItsPrefixUnderAnotherLanguage) {
+    texts::setLanguageDirectory(QORV_LANGUAGE_DIR);
+    ASSERT_EQ(QORVGUI_SetLanguage(1031), 0) << QORVGUI_GetLastError();
+    openSession();
+    segmenter.push(result({finger(kLeftHand, 5, 10), finger(kLeftHand, 4, 100)}));
+    captureSlap(22);
+    ASSERT_TRUE(slot(0).present);
+    const std::u16string little = elements(0).nameLabel->caption();
+    EXPECT_EQ(little, u"Kleinfinger");
+    std::u16string caption, close;
+    platform.onModal("TfrmZoom", [&](tk::Form& f) {
+        caption = f.caption();
+        close = f.get<tk::Button>("cmdClose").caption();
+        f.close();
+    });
+    platform.choosePopupItem("popRemoveSegmMenu", "mnuZoom");
+    ASSERT_TRUE(elements(0).findLabel->contextPopup({2, 2}));
+    EXPECT_EQ(caption, u"Zoom - Kleinfinger");
+    // The window itself is in German.
+    EXPECT_EQ(close, u"&Schließen");
+    ASSERT_EQ(QORVGUI_SetLanguage(1033), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace qorv::testing
