@@ -280,13 +280,21 @@ void TfrmAcquisition::buildGlyphs() {
     struct GlyphSource {
         tk::ImageButton* button;
         const char* icon;
+        int side;  // of the icon, in pixels
     };
-    const GlyphSource sources[] = {{&cmdStop, "Stop"}, {&cmdNext, "Ok"}, {&cmdRepeat, "Repeat"},
-                               {&cmdSkip, "Skip"}, {&cmdStopSeq, "Cancel"}};
+    const GlyphSource sources[] = {{&cmdStop, "Stop", 32},
+                                   {&cmdNext, "Ok", 32},
+                                   {&cmdRepeat, "Repeat", 32},
+                                   {&cmdSkip, "Skip", 32},
+                                   {&cmdStopSeq, "Cancel", 32},
+                                   {&get<tk::ImageButton>("cmdFindSegm1"), "FindSegm", 16},
+                                   {&get<tk::ImageButton>("cmdFindSegm2"), "FindSegm", 16},
+                                   {&get<tk::ImageButton>("cmdFindSegm3"), "FindSegm", 16},
+                                   {&get<tk::ImageButton>("cmdFindSegm4"), "FindSegm", 16}};
     const tk::Color face = tk::colors::buttonFace;
     // Enabled and disabled icon side by side on the button face; suffix "@2x"
     // names the icons drawn at twice the size.
-    const auto compose = [&](const std::string& base, const std::string& suffix, int side) {
+    const auto compose = [&](const std::string& base, const std::string& suffix, int side, bool doubled) {
         auto glyph = std::make_shared<tk::Bitmap>(2 * side, side, tk::Bitmap::Format::Rgb24);
         for (int y = 0; y < side; ++y) {
             uint8_t* row = glyph->scanLine(y);
@@ -314,12 +322,12 @@ void TfrmAcquisition::buildGlyphs() {
             }
         }
         // The small glyph is always made (the bare face when its icons are missing).
-        return found || side == 32 ? glyph : nullptr;
+        return found || !doubled ? glyph : nullptr;
     };
     for (const GlyphSource& g : sources) {
         const std::string base = std::string("glyphs/img") + g.icon;
-        auto glyph = compose(base, "", 32);
-        glyph->setDoubleSize(compose(base, "@2x", 64));
+        auto glyph = compose(base, "", g.side, false);
+        glyph->setDoubleSize(compose(base, "@2x", 2 * g.side, true));
         g.button->setGlyph(glyph, 2);
     }
 }

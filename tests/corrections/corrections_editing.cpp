@@ -87,6 +87,35 @@ TEST(FindModes, CancellingReturnsTheWaitingSlotAndLeavesThePlacedOnesAlone) {
 
 // ---- find mode --------------------------------------------------------------------------
 
+TEST_F(Editing, FindButtonsShowTheirIconEnabledAndWashedOut) {
+    openSession();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const tk::ImageButton& b = *elements(i).findButton;
+        const auto& g = b.glyph();
+        ASSERT_TRUE(g);
+        ASSERT_EQ(b.numGlyphs(), 2);
+        // Two 16 x 16 halves, and the same drawn at twice the size.
+        ASSERT_EQ(g->width(), 32);
+        ASSERT_EQ(g->height(), 16);
+        ASSERT_TRUE(g->doubleSize());
+        EXPECT_EQ(g->doubleSize()->width(), 64);
+        EXPECT_EQ(g->doubleSize()->height(), 32);
+        // The icon fits the button with a margin.
+        EXPECT_LE(g->height() + 4, b.height());
+        const uint32_t face = tk::colors::buttonFace.rgbValue();
+        EXPECT_EQ(g->pixel(0, 0).rgbValue(), face);
+        int drawn = 0, differ = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (g->pixel(x, y).rgbValue() != face) ++drawn;
+                if (g->pixel(x, y).rgbValue() != g->pixel(x + 16, y).rgbValue()) ++differ;
+            }
+        EXPECT_GT(drawn, 60);
+        EXPECT_GT(differ, 60);
+    }
+}
+
 TEST_F(Editing, AWaitingSlotGoesBackToAbsentWhenAnotherFindButtonIsPressed) {
     openSession();
     segmenter.setDefault(result({finger(kRightHand, 2, 10), finger(kRightHand, 5, 280)}));

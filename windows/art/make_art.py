@@ -4,6 +4,8 @@
   resources/glyphs/img<Name>.bmp, img<Name>Disabled.bmp  32 x 32, 24-bit, the
       five command-button icons; magenta (255, 0, 255) is the see-through colour
       the window replaces by the button face when it builds the glyphs.
+  resources/glyphs/imgFindSegm.bmp, imgFindSegmDisabled.bmp  16 x 16, the same
+      way: the segment find buttons' icon, a fingertip under a magnifying glass.
   resources/pictures/object<N>.bmp  195 x 121, 24-bit: both hands seen from
       above (left hand on the left, thumbs toward the middle) with what object N
       captures marked; object0.bmp shows no marks.
@@ -39,12 +41,15 @@ def capsule(px, py, ax, ay, bx, by, r):
 FACE = (240, 240, 240)  # the button face the window puts behind the glyphs
 
 
-def glyph(name, inside_fg, colour):
-    """Writes the glyph at 32 x 32 and at 64 x 64 (img<Name>@2x.bmp) for screens
-    of twice the density. Edges are smoothed against the button face; what the
-    glyph does not touch stays see-through magenta."""
+def glyph(name, inside_fg, colour, side=32):
+    """Writes the glyph at side x side and at twice that (img<Name>@2x.bmp) for
+    screens of twice the density. Edges are smoothed against the button face;
+    what the glyph does not touch stays see-through magenta. The shape answers
+    "fg", "edge", "white", an (r, g, b) colour of its own, or None."""
     def classify(x, y):
         c = inside_fg(x, y)
+        if isinstance(c, tuple):
+            return c
         if c == "fg":
             return colour
         if c == "edge":
@@ -80,7 +85,7 @@ def glyph(name, inside_fg, colour):
 
     base = os.path.join(ROOT, "resources", "glyphs")
     for scale, suffix in ((1, ""), (2, "@2x")):
-        size = 32 * scale
+        size = side * scale
         write_bmp24(os.path.join(base, "img%s%s.bmp" % (name, suffix)), size, size, renderer(scale, False))
         write_bmp24(os.path.join(base, "img%sDisabled%s.bmp" % (name, suffix)), size, size, renderer(scale, True))
 
@@ -131,6 +136,35 @@ def skip_shape(x, y):
 def cancel_shape(x, y):
     if capsule(x, y, 8, 8, 24, 24, 3) or capsule(x, y, 24, 8, 8, 24, 3):
         return "fg"
+    return None
+
+
+def find_segm_shape(x, y):
+    # A fingertip with its ridges, a magnifying glass over its lower right: the
+    # finger is to be found on the image. 16 x 16.
+    lens_x, lens_y, lens_r = 10.2, 9.6, 3.9
+    lens = math.hypot(x - lens_x, y - lens_y)
+    if capsule(x, y, 13.0, 12.6, 15.0, 14.8, 1.35):
+        return (70, 70, 80)
+    if lens_r - 1.1 <= lens <= lens_r:
+        return (40, 60, 120)
+    tip_x, tip_y, tip_r = 6.0, 6.2, 4.6
+    tip = capsule(x, y, tip_x, tip_y, tip_x, 17.0, tip_r)
+    rim = tip and not capsule(x, y, tip_x, tip_y, tip_x, 17.0, tip_r - 0.9)
+    ridge = False
+    if tip and not rim:
+        # Arches round the core of the print.
+        d = math.hypot(x - tip_x, (y - tip_y - 1.5) * 0.85)
+        ridge = (d % 1.7) < 0.6
+    if lens < lens_r - 1.1:
+        # Seen through the glass: tinted blue, ridges darker.
+        if tip:
+            return (60, 90, 170) if ridge or rim else (170, 200, 240)
+        return (205, 225, 250)
+    if rim:
+        return (140, 90, 60)
+    if tip:
+        return (190, 130, 95) if ridge else (240, 200, 165)
     return None
 
 
@@ -388,6 +422,7 @@ def main():
     glyph("Repeat", repeat_shape, (30, 100, 210))
     glyph("Skip", skip_shape, (220, 140, 0))
     glyph("Cancel", cancel_shape, (190, 20, 20))
+    glyph("FindSegm", find_segm_shape, None, side=16)
     for scale, suffix in ((1, ""), (2, "@2x")):
         regions = region_map(scale, 3)
         for obj in range(0, 34):
