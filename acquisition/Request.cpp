@@ -52,6 +52,33 @@ unsigned TAcquisitionRequest::cancelFindModes() {
     return cancelled;
 }
 
+unsigned TAcquisitionRequest::resetSegmentSlots() {
+    const unsigned cancelled = cancelFindModes();
+    segmentsFound = 0;
+    segmentationVerdict = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        SegmentRecord& rec = segmentRecords[i];
+        rec.centerX = rec.centerY = rec.score = rec.hand = rec.finger = 0;
+        SegmentState& seg = segments[i];
+        seg.bitmap.reset();
+        seg.present = false;
+        seg.box = {-1, -1, -1, -1};
+        seg.centerX = seg.centerY = kNoBoxSide;
+        // The host's preset applies from the start of the request.
+        seg.reason = seg.presetReason;
+        seg.nfiq = kQualityNotEvaluated;
+        seg.score = kQualityNotEvaluated;
+        // Blank: not rated, so not clean either; nothing is accepted on it.
+        seg.quality = Band::Blank;
+        seg.patternError = false;
+        seg.angleError = false;
+        seg.findPending = false;
+        seg.placed = false;
+    }
+    setExpectedFingers();
+    return cancelled;
+}
+
 void TAcquisitionRequest::begin(uint32_t options, AfterStartCallback callback, int32_t userData) {
     acquisitionOptions = options;
     acquisitionResult = result::pending;

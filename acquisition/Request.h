@@ -179,6 +179,11 @@ struct TAcquisitionRequest {
     // Every waiting slot stops waiting and its finger is absent again (find
     // button up). Returns those slots as bits, slot i = 1 << i.
     unsigned cancelFindModes();
+    // A start: find modes end, every slot is back to no finger, no box, no
+    // rating and no marks with the host's preset as its reason, the records
+    // are emptied and the expected fingers set. Returns the slots whose find
+    // mode ended, as cancelFindModes does.
+    unsigned resetSegmentSlots();
     // A request whose result is set takes no further command.
     bool decided() const { return acquisitionResult != result::pending; }
 

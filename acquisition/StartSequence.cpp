@@ -12,6 +12,9 @@ void TStartSequence::start() {
     req_.beginStart();
     req_.clipShown = false;
     view_.showStart();
+    // After the start look's pump: a find mode entered while it let input
+    // through ends with the others.
+    view_.showSegmentSlots(req_.resetSegmentSlots());
 
     if (req_.hasPedal) {
         view_.listenForPedalRelease();

@@ -17,8 +17,12 @@ public:
     virtual ~TStartView() = default;
     virtual void pump() = 0;
     // The start look: no picture, empty bars and ratings, an empty message
-    // line, no clipping rectangle, the segment slots reset, find modes off.
+    // line, no clipping rectangle; it lets pending input through at its end.
     virtual void showStart() = 0;
+    // The segment slots as the request reset them, their find buttons off and
+    // the clipping rectangle fixed for the live phase; `cancelledFindModes`
+    // are the slots (bits) that were waiting for a click on the image.
+    virtual void showSegmentSlots(unsigned cancelledFindModes) = 0;
     // The pedal is polled until it is released; then the view calls proceed().
     virtual void listenForPedalRelease() = 0;
     virtual void stopListening() = 0;

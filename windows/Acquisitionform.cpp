@@ -57,6 +57,14 @@ public:
     explicit StartView(TfrmAcquisition& w) : w_(w) {}
     void pump() override { w_.pump(); }
     void showStart() override { w_.showStart(); }
+    void showSegmentSlots(unsigned cancelledFindModes) override {
+        // Slots that were waiting for a click give the image its cursor and
+        // the clipping frame back.
+        if (cancelledFindModes != 0) w_.showFindModeLeft();
+        w_.showSegmentSlots();
+        w_.enableFindButtons(false);
+        w_.shpClip.setDraggable(false);
+    }
     void listenForPedalRelease() override { w_.startPedalListening(pedalWaitForRelease); }
     void stopListening() override { w_.ListenerTimer.setEnabled(false); }
     ScannerEventHandler scannerEventHandler() override {
@@ -384,7 +392,8 @@ bool TfrmAcquisition::initWindow() {
         return false;
     }
     imgImage.setBitmap(req_.frameBitmap);
-    resetSegmentSlots();
+    req_.resetSegmentSlots();
+    showSegmentSlots();
     buildObjectItems();
     lblPersonID.setCaption(personId);
     if (itemPicture(0)) imgItemPicture.setBitmap(itemPicture(0));

@@ -158,6 +158,10 @@ public:
     void shpClipEndDrag();
 
     // ---- segment slots (segmentation and manual editing complete them) ------------------
+    // Each slot as the request has it after a reset: no box, marks or rating,
+    // the find button and reason box as the preset allows, the expected names.
+    void showSegmentSlots();
+    // The request's reset of the slots, drawn (a failed manual segmentation).
     void resetSegmentSlots();
     void cancelFindModes();
     void enableFindButtons(bool enable);

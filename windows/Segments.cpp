@@ -27,45 +27,27 @@ std::u16string TfrmAcquisition::segmentName(int finger, int hand) const {
 }
 
 void TfrmAcquisition::resetSegmentSlots() {
-    req_.segmentsFound = 0;
-    req_.segmentationVerdict = 0;
+    if (req_.resetSegmentSlots() != 0) showFindModeLeft();
+    showSegmentSlots();
+}
+
+void TfrmAcquisition::showSegmentSlots() {
     for (int i = 0; i < 4; ++i) {
-        SegmentSlot& s = segmentSlots[i];
-        SegmentState& seg = req_.segments[i];
-        SegmentRecord& rec = req_.segmentRecords[i];
-        rec.centerX = rec.centerY = rec.score = rec.hand = rec.finger = 0;
-        seg.bitmap.reset();
-        seg.present = false;
-        seg.box = {-1, -1, -1, -1};
-        seg.centerX = seg.centerY = kNoBoxSide;
-        // The host's preset applies from the start of the request.
-        seg.reason = seg.presetReason;
-        seg.nfiq = kQualityNotEvaluated;
-        seg.score = kQualityNotEvaluated;
-        // Blank: not rated, so not clean either; nothing is accepted on it.
-        seg.quality = Band::Blank;
-        seg.patternError = false;
-        seg.angleError = false;
-        seg.findPending = false;
-        seg.placed = false;
-        s.boxShape->hide();
-        if (boxEditor) boxEditor->unregisterBox(*s.boxShape);
-        s.findLabel->hide();
-        s.findShadow->hide();
-        s.patternMark->hide();
-        s.angleMark->hide();
+        SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
+        const SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
+        hideSegmentMarks(i);
+        s.patternMark->setVisible(seg.patternError);
+        s.angleMark->setVisible(seg.angleError);
         s.nameLabel->setCaption(u"");
         s.qualityLabel->setCaption(u"");
-        s.qualityLabel->setColor(labelColor(Band::Blank));
+        s.qualityLabel->setColor(labelColor(seg.quality));
         s.qualityLabel->setCue(tk::Cue::None);
-        s.findButton->setDown(false);
-        s.findButton->setHint(texts::acq(55));
+        showFindButton(i);
         selectReason(*s.reasonBox, seg.reason);
         const bool preset = seg.presetReason != reason::none;
         s.findButton->setEnabled(!preset);
         s.reasonBox->setEnabled(!preset);
     }
-    req_.setExpectedFingers();
     // Each slot in use is named after its expected finger.
     for (int i = 0; i < slotsInUse(); ++i) {
         const ExpectedFinger& e = req_.expectedFingers[i];

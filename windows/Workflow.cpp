@@ -44,10 +44,6 @@ void TfrmAcquisition::showStart() {
 
     hideClipRect();
     pump();
-    cancelFindModes();
-    resetSegmentSlots();
-    enableFindButtons(false);
-    shpClip.setDraggable(false);
 }
 
 void TfrmAcquisition::showMessage(const std::u16string& text, MessageKind kind) {

@@ -40,6 +40,13 @@ public:
         steps.push_back("showStart");
         clipShownAtStartLook = req_.clipShown;
     }
+    void showSegmentSlots(unsigned cancelled) override {
+        steps.push_back("segments");
+        cancelledFindModes = cancelled;
+        placedAtSlotsLook = req_.segments[0].placed;
+    }
+    unsigned cancelledFindModes = 0;
+    bool placedAtSlotsLook = true;
     void listenForPedalRelease() override {
         steps.push_back("listen");
         req_.pedal.pedalPressed = pedalOnListening;
@@ -91,7 +98,7 @@ TEST_F(Start, TheStartLookComesFirstThenTheScannerStartsWithTheRequestsValues) {
     req.clipShown = true;
     req.imageQuality = Band::Good;
     sequence.start();
-    EXPECT_EQ(view.steps, (std::vector<std::string>{"showStart", "pump", "handler"}));
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"showStart", "segments", "pump", "handler"}));
     EXPECT_FALSE(view.clipShownAtStartLook) << "the start look is drawn without the rectangle";
     EXPECT_EQ(req.imageQuality, Band::Start) << "the last capture's results are gone before the look is drawn";
     const auto calls = scanner().callsOf("QORVAPI_StartAcquisition");
@@ -105,6 +112,50 @@ TEST_F(Start, TheStartLookComesFirstThenTheScannerStartsWithTheRequestsValues) {
     EXPECT_EQ(req.phase, Phase::Starting);
     EXPECT_FALSE(req.decided());
     EXPECT_TRUE(session.scannerErrors.empty());
+}
+
+TEST_F(Start, TheSegmentSlotsAreResetOnTheRequestBeforeTheyAreDrawn) {
+    req.currentObjectId = 22;  // left four
+    const auto filled = [](SegmentState& s, int32_t preset) {
+        s.present = s.placed = true;
+        s.box = {10, 20, 110, 220};
+        s.centerX = s.centerY = 60;
+        s.nfiq = 2;
+        s.score = 80;
+        s.quality = Band::Good;
+        s.patternError = s.angleError = true;
+        s.reason = reason::amputated;
+        s.presetReason = preset;
+        s.bitmap = std::make_shared<tk::Bitmap>(2, 2);
+    };
+    for (std::size_t i = 0; i < 4; ++i) filled(req.segments[i], i == 1 ? reason::unprintable : reason::none);
+    req.enterFindMode(3);
+    req.segmentsFound = 4;
+    req.segmentationVerdict = 0x10;
+    req.segmentRecords[2].hand = 1;
+    req.segmentRecords[2].finger = 3;
+    sequence.start();
+    EXPECT_EQ(view.cancelledFindModes, 1u << 3) << "the slot waiting for a click";
+    EXPECT_FALSE(view.placedAtSlotsLook) << "the slots are drawn from the reset values";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const SegmentState& s = req.segments[i];
+        EXPECT_FALSE(s.present) << i;
+        EXPECT_FALSE(s.placed) << i;
+        EXPECT_FALSE(s.findPending) << i;
+        EXPECT_EQ(s.box, (ClipRect{-1, -1, -1, -1})) << i;
+        EXPECT_EQ(s.nfiq, kQualityNotEvaluated) << i;
+        EXPECT_EQ(s.score, kQualityNotEvaluated) << i;
+        EXPECT_EQ(s.quality, Band::Blank) << "an unrated finger is not clean: " << i;
+        EXPECT_FALSE(s.patternError || s.angleError) << i;
+        EXPECT_EQ(s.bitmap, nullptr) << i;
+        // The host's preset is the finger's reason from the start on.
+        EXPECT_EQ(s.reason, i == 1 ? reason::unprintable : reason::none) << i;
+        EXPECT_EQ(req.expectedFingers[i].finger, expectedFingerOf(22, int(i)).finger) << i;
+        EXPECT_EQ(req.segmentRecords[i].hand, 0) << i;
+    }
+    EXPECT_EQ(req.segmentsFound, 0);
+    EXPECT_EQ(req.segmentationVerdict, 0u);
+    EXPECT_EQ(req.segmentsExpected, 4);
 }
 
 TEST_F(Start, TheScannersStartClearsTheReviewOnlyWhenItSucceeds) {
@@ -146,7 +197,7 @@ TEST_F(Start, APressedPedalHoldsTheScannerBackUntilItIsReleased) {
     req.hasPedal = true;
     view.pedalOnListening = 1;
     sequence.start();
-    EXPECT_EQ(view.steps, (std::vector<std::string>{"showStart", "listen"}));
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"showStart", "segments", "listen"}));
     EXPECT_TRUE(req.waitingForPedalRelease);
     EXPECT_EQ(view.starts(), 0);
     // The listening reports the release.
@@ -160,7 +211,7 @@ TEST_F(Start, AReleasedPedalStopsTheListeningAndStartsAtOnce) {
     req.hasPedal = true;
     view.pedalOnListening = 0;
     sequence.start();
-    EXPECT_EQ(view.steps, (std::vector<std::string>{"showStart", "listen", "stopListening", "pump", "handler"}));
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"showStart", "segments", "listen", "stopListening", "pump", "handler"}));
     EXPECT_FALSE(req.waitingForPedalRelease);
     EXPECT_EQ(view.starts(), 1);
 }
