@@ -54,6 +54,38 @@ TEST(SimScene, FingersShownPerSubject) {
     }
 }
 
+// A light finger keeps its place and its ridges, only paler: the grey swing
+// inside its fingertip is a small share of its neighbours' and well above a
+// bandage's, which has no ridges.
+TEST(SimScene, ALightFingerPrintsPaleRidges) {
+    Scenario plain = parsed("{}");
+    const auto tips = slapFingertips(sceneFor(plain, 23, plain.presentation(23), 1), 1600, 1500);
+    ASSERT_EQ(tips.size(), 4u);
+    // Grey deviation in the middle of slot i's fingertip.
+    auto swing = [&](const std::string& json, size_t i) {
+        Scenario sc = parsed(json);
+        const Image img = render(sceneFor(sc, 23, sc.presentation(23), 1), 1600, 1500, 1600, 1500, 1.0, 0);
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = static_cast<int>(tips[i].cy) - 60; y < static_cast<int>(tips[i].cy) + 60; ++y)
+            for (int x = static_cast<int>(tips[i].cx) - 60; x < static_cast<int>(tips[i].cx) + 60; ++x, ++n) {
+                const double v = img.pixels[static_cast<size_t>(y) * img.width + x];
+                sum += v, sq += v * v;
+            }
+        return std::sqrt(sq / n - (sum / n) * (sum / n));
+    };
+    const std::string lightRing = R"({"subject": {"lightFingers": [4]}})";
+    const double normal = swing("{}", 2), light = swing(lightRing, 2);
+    EXPECT_NEAR(swing(lightRing, 1), swing("{}", 1), 0.05 * swing("{}", 1));
+    EXPECT_LT(light, 0.25 * normal);
+    EXPECT_GT(light, 1.5 * swing(R"({"subject": {"bandagedFingers": [4]}})", 2));
+    // The light finger is still where a fingertip is expected.
+    Scenario sc = parsed(lightRing);
+    const Scene scene = sceneFor(sc, 23, sc.presentation(23), 1);
+    EXPECT_EQ(scene.light, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(slapFingertips(scene, 1600, 1500).size(), 4u);
+}
+
 // The clipping rectangle is centred on what the platen shows: the box around the
 // dark pixels of the rendered slap, whichever hand lies there and whichever
 // finger is missing.

@@ -25,6 +25,7 @@ struct SlapSpec {
     double gapMm = 0;        // added between neighbouring fingers
     int width = 1600, height = 1500;  // at 500 ppi
     uint64_t person = 7;
+    int lightSlot = -1;      // a very light print: pale, faint ridges
 };
 
 inline Slap makeSlap(const SlapSpec& s) {
@@ -34,6 +35,7 @@ inline Slap makeSlap(const SlapSpec& s) {
         qorv::fp::SlapFinger f{s.fingers[i], qorv::fp::cachedMaster(s.person, s.fingers[i], s.ppi), {}};
         if (static_cast<int>(i) == s.emptySlot) f.master = nullptr;
         if (static_cast<int>(i) == s.bandagedSlot) f.params.contrast = 0.04;
+        if (static_cast<int>(i) == s.lightSlot) f.params.contrast = 0.12;
         f.params.noise = 0.1;
         f.params.distortion = 0.2;
         f.params.seed = i + 1;

@@ -130,9 +130,14 @@ TEST(ProcessImage, TheFixedWorkBufferServesTheLargestImages) {
     struct Size {
         int width, height, objectCode;
         uint32_t options;
+        bool manual = false;
     };
+    const QVFINIMG_ExpectedFinger expected[4] = {{600, 700, 2, 2}, {1200, 600, 2, 3}, {1800, 700, 2, 4}, {2400, 900, 2, 5}};
     const Size sizes[] = {{1600, 1500, QVFINIMG_RIGHT_FOUR, 0},
                           {3200, 3000, QVFINIMG_RIGHT_FOUR, QVFINIMG_OPT_1000DPI},
+                          // The operator's points are searched for faint skin too.
+                          {3200, 3000, QVFINIMG_RIGHT_FOUR, QVFINIMG_OPT_1000DPI, true},
+                          {1600, 1500, QVFINIMG_RIGHT_FOUR, 0, true},
                           {2000, 2500, QVFINIMG_PALM_7, QVFINIMG_OPT_PALM_QUALITY},
                           {4000, 5000, QVFINIMG_PALM_7, QVFINIMG_OPT_PALM_QUALITY | QVFINIMG_OPT_1000DPI},
                           {4000, 5000, QVFINIMG_PALM_7, QVFINIMG_OPT_PALM_QUALITY}};
@@ -147,7 +152,8 @@ TEST(ProcessImage, TheFixedWorkBufferServesTheLargestImages) {
         int found = -1;
         uint32_t verdict = 7;
         EXPECT_EQ(QVFINIMG_ProcessImage(image.data(), s.width, s.height, s.objectCode, s.options, records, 100, 100,
-                                        &found, &verdict, nullptr, 0, work.data(), QVFINIMG_WORK_BUFFER_SIZE),
+                                        &found, &verdict, s.manual ? expected : nullptr, s.manual ? 4 : 0,
+                                        work.data(), QVFINIMG_WORK_BUFFER_SIZE),
                   QVFINIMG_OK)
             << s.width << " x " << s.height;
         EXPECT_EQ(found, 0);

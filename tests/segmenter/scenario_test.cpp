@@ -1,6 +1,7 @@
 // The simulator's slap scenarios give what their description promises once the
 // slap is segmented: each verdict, boxes that overlap, boxes past the clipping
-// rectangle, absent fingers that leave the others their names.
+// rectangle, absent fingers that leave the others their names, a light finger
+// only the operator's point finds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,6 +133,34 @@ TEST(SlapScenarios, AbsentFingersLeaveTheOthersTheirNames) {
     EXPECT_NE(run.named(10), nullptr);
     EXPECT_NE(run.named(8), nullptr);
     EXPECT_NE(run.named(7), nullptr);
+}
+
+// A very light finger is not found by the automatic pass; placed by the
+// operator at its fingertip it is, on both hands.
+TEST(SlapScenarios, ALightFingerIsFoundWhereTheOperatorPlacesIt) {
+    const Scenario sc = scenarioFile("slap-light-finger.json");
+    struct Row {
+        int objectId, light;
+    };
+    for (const Row r : {Row{23, 4}, Row{22, 9}}) {
+        const Scene scene = sceneFor(sc, r.objectId, sc.presentation(r.objectId), 1);
+        const auto tips = slapFingertips(scene, 1600, 1500);
+        ASSERT_EQ(tips.size(), 4u) << r.objectId;
+        Shown s = capture(sc, r.objectId);
+        Call run;
+        ASSERT_EQ(run(s.image, objectCodeOf(r.objectId)), QVFINIMG_OK);
+        EXPECT_EQ(run.verdict, 0u) << r.objectId;
+        EXPECT_EQ(run.found, 3) << r.objectId;
+        EXPECT_EQ(run.named(r.light), nullptr) << r.objectId;
+        std::vector<QVFINIMG_ExpectedFinger> expected;
+        for (const auto& t : tips)
+            expected.push_back({static_cast<int>(t.cx), static_cast<int>(t.cy),
+                                t.finger > 5 ? QVFINIMG_HAND_LEFT : QVFINIMG_HAND_RIGHT,
+                                t.finger > 5 ? t.finger - 5 : t.finger});
+        ASSERT_EQ(run(s.image, objectCodeOf(r.objectId), 0, expected), QVFINIMG_OK);
+        ASSERT_EQ(run.found, 4) << r.objectId;
+        for (size_t i = 0; i < tips.size(); ++i) EXPECT_GT(overlap(tips[i], run.records[i]), 0.75) << tips[i].finger;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ double darkMiddle(const std::vector<unsigned char>& seg, int w, int h) {
     return static_cast<double>(dark) / all;
 }
 
+// Share of pixels in the middle of a segment image darker than the platen.
+double greyMiddle(const std::vector<unsigned char>& seg, int w, int h) {
+    int grey = 0, all = 0;
+    for (int y = h / 2 - 40; y < h / 2 + 40; ++y)
+        for (int x = w / 2 - 40; x < w / 2 + 40; ++x, ++all) grey += seg[static_cast<size_t>(y) * w + x] < 240;
+    return static_cast<double>(grey) / all;
+}
+
 struct SlapCase {
     const char* name;
     int objectCode;
@@ -155,6 +163,123 @@ TEST(ManualSegmentation, APointOnAFingerNotFoundAloneStillGivesItsFingertip) {
         EXPECT_EQ(run.records[i].finger, 2 + i);
         EXPECT_GT(run.records[i].centerX, slap.truth[i].left);
         EXPECT_LT(run.records[i].centerX, slap.truth[i].right);
+    }
+}
+
+// A print too light for the automatic pass: the operator sees it and clicks on
+// it, anywhere on its pad.
+struct FaintCase {
+    const char* name;
+    int objectCode;
+    SlapSpec setup;
+    std::vector<int> names;  // what each finger is called, left to right
+};
+
+class FaintFingertip : public testing::TestWithParam<FaintCase> {};
+
+TEST_P(FaintFingertip, IsFoundAroundTheOperatorsPointAndOnlyThere) {
+    const FaintCase& c = GetParam();
+    Slap slap = makeSlap(c.setup);
+    ASSERT_EQ(slap.truth.size(), c.names.size());
+    std::vector<unsigned char> rotation;
+    uint32_t options = 0;
+    if (c.setup.ppi == 1000) {
+        rotation.resize(static_cast<size_t>(QVFINIMG_RotationBufferSize(slap.image.width, slap.image.height)));
+        ASSERT_EQ(QVFINIMG_SetRotationBuffer(rotation.data(), static_cast<int>(rotation.size())), QVFINIMG_OK);
+        options = QVFINIMG_OPT_1000DPI;
+    }
+    const int light = c.names[static_cast<size_t>(c.setup.lightSlot)];
+    const FingertipBox& tip = slap.truth[static_cast<size_t>(c.setup.lightSlot)];
+    Call run;
+    // The automatic pass does not take it for a finger, and the others keep their names.
+    ASSERT_EQ(run(slap.image, c.objectCode, options), QVFINIMG_OK);
+    EXPECT_EQ(run.verdict, 0u);
+    EXPECT_EQ(run.found, static_cast<int>(c.names.size()) - 1);
+    EXPECT_EQ(run.named(light), nullptr);
+    for (int n : c.names) {
+        if (n == light) continue;
+        EXPECT_NE(run.named(n), nullptr) << n;
+    }
+
+    auto point = [](const FingertipBox& t, double along, int finger) {
+        const int hand = finger > 5 ? QVFINIMG_HAND_LEFT : QVFINIMG_HAND_RIGHT;
+        return QVFINIMG_ExpectedFinger{static_cast<int>(t.cx), static_cast<int>(t.cy + along * (t.bottom - t.top)),
+                                       hand, finger > 5 ? finger - 5 : finger};
+    };
+    // Every finger placed at its centre: all of them, the light one around its fingertip.
+    std::vector<QVFINIMG_ExpectedFinger> all;
+    for (size_t i = 0; i < c.names.size(); ++i) all.push_back(point(slap.truth[i], 0, c.names[i]));
+    ASSERT_EQ(run(slap.image, c.objectCode, options, all), QVFINIMG_OK);
+    ASSERT_EQ(run.found, static_cast<int>(c.names.size()));
+    for (size_t i = 0; i < c.names.size(); ++i) {
+        const QVFINIMG_SegmentRecord* r = run.named(c.names[i]);
+        ASSERT_NE(r, nullptr) << c.names[i];
+        EXPECT_EQ(r, &run.records[i]) << "records come in the order of the points";
+        EXPECT_GT(overlap(slap.truth[i], *r), 0.75) << c.names[i];
+    }
+    const QVFINIMG_SegmentRecord& faint = run.records[c.setup.lightSlot];
+    EXPECT_LE(faint.left, tip.cx);
+    EXPECT_GE(faint.right, tip.cx);
+    EXPECT_LE(faint.top, tip.cy);
+    EXPECT_GE(faint.bottom, tip.cy);
+    EXPECT_GE(faint.patternCompleteness, 80u);
+    // Its segment image shows its own pale ridges, not the white of the platen.
+    EXPECT_GT(greyMiddle(run.segments[static_cast<size_t>(c.setup.lightSlot)], run.segmentWidth, run.segmentHeight),
+              0.2);
+    // A click on the upper or lower part of the pad gives the same fingertip.
+    for (double along : {-0.3, 0.3}) {
+        ASSERT_EQ(run(slap.image, c.objectCode, options, {point(tip, along, light)}), QVFINIMG_OK);
+        ASSERT_EQ(run.found, 1) << along;
+        EXPECT_GT(overlap(tip, run.records[0]), 0.75) << along;
+    }
+    QVFINIMG_SetRotationBuffer(nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slaps, FaintFingertip,
+    testing::Values(FaintCase{"rightRingLight", QVFINIMG_RIGHT_FOUR, {{2, 3, 4, 5}, {}, 500, -1, -1, 0, 1600, 1500, 1, 2},
+                              {2, 3, 4, 5}},
+                    FaintCase{"leftIndexLightTurned", QVFINIMG_LEFT_FOUR,
+                              {{10, 9, 8, 7}, {0, 20, 15}, 500, -1, -1, 0, 1600, 1500, 3, 3}, {10, 9, 8, 7}},
+                    FaintCase{"rightLittleLightAt1000Ppi", QVFINIMG_RIGHT_FOUR,
+                              {{2, 3, 4, 5}, {0, 0, -12}, 1000, -1, -1, 0, 1600, 1500, 5, 3}, {2, 3, 4, 5}},
+                    FaintCase{"rightMiddleLightOfTwo", QVFINIMG_RIGHT_TWO,
+                              {{2, 3}, {0, 0, -10}, 500, -1, -1, 0, 1600, 1500, 8, 1}, {2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What lies at a point where no finger prints is not made a finger: the empty
+// platen, a bandage's smooth blot, sensor noise without ridges.
+TEST(ManualSegmentation, NoFingertipWhereNoRidgesFlow) {
+    struct Row {
+        const char* name;
+        int emptySlot, bandagedSlot;
+        bool noise;
+    };
+    const Row rows[] = {{"empty platen", 2, -1, false}, {"bandage", -1, 2, false}, {"noise", 2, -1, true}};
+    const Slap whole = makeSlap({{2, 3, 4, 5}});
+    const FingertipBox& ring = whole.truth[2];
+    for (const Row& row : rows) {
+        Slap slap = makeSlap({{2, 3, 4, 5}, {}, 500, row.emptySlot, row.bandagedSlot});
+        if (row.noise) {
+            // Grey speckle as strong as ridges where the ring finger would lie.
+            uint64_t h = 12345;
+            for (int y = static_cast<int>(ring.top); y < static_cast<int>(ring.bottom); ++y)
+                for (int x = static_cast<int>(ring.left); x < static_cast<int>(ring.right); ++x) {
+                    h = h * 6364136223846793005ull + 1442695040888963407ull;
+                    slap.image.pixels[static_cast<size_t>(y) * slap.image.width + x] =
+                        static_cast<unsigned char>(150 + (h >> 58));
+                }
+        }
+        std::vector<QVFINIMG_ExpectedFinger> expected;
+        for (int n : {2, 3, 4, 5}) {
+            const FingertipBox& t = whole.truth[static_cast<size_t>(n - 2)];
+            expected.push_back({static_cast<int>(t.cx), static_cast<int>(t.cy), QVFINIMG_HAND_RIGHT, n});
+        }
+        Call run;
+        ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_FOUR, 0, expected), QVFINIMG_OK) << row.name;
+        EXPECT_EQ(run.found, 3) << row.name;
+        EXPECT_EQ(run.named(4), nullptr) << row.name;
+        EXPECT_NE(run.named(5), nullptr) << row.name;
     }
 }
 

@@ -18,7 +18,11 @@ fp::ImpressionKind impressionKind(ObjectKind k) {
     return fp::ImpressionKind::Flat;
 }
 
-fp::ImpressionParams paramsOf(const Scene& s, double contact, bool bandaged, uint64_t slot) {
+bool slotBandaged(const Scene& s, size_t i) { return i < s.bandaged.size() && s.bandaged[i]; }
+bool slotLight(const Scene& s, size_t i) { return i < s.light.size() && s.light[i]; }
+
+fp::ImpressionParams paramsOf(const Scene& s, double contact, size_t slot) {
+    const bool bandaged = slotBandaged(s, slot);
     fp::ImpressionParams p;
     const uint64_t seed = s.impressionSeed * 16 + slot;
     if (s.population) {
@@ -41,6 +45,8 @@ fp::ImpressionParams paramsOf(const Scene& s, double contact, bool bandaged, uin
     p.rotationDeg = s.rotation;
     // A bandage presses smooth cloth onto the platen: a blot without ridges.
     if (bandaged) p.contrast = 0.04;
+    // Some skin prints very light however it is pressed: faint, pale ridges.
+    else if (slotLight(s, slot)) p.contrast *= param::kLightFingerContrast;
     p.contact = std::clamp(contact, 0.0, 1.0);
     p.seed = seed;
     return p;
@@ -62,8 +68,6 @@ Image fromGrey(fp::GreyImage&& g) {
     return img;
 }
 
-bool slotBandaged(const Scene& s, size_t i) { return i < s.bandaged.size() && s.bandaged[i]; }
-
 // The slap's fingers as the generator places them. An empty slot keeps the
 // finger's place in the hand, so the others sit where they would.
 std::vector<fp::SlapFinger> slapSlots(const Scene& s, double contact) {
@@ -73,7 +77,7 @@ std::vector<fp::SlapFinger> slapSlots(const Scene& s, double contact) {
         fp::SlapFinger f;
         f.finger = order[i];
         if (s.fingers[i] != 0) f.master = fp::cachedMaster(s.personSeed, s.fingers[i], s.ppi);
-        f.params = paramsOf(s, contact, slotBandaged(s, i), i);
+        f.params = paramsOf(s, contact, i);
         f.params.dy = f.params.rotationDeg = 0;
         // Fingers spread apart or pressed together about the hand's middle.
         f.params.dx = (static_cast<double>(i) - (s.fingers.size() - 1) / 2.0) * s.fingerGapMm * s.ppi / 25.4;
@@ -133,7 +137,7 @@ Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int ou
             const int finger = s.fingers.empty() ? 0 : s.fingers[0];
             if (finger == 0) return blank(outWidth, outHeight);
             auto master = fp::cachedMaster(s.personSeed, finger, s.ppi);
-            auto params = paramsOf(s, contact, slotBandaged(s, 0), 0);
+            auto params = paramsOf(s, contact, 0);
             if (s.kind == ObjectKind::Rolled && rollFraction > 0)
                 return fromGrey(fp::rolledImpression(*master, params, canvas, std::min(rollFraction, 1.0),
                                                      s.rollDirection));
@@ -144,7 +148,7 @@ Image render(const Scene& s, int fullWidth, int fullHeight, int outWidth, int ou
             return fromGrey(fp::slapImpression(slapSlots(s, contact), pose, canvas));
         }
         case ObjectKind::Palm: {
-            auto params = paramsOf(s, contact, false, 0);
+            auto params = paramsOf(s, contact, 0);
             return fromGrey(fp::palmImpression(palmKindOf(s.objectId), s.personSeed, s.rightPalm, params, canvas,
                                                s.ppi));
         }

@@ -27,6 +27,7 @@ struct Scene {
     // the object's own fingers.
     std::vector<int> layout;
     std::vector<bool> bandaged;  // per slot of `fingers`
+    std::vector<bool> light;     // per slot of `fingers`: a very light print
     bool rightPalm = false;      // palm objects
     double dx = 0, dy = 0, rotation = 0;
     double pressure = 1, noise = 0, distortion = 0;

@@ -43,6 +43,10 @@ constexpr double kPressure = 1.0;
 constexpr double kNoise = 0.1;
 constexpr double kDistortion = 0.2;
 constexpr uint64_t kPersonSeed = 1;
+// A very light finger prints its ridges at this share of the subject's
+// contrast: still ridges that flow, but paler than the automatic slap
+// segmentation counts as skin (a bandage, 0.04, leaves none at all).
+constexpr double kLightFingerContrast = 0.12;
 
 // An artefact blob of the map when the scenario gives none: this wide (mm), as
 // tall as needed for the area.

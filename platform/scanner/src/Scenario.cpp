@@ -481,11 +481,13 @@ std::optional<Scenario> parseScenario(std::string_view text, std::string& error)
         }
         if (top.has("subject")) {
             Obj o(top["subject"], "subject",
-                  {"personSeed", "missingFingers", "bandagedFingers", "swappedHands", QORVSIM_PRESENTATION_KEYS});
+                  {"personSeed", "missingFingers", "bandagedFingers", "lightFingers", "swappedHands",
+                   QORVSIM_PRESENTATION_KEYS});
             if (o.has("personSeed")) s.personSeed = static_cast<uint64_t>(o.integer("personSeed", 0, INT64_MAX));
             if (o.has("missingFingers")) s.missingFingers = fingerList(o["missingFingers"], o.at("missingFingers"), false);
             if (o.has("bandagedFingers"))
                 s.bandagedFingers = fingerList(o["bandagedFingers"], o.at("bandagedFingers"), false);
+            if (o.has("lightFingers")) s.lightFingers = fingerList(o["lightFingers"], o.at("lightFingers"), false);
             if (o.has("swappedHands")) s.swappedHands = o.boolean("swappedHands");
             parsePresentation(o, s.subject);
         }

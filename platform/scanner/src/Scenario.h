@@ -94,6 +94,7 @@ struct Scenario {
     uint64_t personSeed = 0;
     std::vector<int> missingFingers;
     std::vector<int> bandagedFingers;
+    std::vector<int> lightFingers;  // print very light: faint, pale ridges
     bool swappedHands = false;
     Presentation subject;
     std::map<int, Presentation> objects;

@@ -55,6 +55,7 @@ Scene sceneFor(const Scenario& sc, int objectId, const Presentation& p, int acqu
     for (int& f : s.fingers)
         if (contains(sc.missingFingers, f)) f = 0;
     for (int f : s.fingers) s.bandaged.push_back(f != 0 && contains(sc.bandagedFingers, f));
+    for (int f : s.fingers) s.light.push_back(f != 0 && contains(sc.lightFingers, f));
     const bool rightPalm = objectId % 2 == 1;
     s.rightPalm = sc.swappedHands ? !rightPalm : rightPalm;
 

@@ -1,5 +1,5 @@
 // The scene an object presents in one acquisition: the subject's fingers (after
-// missing, bandaged and swapped hands) with this impression's own placement.
+// missing, bandaged, light and swapped hands) with this impression's own placement.
 #pragma once
 
 #include "platform/scanner/src/Imaging.h"

@@ -113,9 +113,13 @@ typedef struct QVFINIMG_ExpectedFinger {
  * lie. found, verdict: out, the number of segments and the verdict bits (both
  * set to 0 before any work). expected: null for automatic segmentation, else
  * expectedCount (1..QVFINIMG_MAX_SEGMENTS) fingers, each with a point on it in
- * image pixels: each gives the finger found there (or a fingertip of common
- * size around the point), named as given, in the order given; a point with no
- * skin near it gives no record. With null the count is ignored. workBuffer:
+ * image pixels: each gives the finger found there, named as given, in the
+ * order given. Where the automatic pass found no finger, the skin around the
+ * point is looked at again with a lower threshold, so a print too light to be
+ * found alone (pale, faint ridges that still flow) gives its fingertip; a
+ * point on skin that is no finger of its own gives a fingertip of common size
+ * around it. A point on the empty platen, on noise or on a smooth blot (a
+ * bandage) gives no record. With null the count is ignored. workBuffer:
  * QVFINIMG_WORK_BUFFER_SIZE bytes serve any image up to 4000 x 5000 at 500
  * ppi; less may do for smaller images.
  *

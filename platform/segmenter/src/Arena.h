@@ -29,6 +29,11 @@ public:
 
     bool failed() const { return failed_; }
     size_t used() const { return used_; }
+    // Gives back everything taken since used() answered `mark`: scratch arrays
+    // of one step that the next step may use again.
+    void rewind(size_t mark) {
+        if (mark < used_) used_ = mark;
+    }
 
 private:
     uint8_t* base_;

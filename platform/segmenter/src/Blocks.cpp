@@ -108,6 +108,28 @@ int labelBlobs(const uint8_t* mask, int32_t* label, int cols, int rows, int32_t*
     return count;
 }
 
+// Area, bounds, moments and size class of every blob from the labels.
+void measureBlobs(Blocks& b, double minFingerBlocks) {
+    const int cols = b.cols, rows = b.rows, count = b.blobCount;
+    for (int k = 0; k < count; ++k) {
+        b.blobs[k] = Blob{};
+        b.blobs[k].x0 = cols;
+        b.blobs[k].y0 = rows;
+        b.blobs[k].x1 = b.blobs[k].y1 = -1;
+    }
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const int l = b.label[y * cols + x];
+            if (!l) continue;
+            Blob& o = b.blobs[l - 1];
+            ++o.area;
+            o.x0 = std::min(o.x0, x), o.x1 = std::max(o.x1, x);
+            o.y0 = std::min(o.y0, y), o.y1 = std::max(o.y1, y);
+            o.sx += x, o.sy += y, o.sxx += double(x) * x, o.syy += double(y) * y, o.sxy += double(x) * y;
+        }
+    for (int k = 0; k < count; ++k) b.blobs[k].finger = b.blobs[k].area >= minFingerBlocks;
+}
+
 }  // namespace
 
 double Blob::tiltDeg() const {
@@ -209,23 +231,99 @@ bool analyse(const Grey& g, Arena& arena, Blocks& b, double minFingerBlocks) {
     b.blobs = arena.take<Blob>(static_cast<size_t>(count) + 1);
     if (arena.failed()) return false;
     b.blobCount = count;
-    for (int k = 0; k < count; ++k) {
-        b.blobs[k].x0 = cols;
-        b.blobs[k].y0 = rows;
-        b.blobs[k].x1 = b.blobs[k].y1 = -1;
-    }
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x) {
-            const int l = b.label[y * cols + x];
-            if (!l) continue;
-            Blob& o = b.blobs[l - 1];
-            ++o.area;
-            o.x0 = std::min(o.x0, x), o.x1 = std::max(o.x1, x);
-            o.y0 = std::min(o.y0, y), o.y1 = std::max(o.y1, y);
-            o.sx += x, o.sy += y, o.sxx += double(x) * x, o.syy += double(y) * y, o.sxy += double(x) * y;
-        }
-    for (int k = 0; k < count; ++k) b.blobs[k].finger = b.blobs[k].area >= minFingerBlocks;
+    measureBlobs(b, minFingerBlocks);
     return true;
+}
+
+size_t faintNeed(int width, int height) {
+    const size_t cols = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide, n = cols * rows;
+    // Skin, mask, the searchable and scratch maps, labels, the flood queue and
+    // the blob areas, the histogram and the blobs kept.
+    return n * (4 + 3 * sizeof(int32_t)) + 256 * sizeof(int) + (n / 64 + 16) * sizeof(Blob) + 10 * 8;
+}
+
+int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, double minFingerBlocks) {
+    const int cols = b.cols, rows = b.rows, n = cols * rows;
+    view = b;
+    view.skin = arena.take<uint8_t>(n);
+    view.mask = arena.take<uint8_t>(n);
+    view.label = arena.take<int32_t>(n);
+    view.blobs = nullptr;
+    view.blobCount = 0;
+    uint8_t* searchable = arena.take<uint8_t>(n);
+    uint8_t* spare = arena.take<uint8_t>(n);
+    int32_t* queue = arena.take<int32_t>(n);
+    int* histogram = arena.take<int>(256);
+    if (arena.failed()) return -2;
+
+    const double perMm = param::kWorkPpi / param::kMmPerInch / kSide;
+    const int reach = static_cast<int>(std::ceil(param::kFaintSearchMm * perMm));
+    const int x0 = std::max(0, cx - reach), x1 = std::min(cols - 1, cx + reach);
+    const int y0 = std::max(0, cy - reach), y1 = std::min(rows - 1, cy + reach);
+    const int m = param::kFaintMarginBlocks;
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            bool near = false;
+            for (int yy = std::max(0, y - m); yy <= std::min(rows - 1, y + m) && !near; ++yy)
+                for (int xx = std::max(0, x - m); xx <= std::min(cols - 1, x + m) && !near; ++xx)
+                    near = b.mask[yy * cols + xx] != 0;
+            if (near) continue;
+            const int i = y * cols + x;
+            searchable[i] = 1;
+            ++histogram[std::min(255, static_cast<int>(b.smooth[i]))];
+            ++count;
+        }
+    if (count == 0) return -1;
+    // The strong end of what is left near the point: the faint print's own ridges.
+    const int wanted = static_cast<int>(param::kTexturePercentile * count);
+    int seen = 0, level = 0;
+    while (level < 255 && seen + histogram[level] <= wanted) seen += histogram[level++];
+    const double threshold = std::max(param::kFaintMinTexture, param::kFaintTextureShare * level);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int i = y * cols + x;
+            view.skin[i] = searchable[i] && b.smooth[i] > threshold && b.coherence[i] > param::kFaintCoherence;
+        }
+    majority(view.skin, spare, cols, rows);
+    majority(spare, view.mask, cols, rows);
+    fillHoles(view.mask, cols, rows, queue);
+    // Holes closed over the skin already found stay its own.
+    for (int i = 0; i < n; ++i) view.mask[i] &= searchable[i];
+    const int parts = labelBlobs(view.mask, view.label, cols, rows, queue);
+
+    // The part at the point, or the nearest one within reach of it.
+    const int near = static_cast<int>(std::ceil(param::kFaintReachMm * perMm));
+    int seed = 0;
+    long best = -1;
+    for (int y = std::max(0, cy - near); y <= std::min(rows - 1, cy + near); ++y)
+        for (int x = std::max(0, cx - near); x <= std::min(cols - 1, cx + near); ++x) {
+            const int l = view.label[y * cols + x];
+            const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+            if (l && d <= long(near) * near && (best < 0 || d < best)) best = d, seed = l;
+        }
+    if (seed == 0) return -1;
+    // Kept: that part and the finger-sized ones around it (a fingertip above a
+    // point on its lower joint); specks go.
+    int32_t* area = queue;
+    std::fill(area, area + parts + 1, 0);
+    for (int i = 0; i < n; ++i) ++area[view.label[i]];
+    int kept = 0, seedBlob = -1;
+    for (int l = 1; l <= parts; ++l) {
+        const bool keep = l == seed || area[l] >= minFingerBlocks;
+        if (l == seed) seedBlob = kept;
+        area[l] = keep ? ++kept : 0;
+    }
+    area[0] = 0;
+    for (int i = 0; i < n; ++i) {
+        view.label[i] = area[view.label[i]];
+        view.mask[i] = view.label[i] != 0;
+    }
+    view.blobs = arena.take<Blob>(static_cast<size_t>(kept) + 1);
+    if (arena.failed()) return -2;
+    view.blobCount = kept;
+    measureBlobs(view, minFingerBlocks);
+    return seedBlob;
 }
 
 void halve(const Grey& g, uint8_t* target) {

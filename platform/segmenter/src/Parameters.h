@@ -86,6 +86,26 @@ constexpr double kClearTexture = 30.0;
 constexpr double kMinPadWidthMm = 13.0;
 constexpr double kMinPadLengthMm = 17.0;
 
+// Manual placement on a print too light for the automatic pass (pale, faint
+// ridges): around the operator's point skin is looked for again with a lower
+// threshold. The search reaches this far from the point, a fingertip's length,
+// so the tip lies inside wherever on the pad the operator clicked.
+constexpr double kFaintSearchMm = 20.0;
+// Faint skin: this share of the strong end of the texture near the point (the
+// skin already found left out), and never below a floor that the empty
+// platen's noise (about 1) and a smooth blot such as a bandage (about 5) stay
+// under; a print at an eighth of the usual contrast still gives about 9.
+constexpr double kFaintTextureShare = 0.30;
+constexpr double kFaintMinTexture = 6.0;
+// Faint ridges still flow (about 0.55 at that contrast); noise and smooth blots
+// of that strength do not (under 0.2).
+constexpr double kFaintCoherence = 0.35;
+// The skin already found and this margin around it (blocks) are not searched:
+// the soft rim of a neighbour is not a finger of its own.
+constexpr int kFaintMarginBlocks = 2;
+// The operator's point lies on the faint print or at most this far beside it.
+constexpr double kFaintReachMm = 2.5;
+
 // Background cleaning (option 0x1): blocks this far (blocks) from any skin are
 // set to white.
 constexpr int kCleanMargin = 2;

@@ -154,26 +154,76 @@ bool cutFingerRemains(const Blocks& b) {
     return false;
 }
 
-Result manualSlap(const Request& q, const Blocks& b, const Finger* fingers, int count, const uint8_t* owner,
-                  int scale, double referenceWidth) {
+// A fingertip too light for the automatic pass around the operator's point
+// (block bx, by): the faint skin there followed to its tip like any finger.
+// False when there is none (the empty platen, noise, a smooth blot, or faint
+// skin too small or too wide for a finger); `ok` false when the arena ran out.
+bool faintFingertip(const Blocks& b, const HandFrame& frame, Arena& arena, bool thumbs, int bx, int by, Finger& out,
+                    bool& ok) {
+    const size_t mark = arena.used();
+    Blocks view;
+    Finger parts[kMaxCandidates];
+    const int seed = analyseFaint(b, bx, by, arena, view, blockArea(param::kMinFingerAreaMm2));
+    const int total = seed >= 0 ? findFingers(view, frame, arena, thumbs, parts) : seed == -2 ? -1 : 0;
+    arena.rewind(mark);
+    ok = total >= 0;
+    // The fingertip whose columns hold the point: on the part at the point, or
+    // the one above a point on the lower joint.
+    const double u = frame.u(bx + 0.5, by + 0.5), v = frame.v(bx + 0.5, by + 0.5);
+    int best = -1;
+    for (int i = 0; i < std::min(total, kMaxCandidates); ++i) {
+        const Finger& f = parts[i];
+        if (u < f.bin0 || u >= f.bin1 + 1 || f.area == 0) continue;
+        const bool onSeed = f.blob == seed, above = f.tipV <= v;
+        if (!onSeed && !above) continue;
+        if (best < 0 || (onSeed && parts[best].blob != seed)) best = i;
+    }
+    if (best < 0 || parts[best].tooWide) return false;
+    out = parts[best];
+    return true;
+}
+
+Result manualSlap(const Request& q, const Blocks& b, const HandFrame& frame, Arena& arena, bool thumbs,
+                  const Finger* fingers, int count, const uint8_t* owner, int scale, double referenceWidth) {
     Result res;
-    bool used[kMaxCandidates] = {};
     const int side = param::kBlock * scale;
     const double perMm = blocksPerMm();
+    auto blockOf = [&](const QVFINIMG_ExpectedFinger& want, int& bx, int& by) {
+        bx = std::clamp(want.x / side, 0, b.cols - 1);
+        by = std::clamp(want.y / side, 0, b.rows - 1);
+    };
+    // A finger a point lies on belongs to that point, whatever point comes
+    // first near it.
+    bool hit[kMaxCandidates] = {};
+    for (int e = 0; e < q.expectedCount; ++e) {
+        int bx, by;
+        blockOf(q.expected[e], bx, by);
+        if (const int k = owner[b.index(bx, by)] - 1; k >= 0) hit[k] = true;
+    }
+    bool used[kMaxCandidates] = {};
     for (int e = 0; e < q.expectedCount && res.found < QVFINIMG_MAX_SEGMENTS; ++e) {
         const QVFINIMG_ExpectedFinger& want = q.expected[e];
-        const int bx = std::clamp(want.x / side, 0, b.cols - 1), by = std::clamp(want.y / side, 0, b.rows - 1);
+        int bx, by;
+        blockOf(want, bx, by);
         int k = owner[b.index(bx, by)] - 1;
         if (k < 0)
             for (int j = 0; j < count && k < 0; ++j)
-                if (bx >= fingers[j].x0 - 2 && bx <= fingers[j].x1 + 2 && by >= fingers[j].y0 - 2 && by <= fingers[j].y1 + 2)
+                if (!hit[j] && bx >= fingers[j].x0 - 2 && bx <= fingers[j].x1 + 2 && by >= fingers[j].y0 - 2 &&
+                    by <= fingers[j].y1 + 2)
                     k = j;
         Region g;
+        Finger faint;
+        bool ok = true;
         if (k >= 0 && !used[k]) {
             used[k] = true;
             g = regionOf(fingers[k]);
             g.nominal = nominalOf(fingers[k], referenceWidth);
+        } else if (k < 0 && faintFingertip(b, frame, arena, thumbs, bx, by, faint, ok)) {
+            // A print too light for the automatic pass where the operator sees a finger.
+            g = regionOf(faint);
+            g.nominal = nominalOf(faint, referenceWidth > 0 ? referenceWidth : faint.width);
         } else {
+            if (!ok) return {QVFINIMG_INSUFFICIENT_MEMORY, 0, 0};
             // No finger found there: a fingertip of common size around the point.
             const int hw = static_cast<int>(8 * perMm), hl = static_cast<int>(11 * perMm);
             g = measure(b, bx - hw, by - hl, bx + hw, by + hl, [](int, int, int) { return true; });
@@ -208,7 +258,7 @@ Result slap(const Request& q, const Blocks& b, Arena& arena, int scale) {
     const double referenceWidth = count ? widths[count / 2] : 0;
 
     if (q.options & QVFINIMG_OPT_ENHANCE) cleanBackground(q, b, scale, arena);
-    if (q.expected) return manualSlap(q, b, fingers, count, owner, scale, referenceWidth);
+    if (q.expected) return manualSlap(q, b, frame, arena, model.thumbs, fingers, count, owner, scale, referenceWidth);
 
     if (total > model.slots) res.verdict |= QVFINIMG_VERDICT_AMBIGUOUS;
     const int named = std::min(count, model.slots);
@@ -265,12 +315,14 @@ Result single(const Request& q, const Blocks& b, Arena& arena, int scale) {
 
 }  // namespace
 
-size_t workNeed(int workWidth, int workHeight) {
+size_t workNeed(int workWidth, int workHeight, bool manual) {
     const size_t cols = (workWidth + param::kBlock - 1) / param::kBlock;
     const size_t rows = (workHeight + param::kBlock - 1) / param::kBlock;
     // The grids, the finger search's columns and rows, the owner and cleaning maps.
-    return blocksNeed(workWidth, workHeight) + (cols + rows + 4) * sizeof(float) + 4 * 256 * sizeof(float) +
-           2 * cols * rows + 256;
+    const size_t fingerSearch = (cols + rows + 4) * sizeof(float) + 4 * 256 * sizeof(float);
+    const size_t need = blocksNeed(workWidth, workHeight) + fingerSearch + 2 * cols * rows + 256;
+    // Manual placement may look for a faint fingertip at a point, one point at a time.
+    return manual ? need + faintNeed(workWidth, workHeight) + fingerSearch + 256 : need;
 }
 
 Result process(const Request& q, const uint8_t* work, int workWidth, int workHeight, int scale) {

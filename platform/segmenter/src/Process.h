@@ -15,7 +15,8 @@ struct Result {
 // copy for 1000 ppi); `scale` maps its pixels to the request's (1 or 2).
 Result process(const Request& request, const uint8_t* work, int workWidth, int workHeight, int scale);
 
-// Work buffer bytes a request of this analysed size needs.
-size_t workNeed(int workWidth, int workHeight);
+// Work buffer bytes a request of this analysed size needs; `manual` with the
+// operator's points.
+size_t workNeed(int workWidth, int workHeight, bool manual);
 
 }  // namespace qvfinimg

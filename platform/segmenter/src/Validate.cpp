@@ -41,7 +41,7 @@ int validateMemory(const Request& r) {
     if (r.workBuffer == nullptr || r.workBufferSize < 0) return QVFINIMG_PARAMETER_ERROR;
     int w = r.width, h = r.height;
     if (r.options & QVFINIMG_OPT_1000DPI) w /= 2, h /= 2;
-    if (static_cast<size_t>(r.workBufferSize) < workNeed(std::max(1, w), std::max(1, h)))
+    if (static_cast<size_t>(r.workBufferSize) < workNeed(std::max(1, w), std::max(1, h), r.expected != nullptr))
         return QVFINIMG_INSUFFICIENT_MEMORY;
     return QVFINIMG_OK;
 }
