@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qorv::tk {
 
 namespace {
-// The row loops of a frame, also built for AVX2 where the processor has it
-// (picked once at load): twice the pixels per instruction.
+// The row loops of a frame, also built for AVX2 and AVX-512 where the processor
+// has them (picked once at load): two or four times the pixels per instruction.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define QORV_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define QORV_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define QORV_WIDE_VECTORS
 #endif
@@ -31,6 +35,26 @@ QORV_WIDE_VECTORS void addRow16(std::uint16_t* __restrict a, const std::uint8_t*
         for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + w * s[x]);
 }
 
+// Unweighted rows (a shrunk axis) summed up to four at a time: one pass over
+// the sums instead of one per row.
+QORV_WIDE_VECTORS void sumRows16(std::uint16_t* __restrict a, const std::uint8_t* const* rows, int count,
+                                 std::size_t n, bool add) {
+    const std::uint8_t* __restrict r0 = rows[0];
+    const std::uint8_t* __restrict r1 = rows[count > 1 ? 1 : 0];
+    const std::uint8_t* __restrict r2 = rows[count > 2 ? 2 : 0];
+    const std::uint8_t* __restrict r3 = rows[count > 3 ? 3 : 0];
+    switch (count * 2 + (add ? 1 : 0)) {
+    case 2: for (std::size_t x = 0; x < n; ++x) a[x] = r0[x]; break;
+    case 3: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + r0[x]); break;
+    case 4: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(r0[x] + r1[x]); break;
+    case 5: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + r0[x] + r1[x]); break;
+    case 6: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(r0[x] + r1[x] + r2[x]); break;
+    case 7: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + r0[x] + r1[x] + r2[x]); break;
+    case 8: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(r0[x] + r1[x] + r2[x] + r3[x]); break;
+    default: for (std::size_t x = 0; x < n; ++x) a[x] = std::uint16_t(a[x] + r0[x] + r1[x] + r2[x] + r3[x]); break;
+    }
+}
+
 QORV_WIDE_VECTORS void addShifted16(std::uint16_t* __restrict cur, const std::uint16_t* __restrict prev,
                                     const std::uint16_t* __restrict shifted, std::size_t n) {
     for (std::size_t c = 0; c < n; ++c) cur[c] = std::uint16_t(prev[c] + shifted[c]);
@@ -49,6 +73,177 @@ QORV_WIDE_VECTORS void levelsToGrey(const std::uint16_t* __restrict a, std::uint
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t v = a[i];
         out[i] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+}
+
+// ---- strips: 16 shown rows at a time, turned so that a row's sums are lanes ----
+
+constexpr std::size_t kLanes = 16;
+
+// out[c * 16 + l] = rows[l * stride + c] for the 16 rows and columns c < n.
+void turnRows(const std::uint16_t* rows, std::size_t stride, std::size_t n, std::uint16_t* out) {
+    std::size_t c = 0;
+#if defined(__SSE2__)
+    for (; c + 8 <= n; c += 8)
+        for (std::size_t h = 0; h < 2; ++h) {
+            const std::uint16_t* r = rows + h * 8 * stride + c;
+            auto row = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k * stride)); };
+            const __m128i a0 = row(0), a1 = row(1), a2 = row(2), a3 = row(3), a4 = row(4), a5 = row(5), a6 = row(6),
+                          a7 = row(7);
+            const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+            const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+            const __m128i b4 = _mm_unpacklo_epi16(a4, a5), b5 = _mm_unpackhi_epi16(a4, a5);
+            const __m128i b6 = _mm_unpacklo_epi16(a6, a7), b7 = _mm_unpackhi_epi16(a6, a7);
+            const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+            const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+            const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+            const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+            std::uint16_t* o = out + c * kLanes + h * 8;
+            auto put = [&](std::size_t k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k * kLanes), v); };
+            put(0, _mm_unpacklo_epi64(c0, c4));
+            put(1, _mm_unpackhi_epi64(c0, c4));
+            put(2, _mm_unpacklo_epi64(c1, c5));
+            put(3, _mm_unpackhi_epi64(c1, c5));
+            put(4, _mm_unpacklo_epi64(c2, c6));
+            put(5, _mm_unpackhi_epi64(c2, c6));
+            put(6, _mm_unpacklo_epi64(c3, c7));
+            put(7, _mm_unpackhi_epi64(c3, c7));
+        }
+#endif
+    for (; c < n; ++c)
+        for (std::size_t l = 0; l < kLanes; ++l) out[c * kLanes + l] = rows[l * stride + c];
+}
+
+// The strip's grey levels (16 lanes per shown column) back into the picture's
+// rows as opaque grey.
+void writeStrip(const std::uint8_t* levels, std::size_t n, std::size_t rows, std::uint8_t* target,
+                std::size_t strideBytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(char(0xFF));
+    for (; i + 16 <= n; i += 16) {
+        // 16 columns of 16 lanes to 16 rows of 16 columns: four rounds of pairing
+        // vector j with j + 8 byte by byte turn the block over.
+        __m128i x[16];
+        for (std::size_t k = 0; k < 16; ++k)
+            x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + (i + k) * kLanes));
+        for (int round = 0; round < 4; ++round) {
+            __m128i y[16];
+            for (std::size_t j = 0; j < 8; ++j) {
+                y[2 * j] = _mm_unpacklo_epi8(x[j], x[j + 8]);
+                y[2 * j + 1] = _mm_unpackhi_epi8(x[j], x[j + 8]);
+            }
+            for (std::size_t k = 0; k < 16; ++k) x[k] = y[k];
+        }
+        for (std::size_t l = 0; l < rows; ++l) {
+            const __m128i g = x[l];
+            const __m128i lo = _mm_unpacklo_epi8(g, g), hi = _mm_unpackhi_epi8(g, g);
+            const __m128i loA = _mm_unpacklo_epi8(g, opaque), hiA = _mm_unpackhi_epi8(g, opaque);
+            auto* o = reinterpret_cast<__m128i*>(target + l * strideBytes + i * 4);
+            _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, loA));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, loA));
+            _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, hiA));
+            _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, hiA));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        for (std::size_t l = 0; l < rows; ++l) {
+            const std::uint32_t v = levels[i * kLanes + l];
+            reinterpret_cast<std::uint32_t*>(target + l * strideBytes)[i] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+}
+
+// Sums to grey levels: each lane divided by its row's total, the column's
+// total divided out through sx. Sums are below 2^24, exact as floats, and an
+// average never rounds past 255 (the scale errs by a few parts in 10^7).
+// Written with the compiler's vector types: 16 lanes map onto whatever
+// registers the build (or the AVX2 clone) has.
+using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
+using Lanes32 = std::uint32_t __attribute__((vector_size(64)));
+using LanesI = std::int32_t __attribute__((vector_size(64)));
+using LanesF = float __attribute__((vector_size(64)));
+using Levels = std::uint8_t __attribute__((vector_size(16)));
+
+// Vectors pass by reference: by value they would change the calling convention
+// between the clones.
+template <class V>
+[[gnu::always_inline]] inline void loadLanes(V& v, const void* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void storeLevels(const V& sums, const LanesF& scale, std::uint8_t* out) {
+    const LanesF f = __builtin_convertvector(__builtin_convertvector(sums, LanesI), LanesF);
+    const LanesI v = __builtin_convertvector(f * scale + 0.5f, LanesI);
+#if defined(__SSE2__)
+    // Narrowed by saturating packs; the compiler's own narrowing goes lane by lane.
+    __m128i q[4];
+    std::memcpy(q, &v, sizeof q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3])));
+#else
+    const Levels b = __builtin_convertvector(v, Levels);
+    std::memcpy(out, &b, sizeof b);
+#endif
+}
+
+// Shrinking: shown column i sums count[i] bitmap columns from first[i], in
+// 16 bits while the whole box fits.
+QORV_WIDE_VECTORS void sumColumns16(const std::uint16_t* __restrict cols, const int* __restrict first,
+                                    const int* __restrict count, const float* __restrict sx,
+                                    const float* __restrict sy, std::uint8_t* __restrict out, std::size_t n) {
+    LanesF rows;
+    loadLanes(rows, sy);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t* p = cols + std::size_t(first[i]) * kLanes;
+        Lanes16 acc, next;
+        loadLanes(acc, p);
+        for (int k = 1; k < count[i]; ++k) {
+            loadLanes(next, p + std::size_t(k) * kLanes);
+            acc += next;
+        }
+        const LanesF scale = rows * sx[i];
+        storeLevels(acc, scale, out + i * kLanes);
+    }
+}
+
+QORV_WIDE_VECTORS void sumColumns32(const std::uint16_t* __restrict cols, const int* __restrict first,
+                                    const int* __restrict count, const float* __restrict sx,
+                                    const float* __restrict sy, std::uint8_t* __restrict out, std::size_t n) {
+    LanesF rows;
+    loadLanes(rows, sy);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t* p = cols + std::size_t(first[i]) * kLanes;
+        Lanes16 next;
+        loadLanes(next, p);
+        Lanes32 acc = __builtin_convertvector(next, Lanes32);
+        for (int k = 1; k < count[i]; ++k) {
+            loadLanes(next, p + std::size_t(k) * kLanes);
+            acc += __builtin_convertvector(next, Lanes32);
+        }
+        const LanesF scale = rows * sx[i];
+        storeLevels(acc, scale, out + i * kLanes);
+    }
+}
+
+// Enlarging: two weighted neighbours per shown column (the second weight is 0
+// where the column falls on a bitmap column).
+QORV_WIDE_VECTORS void interpolateColumns(const std::uint16_t* __restrict cols, const int* __restrict first,
+                                          const std::uint16_t* __restrict weights, const float* __restrict sx,
+                                          const float* __restrict sy, std::uint8_t* __restrict out,
+                                          std::size_t n, std::size_t taps) {
+    LanesF rows;
+    loadLanes(rows, sy);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint16_t* p = cols + std::size_t(first[i]) * kLanes;
+        const std::uint32_t w0 = weights[i * taps], w1 = taps > 1 ? weights[i * taps + 1] : 0u;
+        Lanes16 left, right;
+        loadLanes(left, p);
+        loadLanes(right, p + kLanes);
+        const Lanes32 acc = __builtin_convertvector(left, Lanes32) * w0 + __builtin_convertvector(right, Lanes32) * w1;
+        const LanesF scale = rows * sx[i];
+        storeLevels(acc, scale, out + i * kLanes);
     }
 }
 
@@ -173,10 +368,17 @@ void Resampler::render(const Bitmap& source, int width, int height, std::uint32_
         floatScales_.clear();
         inverseX_.resize(x_.total.size());
         for (std::size_t i = 0; i < x_.total.size(); ++i) inverseX_[i] = 1.0 / x_.total[i];
+        scaleX_.resize(x_.total.size());
+        for (std::size_t i = 0; i < x_.total.size(); ++i) scaleX_[i] = float(1.0 / x_.total[i]);
     }
     if (!transparent && source.format() == Bitmap::Format::Indexed8 && source.hasGreyPalette()) {
         // Frames: grey levels average as numbers, 16-bit sums while they fit.
-        if (y_.maxTotal * 255u <= 0xFFFFu) renderGrey<std::uint16_t>(source, target, strideBytes);
+        const bool rowSums16 = y_.maxTotal * 255u <= 0xFFFFu;
+        // Boxes up to 65536 pixels keep their sums exact in single precision.
+        const bool exactFloat = std::uint64_t(x_.maxTotal) * y_.maxTotal <= 65536u;
+        const bool sameSize = x_.shown == x_.source && y_.shown == y_.source;
+        if (rowSums16 && exactFloat && !sameSize) renderGreyStrips(source, target, strideBytes);
+        else if (rowSums16) renderGrey<std::uint16_t>(source, target, strideBytes);
         else renderGrey<std::uint32_t>(source, target, strideBytes);
     } else {
         renderColour(source, target, strideBytes, transparent, key.rgbValue() & 0xFFFFFFu);
@@ -241,6 +443,49 @@ void Resampler::renderGrey(const Bitmap& source, std::uint32_t* target, std::siz
         case 7: shownRow<7>(a, first, w, scale, out, shownWidth, 7); break;
         default: shownRow<0>(a, first, w, scale, out, shownWidth, x_.taps); break;
         }
+    }
+}
+
+void Resampler::renderGreyStrips(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes) {
+    const auto sw = std::size_t(source.width()), n = std::size_t(x_.shown);
+    const auto taps = std::size_t(x_.taps);
+    if (stripRows_.size() != kLanes * sw) stripRows_.assign(kLanes * sw, 0);
+    // Spare zero columns past the row's end for the taps of a last span that reach beyond it.
+    const std::size_t columns = (sw + std::max<std::size_t>(taps, 2)) * kLanes;
+    if (stripColumns_.size() != columns) stripColumns_.assign(columns, 0);
+    if (stripLevels_.size() < n * kLanes) stripLevels_.resize(n * kLanes);
+    const bool shrinking = x_.shown <= x_.source, rowsShrink = y_.shown <= y_.source;
+    const bool sums16 = shrinking && std::uint64_t(x_.maxTotal) * y_.maxTotal * 255u <= 0xFFFFu;
+    auto* out = reinterpret_cast<std::uint8_t*>(target);
+    for (int j0 = 0; j0 < y_.shown; j0 += kStrip) {
+        const auto rows = std::size_t(std::min(kStrip, y_.shown - j0));
+        float sy[kLanes] = {};
+        for (std::size_t l = 0; l < rows; ++l) {
+            const auto row = std::size_t(j0) + l;
+            const int r0 = y_.first[row], count = y_.count[row];
+            const std::uint16_t* wy = &y_.weights[std::size_t(y_.weightAt[row])];
+            std::uint16_t* a = stripRows_.data() + l * sw;
+            if (rowsShrink) {
+                const std::uint8_t* rows[4];
+                for (int k = 0; k < count; k += 4) {
+                    const int now = std::min(4, count - k);
+                    for (int m = 0; m < now; ++m) rows[m] = source.scanLine(r0 + k + m);
+                    sumRows16(a, rows, now, sw, k > 0);
+                }
+            } else {
+                setRow16(a, source.scanLine(r0), sw, wy[0]);
+                for (int k = 1; k < count; ++k) addRow16(a, source.scanLine(r0 + k), sw, wy[k]);
+            }
+            sy[l] = float(1.0 / y_.total[row]);
+        }
+        // Lanes past the last shown row hold an earlier strip's sums; they are not written out.
+        turnRows(stripRows_.data(), sw, sw, stripColumns_.data());
+        std::uint8_t* px = stripLevels_.data();
+        if (sums16) sumColumns16(stripColumns_.data(), x_.first.data(), x_.count.data(), scaleX_.data(), sy, px, n);
+        else if (shrinking)
+            sumColumns32(stripColumns_.data(), x_.first.data(), x_.count.data(), scaleX_.data(), sy, px, n);
+        else interpolateColumns(stripColumns_.data(), x_.first.data(), x_.dense.data(), scaleX_.data(), sy, px, n, taps);
+        writeStrip(px, n, rows, out + std::size_t(j0) * strideBytes, strideBytes);
     }
 }
 

@@ -28,6 +28,7 @@ public:
                 bool transparent = false, Color key = colors::white);
 
 private:
+    static constexpr int kStrip = 16;
     // How one axis maps shown pixels to bitmap pixels: shown pixel i sums
     // count[i] bitmap pixels from first[i] on, weighted, and divides by total[i].
     struct Axis {
@@ -44,6 +45,11 @@ private:
     };
     template <class Acc>
     void renderGrey(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes);
+    // Frames in strips of kStrip shown rows: the rows' column sums are turned so
+    // that one shown row's sums lie side by side per bitmap column, and the
+    // columns are then summed kStrip rows at a time with whole-vector operations
+    // (no per-pixel look-ups), the result turned back into the picture's rows.
+    void renderGreyStrips(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes);
     void renderColour(const Bitmap& source, std::uint32_t* target, std::size_t strideBytes, bool transparent,
                       std::uint32_t key);
 
@@ -66,6 +72,10 @@ private:
     std::vector<std::uint16_t> acc16_;
     std::vector<std::uint32_t> acc32_;
     std::vector<std::uint8_t> expanded_;  // one bitmap row as premultiplied A, R, G, B
+    std::vector<std::uint16_t> stripRows_;     // column sums of a strip's shown rows
+    std::vector<std::uint16_t> stripColumns_;  // the same per bitmap column, the strip's rows side by side
+    std::vector<std::uint8_t> stripLevels_;    // the strip's grey levels per shown column
+    std::vector<float> scaleX_;                // 1 / column total
 };
 
 }  // namespace qorv::tk

@@ -2,6 +2,9 @@
 // interpolation when enlarging, palettes, transparency and reuse.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/toolkit/Resample.h"
@@ -65,6 +68,86 @@ TEST(Resample, GreyFramesAverageOrInterpolate) {
         SCOPED_TRACE(row.name);
         Resampler r;
         EXPECT_EQ(shown(r, greyBitmap(row.w, row.h, row.pixels), row.shownW, row.shownH), row.expected);
+    }
+}
+
+// The straightforward picture, in doubles: per axis, a shrunk pixel takes the
+// bitmap pixels whose left edge falls into it, an enlarged one the two bitmap
+// pixels whose centres enclose its centre, linearly (edges held).
+std::vector<std::pair<int, double>> axisWeights(int source, int shown, int i) {
+    if (shown <= source) {
+        std::vector<std::pair<int, double>> w;
+        for (int s = int(std::int64_t(i) * source / shown); s < int(std::int64_t(i + 1) * source / shown); ++s)
+            w.emplace_back(s, 1.0);
+        return w;
+    }
+    const double pos = (i + 0.5) * source / shown - 0.5;
+    if (pos <= 0) return {{0, 1.0}};
+    if (pos >= source - 1) return {{source - 1, 1.0}};
+    const int s = int(std::floor(pos));
+    return {{s, 1.0 - (pos - s)}, {s + 1, pos - s}};
+}
+
+std::vector<int> referencePicture(const Bitmap& b, int w, int h) {
+    std::vector<int> out;
+    for (int y = 0; y < h; ++y) {
+        const auto wy = axisWeights(b.height(), h, y);
+        for (int x = 0; x < w; ++x) {
+            const auto wx = axisWeights(b.width(), w, x);
+            double sum = 0, total = 0;
+            for (const auto& [sy, fy] : wy)
+                for (const auto& [sx, fx] : wx) {
+                    sum += fx * fy * b.scanLine(sy)[sx];
+                    total += fx * fy;
+                }
+            out.push_back(int(std::lround(sum / total)));
+        }
+    }
+    return out;
+}
+
+// Random frames at many pairs of sizes: shrunk, enlarged, mixed, one axis kept,
+// boxes too deep for 16-bit sums, and widths and heights that leave partial
+// blocks of columns and rows. Every shown pixel is opaque grey within one level
+// of the straightforward picture.
+TEST(Resample, RandomFramesMatchStraightforwardPicture) {
+    struct Case {
+        int w, h, shownW, shownH;
+    };
+    const Case cases[] = {
+        {800, 750, 643, 535}, {1600, 1500, 643, 535}, {37, 29, 17, 13},  {100, 61, 33, 40},  {13, 7, 40, 21},
+        {19, 23, 19, 11},     {1000, 3, 7, 3},        {700, 5, 3, 5},    {5, 600, 5, 1},     {3, 2, 300, 200},
+        {16, 16, 9, 16},      {20, 200, 50, 30},      {31, 33, 31, 33},  {500, 500, 1000, 1000},
+        // Boxes of more than 65536 pixels.
+        {700, 200, 2, 1},     {300, 300, 1, 1},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " shown " << c.shownW << "x" << c.shownH);
+        std::vector<int> pixels(std::size_t(c.w) * std::size_t(c.h));
+        for (int& p : pixels) p = int(random() % 256);
+        const Bitmap b = greyBitmap(c.w, c.h, pixels);
+        Resampler r;
+        const std::vector<std::uint32_t> got = shown(r, b, c.shownW, c.shownH);
+        const std::vector<int> want = referencePicture(b, c.shownW, c.shownH);
+        int worst = 0, bad = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const std::uint32_t v = got[i] & 0xFFu;
+            const bool greyOpaque = got[i] == grey(int(v));
+            const int off = std::abs(int(v) - want[i]);
+            worst = std::max(worst, off);
+            if (!greyOpaque || off > 1) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "worst difference " << worst;
+        // A second frame through the same resampler: nothing left over from the first.
+        for (int& p : pixels) p = 255 - p;
+        const Bitmap inverted = greyBitmap(c.w, c.h, pixels);
+        const std::vector<std::uint32_t> again = shown(r, inverted, c.shownW, c.shownH);
+        const std::vector<int> wantAgain = referencePicture(inverted, c.shownW, c.shownH);
+        bad = 0;
+        for (std::size_t i = 0; i < again.size(); ++i)
+            if (std::abs(int(again[i] & 0xFFu) - wantAgain[i]) > 1) ++bad;
+        EXPECT_EQ(bad, 0);
     }
 }
 
