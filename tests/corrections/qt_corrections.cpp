@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <functional>
 
 #include "platform/toolkit/qt/QtPlatform.h"
@@ -88,13 +90,21 @@ Host hostView(int index) {
 class CorrectionsUnderQt : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // The offscreen screen is 800 x 800 by default, narrower than the
+        // window: a larger one lets the screenshots show the whole window.
+        const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        if (!qpa || std::string_view(qpa) == "offscreen") {
+            const std::filesystem::path config = shots / "offscreen-screen.json";
+            std::filesystem::create_directories(shots);
+            std::ofstream(config) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280,)"
+                                     R"( "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+            setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+        }
         ASSERT_TRUE(tk::QtPlatform::ensureApplication());
         tk::setPlatform(&qt);
         qt.adoptCurrentThreadAsUi();
         TDataModuleMain::resetForTesting();
         ASSERT_EQ(QorvSim_LoadScenario(R"({"timeScale": 0.05})"), 0);
-        std::filesystem::create_directories(shots);
         ASSERT_EQ(QORVGUI_SetWindowSizeAndPosition(0, 0, 1100, 860), 0);
         ASSERT_EQ(QORVGUI_StartAcquisitionSessionW(0, 0, u"Simulated person", 0x2), 0) << QORVGUI_GetLastError();
         w = dataModule().acquisitionWindow.get();
