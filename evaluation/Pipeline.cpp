@@ -78,9 +78,13 @@ EvaluationOutcome evaluateCapture(const CaptureFacts& f, TEvaluationSteps& steps
         return out;
     }
     if (rolled) {
-        if (const auto band = steps.compositeReport()) {
-            out.artefacts = *band;
-            if (!isClean(*band)) out.reviewRequired = true;
+        const auto area = steps.compositeReport();
+        // Without the report the area plays no part; a failed report leaves
+        // the start value, which is not clean either.
+        if (area && (options & aoNoCompositeReport) == 0) {
+            out.artefacts = artefactBand(*area, f.artefactsThreshold1, f.artefactsThreshold2);
+            steps.showArtefacts(*area, out.artefacts);
+            if (!isClean(out.artefacts)) out.reviewRequired = true;
         }
     }
 

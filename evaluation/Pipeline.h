@@ -49,6 +49,8 @@ struct CaptureFacts {
     bool imageQualityShown = false;
     Band imageQuality = Band::Start;
     Band artefacts = Band::Start;
+    // The thresholds a roll's artefact area is rated against.
+    int32_t artefactsThreshold1 = 0, artefactsThreshold2 = 0;
     bool reviewRequired = false;
     // What the segmentation found so far in this request.
     SegmentationFindings findings;
@@ -81,9 +83,11 @@ public:
 
     // The scanner's final image over the live one.
     virtual void fetchFinalImage() = 0;
-    // The rolled image's composition report; the artefact band when the area
-    // was rated, nothing when the report failed or was not asked for.
-    virtual std::optional<Band> compositeReport() = 0;
+    // The rolled image's composition report (its contrast shown on the bar);
+    // the artefact area, nothing when the scanner could not report it.
+    virtual std::optional<uint32_t> compositeReport() = 0;
+    // The artefact area with the band the stage gave it, and the overlay.
+    virtual void showArtefacts(uint32_t area, Band band) = 0;
     virtual void enableFindButtons() = 0;
     virtual SegmentationFindings segmentSlap() = 0;
     virtual SegmentationFindings segmentSingleImage() = 0;

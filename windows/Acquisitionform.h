@@ -227,10 +227,14 @@ public:
     int contextClickX = 0, contextClickY = 0;
     // The slot whose finger label opened popRemoveSegmMenu (-1: none).
     int removeMenuSlot = -1;
-    // The artefact band when the area was rated.
-    std::optional<Band> showCompositeReport();
+    // The composite's contrast on the bar; the artefact area, nothing when the
+    // scanner could not report it.
+    std::optional<uint32_t> showCompositeReport();
+    // The area with the request's artefact band, and on the panel.
     void showArtefactArea(uint32_t area);
     void drawArtefactMarker();
+    // The overlay's check box checked again, the overlay shown when drawn.
+    void showArtefactMarker();
     void chkShowHideMarkerClick();
     void placeSegmentBoxes();
     void placeSegmentPanels();

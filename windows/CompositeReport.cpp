@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kArtefactBit = 0x20;
 }
 
-std::optional<Band> TfrmAcquisition::showCompositeReport() {
+std::optional<uint32_t> TfrmAcquisition::showCompositeReport() {
     uint32_t area = 0;
     const uint8_t* map = nullptr;
     uint8_t contrast = 0;
@@ -26,24 +26,22 @@ std::optional<Band> TfrmAcquisition::showCompositeReport() {
     req_.artefactArea = area;
     takeContrast(req_, contrast);
     updateContrastBar();
-    if (req_.acquisitionOptions & aoNoCompositeReport) return std::nullopt;
-    showArtefactArea(area);
-    drawArtefactMarker();
-    chkShowHideMarker.setChecked(true);
-    imgMarker.setVisible(imgMarker.bitmap() != nullptr);
-    return req_.artefacts;
+    return area;
 }
 
 void TfrmAcquisition::showArtefactArea(uint32_t area) {
     lblArtefactSize.setCaption(unicode::decimal(area));
-    req_.artefacts = artefactBand(area, settings.artefactsThreshold1, settings.artefactsThreshold2);
     lblArtefactSize.setColor(labelColor(req_.artefacts));
     lblArtefactSize.setCue(bandCue(req_.artefacts));
     if (req_.hasLcdPanel) {
         scanner().lcdShowArtefactScale(settings.artefactsThreshold1, 3);
         scanner().lcdShowArtefactArea(area);
     }
-    if (!isClean(req_.artefacts)) req_.reviewRequired = true;
+}
+
+void TfrmAcquisition::showArtefactMarker() {
+    chkShowHideMarker.setChecked(true);
+    imgMarker.setVisible(imgMarker.bitmap() != nullptr);
 }
 
 void TfrmAcquisition::drawArtefactMarker() {

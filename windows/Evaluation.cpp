@@ -70,7 +70,13 @@ public:
         req_.frameData = req_.finalImage.data();
         w_.showFrame();
     }
-    std::optional<Band> compositeReport() override { return w_.showCompositeReport(); }
+    std::optional<uint32_t> compositeReport() override { return w_.showCompositeReport(); }
+    void showArtefacts(uint32_t area, Band band) override {
+        req_.artefacts = band;
+        w_.showArtefactArea(area);
+        w_.drawArtefactMarker();
+        w_.showArtefactMarker();
+    }
     void enableFindButtons() override { w_.enableFindButtons(true); }
     SegmentationFindings segmentSlap() override {
         const bool accepted = withBusyCursor([this] { return w_.segmentSlap(false); });
@@ -129,6 +135,8 @@ CaptureFacts TfrmAcquisition::captureFacts() {
     f.imageQualityShown = req_.imageQualityShown;
     f.imageQuality = req_.imageQuality;
     f.artefacts = req_.artefacts;
+    f.artefactsThreshold1 = settings.artefactsThreshold1;
+    f.artefactsThreshold2 = settings.artefactsThreshold2;
     f.reviewRequired = req_.reviewRequired;
     f.findings = {false, req_.segmentationVerdict, req_.segmentsFound, req_.invalidPatternFound,
                   req_.incompletePatternFound, req_.inclinationFound};

@@ -1,10 +1,21 @@
-// The rolled image's composition report on the window.
+// The rolled image's composition report as the window draws it at the end of
+// a roll: the area with its band, the composite's contrast, the panel and the
+// overlay. The band's part in review and acceptance is the evaluation stage's
+// (tests/evaluation/rules_pipeline.cpp).
 #include "tests/acquisition/AcquisitionFixture.h"
 
 namespace qorv::testing {
 namespace {
 
-using Composite = AcquisitionTest;
+class Composite : public AcquisitionTest {
+protected:
+    // A completed roll of object 11, evaluated at its end.
+    void roll(uint32_t options = 0) {
+        prepare(11, options);
+        scanner.deliverPreviewStarted();
+        scanner.deliverAcquisitionEnded(0x1 | 0x2, kRollW, kRollH);
+    }
+};
 
 TEST_F(Composite, AreaBandContrastAndOverlay) {
     openSession({.equipment = 0x8});
@@ -15,12 +26,11 @@ TEST_F(Composite, AreaBandContrastAndOverlay) {
     scanner.artefactMap[10 * kRollW + 20] = 0x20;
     scanner.artefactMap[30 * kRollW + 40] = 0x30;
     scanner.artefactMap[50 * kRollW + 60] = 0x10;  // not an artefact bit
-    w->request().reviewRequired = false;
-    w->showCompositeReport();
+    roll();
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").caption(), u"9");
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::yellow);
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").cue(), tk::Cue::Exclamation);
-    EXPECT_TRUE(w->request().reviewRequired);
+    EXPECT_EQ(w->request().artefacts, Band::Medium);
     EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").position(), 170);
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowArtefactScale");
     ASSERT_EQ(scale.size(), 1u);
@@ -47,24 +57,20 @@ TEST_F(Composite, AreaBandContrastAndOverlay) {
     EXPECT_TRUE(w->get<tk::Image>("imgMarker").visible());
 }
 
-TEST_F(Composite, GoodAreaNeedsNoReview) {
+TEST_F(Composite, AGoodAreaIsDrawnLimeAndWithoutAMapThereIsNoOverlay) {
     openSession();
-    prepare(11);
     scanner.compositeArea = 7;
-    w->request().reviewRequired = false;
-    w->showCompositeReport();
+    roll();
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::lime);
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").cue(), tk::Cue::Tick);
-    EXPECT_FALSE(w->request().reviewRequired);
-    EXPECT_FALSE(w->get<tk::Image>("imgMarker").visible());  // no map, no overlay
+    EXPECT_FALSE(w->get<tk::Image>("imgMarker").visible());
 }
 
 TEST_F(Composite, WithoutTheReportOnlyTheContrastIsShown) {
     openSession();
-    prepare(11, aoNoCompositeReport);
     scanner.compositeArea = 40;
     scanner.compositeContrast = 99;
-    w->showCompositeReport();
+    roll(aoNoCompositeReport);
     EXPECT_EQ(w->get<tk::ProgressBar>("pbContrast").position(), 99);
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").caption(), u"0");
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").color(), tk::colors::white);
@@ -72,9 +78,8 @@ TEST_F(Composite, WithoutTheReportOnlyTheContrastIsShown) {
 
 TEST_F(Composite, AFailedQueryIsShownAndLeavesTheLabel) {
     openSession();
-    prepare(11);
     scanner.failOnce("QORVAPI_ROLL_GetCompositeImageInfo", scanner::kNotConfigured);
-    w->showCompositeReport();
+    roll();
     ASSERT_EQ(platform.plainErrors().size(), 1u);
     EXPECT_EQ(platform.plainErrors()[0], u"QORVAPI_ROLL_GetCompositeImageInfo error");
     EXPECT_EQ(w->get<tk::Label>("lblArtefactSize").caption(), u"0");

@@ -18,7 +18,7 @@ namespace {
 class Recorder final : public TEvaluationSteps {
 public:
     std::vector<std::string> log;
-    std::optional<Band> composite;
+    std::optional<uint32_t> composite;  // the artefact area reported
     SegmentationFindings slap{.accepted = true};
     SegmentationFindings single;
     Band rating = Band::Good;
@@ -45,9 +45,12 @@ public:
                       (focus == Focus::Accept ? ", focus accept" : ", focus repeat"));
     }
     void fetchFinalImage() override { log.push_back("fetch"); }
-    std::optional<Band> compositeReport() override {
+    std::optional<uint32_t> compositeReport() override {
         log.push_back("composite");
         return composite;
+    }
+    void showArtefacts(uint32_t area, Band band) override {
+        log.push_back("artefacts " + std::to_string(area) + " " + std::to_string(int(band)));
     }
     void enableFindButtons() override { log.push_back("find buttons"); }
     SegmentationFindings segmentSlap() override {
@@ -87,8 +90,12 @@ CaptureFacts flatThumb() {
     f.hasImage = true;
     f.contrast = 180;
     f.imageQualityShown = true;
+    f.artefactsThreshold1 = 7;
+    f.artefactsThreshold2 = 14;
     return f;
 }
+
+std::string artefacts(uint32_t area, Band band) { return "artefacts " + std::to_string(area) + " " + std::to_string(int(band)); }
 
 const std::vector<std::string> kOpening = {"begin", "lcd 21", "msg 0", "pump", "leds off"};
 
@@ -145,10 +152,10 @@ const StageCase kStageCases[] = {
      [](CaptureFacts& f, Recorder& r) {
          f.objectId = 11;
          f.rollCompleted = true;
-         r.composite = Band::Bad;
+         r.composite = 20;
      },
      [] {
-         auto s = opened({"composite"});
+         auto s = opened({"composite", artefacts(20, Band::Bad)});
          for (const auto& x : kProcessing) s.push_back(x);
          for (const char* x : {"nfiq", "rate 1", "leds red", "lcd 68", "msg 77 error", "accept on, focus repeat",
                                "refresh"})
@@ -216,11 +223,11 @@ const StageCase kStageCases[] = {
          f.objectId = 12;
          f.rollCompleted = true;
          f.sessionOptions = soSequenceCheck;
-         r.composite = Band::Good;
+         r.composite = 3;
          r.sequenceMatches = false;
      },
      [] {
-         auto s = opened({"composite"});
+         auto s = opened({"composite", artefacts(3, Band::Good)});
          for (const auto& x : kProcessing) s.push_back(x);
          for (const char* x : {"nfiq", "rate 1", "sequence check", "accept on, focus repeat", "refresh"})
              s.push_back(x);
@@ -282,12 +289,48 @@ TEST(StageAutoAccept, ArtefactsOfARollCountUnlessTheReportIsOff) {
     EXPECT_EQ(evaluateCapture(f, r).autoAccept, AutoAccept::Due);
 }
 
+TEST(StageArtefacts, TheAreaIsRatedAgainstTheThresholdsAndABadOneNeedsReview) {
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> area;
+        uint32_t options;
+        int32_t a1, a2;
+        Band band;
+        bool shown, review;
+    };
+    const Case cases[] = {
+        {"at the first threshold", 7u, 0, 7, 14, Band::Good, true, false},
+        {"just above it", 8u, 0, 7, 14, Band::Medium, true, true},
+        {"at the second", 14u, 0, 7, 14, Band::Medium, true, true},
+        {"above the second", 15u, 0, 7, 14, Band::Bad, true, true},
+        {"no thresholds", 500u, 0, -1, 14, Band::Unrated, true, false},
+        {"thresholds crossed: above the second ends bad", 10u, 0, 12, 9, Band::Bad, true, true},
+        {"the report is off", 15u, aoNoCompositeReport, 7, 14, Band::Start, false, false},
+        {"the report failed", std::nullopt, 0, 7, 14, Band::Start, false, false},
+    };
+    for (const Case& c : cases) {
+        CaptureFacts f = flatThumb();
+        f.objectId = 11;
+        f.rollCompleted = true;
+        f.acquisitionOptions = c.options;
+        f.artefactsThreshold1 = c.a1;
+        f.artefactsThreshold2 = c.a2;
+        Recorder r;
+        r.composite = c.area;
+        const EvaluationOutcome out = evaluateCapture(f, r);
+        EXPECT_EQ(out.artefacts, c.band) << c.name;
+        EXPECT_EQ(out.reviewRequired, c.review) << c.name;
+        const bool shown = std::find(r.log.begin(), r.log.end(), artefacts(c.area.value_or(0), c.band)) != r.log.end();
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
 TEST(StageOutcome, KeepsTheBandsItRated) {
     CaptureFacts f = flatThumb();
     f.objectId = 11;
     f.rollCompleted = true;
     Recorder r;
-    r.composite = Band::Medium;
+    r.composite = 10;
     r.rating = Band::Good;
     const EvaluationOutcome out = evaluateCapture(f, r);
     EXPECT_EQ(out.artefacts, Band::Medium);
