@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -118,6 +119,16 @@ protected:
     void save(const QImage& img, const std::string& file) const {
         img.save(QString::fromStdString((shots / file).string()));
     }
+    // The window with an open popup menu drawn where it lies on the screen
+    // (the menu is a window of its own, outside the window's picture).
+    QImage withMenu(QMenu& menu) {
+        QImage shot = qt.grab(*w);
+        if (QWidget* form = qt.widgetOf(*w)) {
+            QPainter p(&shot);
+            p.drawImage(menu.pos() - form->mapToGlobal(QPoint(0, 0)), menu.grab().toImage());
+        }
+        return shot;
+    }
     // Runs `act` once, from the message loop, when the request waits for the
     // operator's decision (and a slap's segments can be edited).
     int acquireActing(int objectId, uint32_t options, std::function<void()> act) {
@@ -162,6 +173,7 @@ TEST_F(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
         ASSERT_NE(label, nullptr);
         contextMenu(label, label->rect().center(), [&](QMenu& m) {
             save(m.grab().toImage(), "corrections_finger_menu.png");
+            save(withMenu(m), "corrections_window_finger_menu.png");
             choose(m, "Remove");
         });
         seen.removed = !req.segments[2].present && req.segments[1].present;
@@ -169,9 +181,11 @@ TEST_F(CorrectionsUnderQt, RealInputPlacesRemovesMovesAndSkipsWithReasons) {
         // The image's menu offers the ring finger; Escape closes it unchosen.
         QWidget* image = widgetNamed("imgImage");
         ASSERT_NE(image, nullptr);
-        contextMenu(image, {20, 20}, [&](QMenu& m) {
+        const tk::Rect ringOnScreen = w->imageToScreenRect({ringX, ringY, ringX, ringY});
+        contextMenu(image, {ringOnScreen.left, ringOnScreen.top}, [&](QMenu& m) {
             seen.menuEntries = static_cast<int>(m.actions().size());
             save(m.grab().toImage(), "corrections_segment_menu.png");
+            save(withMenu(m), "corrections_window_segment_menu.png");
             key(&m, Qt::Key_Escape);
         });
         seen.menuLeftAlone = !req.segments[2].present;
