@@ -239,7 +239,7 @@ size_t faintNeed(int width, int height) {
     const size_t cols = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide, n = cols * rows;
     // Skin, mask, the searchable and scratch maps, labels, the flood queue and
     // the blob areas, the histogram and the blobs kept.
-    return n * (4 + 3 * sizeof(int32_t)) + 256 * sizeof(int) + (n / 64 + 16) * sizeof(Blob) + 10 * 8;
+    return n * (4 + 3 * sizeof(int32_t)) + sizeof(int32_t) + 256 * sizeof(int) + (n / 64 + 16) * sizeof(Blob) + 10 * 8;
 }
 
 int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, double minFingerBlocks) {
@@ -252,7 +252,8 @@ int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, do
     view.blobCount = 0;
     uint8_t* searchable = arena.take<uint8_t>(n);
     uint8_t* spare = arena.take<uint8_t>(n);
-    int32_t* queue = arena.take<int32_t>(n);
+    // The flood queue, later the parts' areas (one more than parts, which are at most n).
+    int32_t* queue = arena.take<int32_t>(static_cast<size_t>(n) + 1);
     int* histogram = arena.take<int>(256);
     if (arena.failed()) return -2;
 
