@@ -143,6 +143,21 @@ TEST_F(Unavailability, AcceptAsksForTheReasonOfAnAbsentFingerUntilOneIsChosen) {
     EXPECT_EQ(w->request().acquisitionResult, 0);
 }
 
+// A finger whose find button was pressed but that was never placed is still
+// absent: its button being down does not let the slap through without a reason.
+TEST_F(Unavailability, AFingerWaitingToBePlacedStillNeedsAReasonToAccept) {
+    openSession({soUnavailability});
+    segmenter.setDefault(result({finger(kRightHand, 2, 10)}));
+    captureSlap(25);
+    ASSERT_TRUE(elements(1).findButton->click());
+    ASSERT_TRUE(slot(1).findPending);
+    ASSERT_TRUE(elements(1).findButton->down());
+    w->get<tk::ImageButton>("cmdNext").click();
+    ASSERT_FALSE(platform.messageBoxes().empty());
+    EXPECT_EQ(platform.messageBoxes().back().text, acq(51));
+    EXPECT_FALSE(w->request().decided());
+}
+
 // ---- the dialog ------------------------------------------------------------------------
 
 TEST_F(Unavailability, ARolledFingerIsAskedInOnePanelAndTheReasonComesBack) {
