@@ -30,6 +30,8 @@
 // Heap allocations are counted by a malloc of this program's own that counts the
 // calls made on the UI thread while counting is on, Qt's own allocations included.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,8 +66,24 @@ namespace {
 std::atomic<bool> counting{false};
 thread_local bool onUiThread = false;
 std::atomic<long> uiAllocations{0};
+// QORV_ALLOC_TRACE=1: every counted allocation of a steady frame prints its call
+// stack (to standard error, without allocating), to tell whose it is.
+std::atomic<bool> tracing{false};
+thread_local bool inTrace = false;
+void traceAllocation() {
+    inTrace = true;
+    void* frames[40];
+    const int n = backtrace(frames, 40);
+    static const char kHead[] = "---- allocation on the UI thread\n";
+    if (write(2, kHead, sizeof kHead - 1) < 0) {}
+    backtrace_symbols_fd(frames, n, 2);
+    inTrace = false;
+}
 inline void counted() {
-    if (onUiThread && counting.load(std::memory_order_relaxed)) uiAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (onUiThread && counting.load(std::memory_order_relaxed)) {
+        uiAllocations.fetch_add(1, std::memory_order_relaxed);
+        if (tracing.load(std::memory_order_relaxed) && !inTrace) traceAllocation();
+    }
 }
 }  // namespace
 
@@ -142,7 +160,8 @@ struct PaintCounter : QObject {
 };
 
 // The fake scanner as the window sees it, without the fake's call log for what
-// every frame asks (contrast, completeness, clipping position, capture block):
+// every frame asks (contrast, completeness, clipping position, capture block,
+// the object's scan area):
 // the log's strings are the fake's cost, not the window's.
 struct QuietScanner : ScannerPort {
     fakes::FakeScanner fake;
@@ -152,7 +171,10 @@ struct QuietScanner : ScannerPort {
     int getAvailableScanAreas(uint32_t* areas) override { return fake.getAvailableScanAreas(areas); }
     int getSupportedScanOptions(uint32_t* options) override { return fake.getSupportedScanOptions(options); }
     int getScanAreaCapabilities(int32_t scanArea, uint32_t* capabilities) override { return fake.getScanAreaCapabilities(scanArea, capabilities); }
-    int getObjectScanArea(int32_t objectId) override { return fake.getObjectScanArea(objectId); }
+    int getObjectScanArea(int32_t objectId) override {
+        const auto it = fake.objectAreas.find(objectId);
+        return it == fake.objectAreas.end() ? 0 : it->second;
+    }
     int getImageSize(int32_t scanArea, int32_t optionFlag, int32_t variant, int32_t* width, int32_t* height) override { return fake.getImageSize(scanArea, optionFlag, variant, width, height); }
     int getMaxImageSize(int32_t* width, int32_t* height) override { return fake.getMaxImageSize(width, height); }
     int getDriverDetail(uint32_t* detail) override { return fake.getDriverDetail(detail); }
@@ -335,6 +357,19 @@ void steadyAllocations(benchmark::State& state, int objectId, int width, int hei
         qt.pumpMessages();
     }
     p.scanner.clearCalls();
+    if (std::getenv("QORV_ALLOC_TRACE")) {
+        // Backtrace once (its first call loads what it needs), then one traced frame.
+        void* warm[4];
+        backtrace(warm, 4);
+        std::fprintf(stderr, "==== traced frame of object %d\n", objectId);
+        tracing = true;
+        counting = true;
+        p.frame(src[0], width, height, diagnostics);
+        std::fprintf(stderr, "==== repaint\n");
+        qt.pumpMessages();
+        counting = false;
+        tracing = false;
+    }
     long handlerOnly = 0, withRepaint = 0;
     long frames = 0;
     for (auto _ : state) {

@@ -196,6 +196,44 @@ TEST_F(QtImageDisplay, ANewFramePaintsTheImageOnceAndNothingUnderIt) {
     EXPECT_EQ(counter.area[qt->widgetOf(form->get<Element>("shpMark"))], (long long)overlapW * m.height);
 }
 
+// The mark over the live image keeps its pen and brush between frames; each
+// change of its look shows in the next paint.
+TEST_F(QtImageDisplay, AMarkOverTheImageShowsEachNewLook) {
+    auto frame = std::make_shared<Bitmap>(400, 200);
+    frame->setGreyPalette();
+    frame->fill(128);
+    image().setBitmap(frame);
+    auto& mark = form->get<Shape>("shpMark");
+    const Rect m = mark.bounds();
+    struct Look {
+        const char* name;
+        Color pen;
+        int width;
+        Shape::PenStyle style;
+        QColor atEdge, inside;  // at the outline's outer pixel, and 2 pixels in
+    };
+    const QColor grey(128, 128, 128);
+    const Look looks[] = {
+        {"red", Color::rgb(255, 0, 0), 1, Shape::PenStyle::Solid, QColor(255, 0, 0), grey},
+        {"blue", Color::rgb(0, 0, 255), 1, Shape::PenStyle::Solid, QColor(0, 0, 255), grey},
+        {"blue and wide", Color::rgb(0, 0, 255), 5, Shape::PenStyle::Solid, QColor(0, 0, 255), QColor(0, 0, 255)},
+        {"no outline", Color::rgb(0, 0, 255), 5, Shape::PenStyle::Clear, grey, grey},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        mark.setPenColor(look.pen);
+        mark.setPenWidth(look.width);
+        mark.setPenStyle(look.style);
+        frame->scanLine(0)[0] = frame->scanLine(0)[0] == 128 ? 127 : 128;
+        image().bitmapChanged();
+        pump();
+        const QImage shot = grab();
+        const int x = int(std::lround((m.left + 30) * dpr));
+        EXPECT_EQ(shot.pixelColor(x, int(std::lround(m.top * dpr))), look.atEdge);
+        EXPECT_EQ(shot.pixelColor(x, int(std::lround((m.top + 2) * dpr))), look.inside);
+    }
+}
+
 TEST_F(QtImageDisplay, TransparentPixelsShowWhatLiesUnder) {
     auto& overlay = form->get<Image>("imgOverlay");
     auto b = std::make_shared<Bitmap>(20, 10);

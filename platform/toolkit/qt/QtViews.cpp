@@ -21,6 +21,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "platform/toolkit/Resample.h"
@@ -272,6 +273,30 @@ private:
     Form& form_;
 };
 
+// A painter the widget keeps between paints: beginning it again reuses its
+// private part, one heap object less per paint of a widget that repaints with
+// every frame. A paint within a paint of the same widget (a grab while it
+// paints) gets a painter of its own.
+class PaintScope {
+public:
+    PaintScope(QPainter& kept, QPaintDevice* device) {
+        if (kept.isActive()) painter_ = &own_.emplace();
+        else painter_ = &kept;
+        painter_->begin(device);
+    }
+    ~PaintScope() {
+        if (painter_->isActive()) painter_->end();
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    QPainter& painter() { return *painter_; }
+    bool active() const { return painter_->isActive(); }
+
+private:
+    std::optional<QPainter> own_;
+    QPainter* painter_ = nullptr;
+};
+
 // Panels, group boxes, labels, images, shapes and progress bars are painted
 // from the model; mouse input goes back to the element (or to a box editor
 // that owns the element).
@@ -285,6 +310,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Qt starts each painter with a new pen of the palette's text colour (a heap
+    // object per paint); every drawing here sets its own pen and font, so the
+    // painter starts from a kept pen of that colour instead.
+    void initPainter(QPainter* painter) const override {
+        const QColor text = palette().color(foregroundRole());
+        if (!foregroundPen_ || foregroundPen_->color() != text) foregroundPen_.emplace(text);
+        painter->setPen(*foregroundPen_);
+    }
     void mousePressEvent(QMouseEvent* ev) override;
     void mouseMoveEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
@@ -326,10 +359,30 @@ private:
     BoxEditor* editing_ = nullptr;
     bool dragging_ = false;
     bool pressed_ = false;
+    QPainter painter_;
+    // A shape's pen and brush, made again only when its look changes: a pen or
+    // brush of a colour is a heap object, and a shape over the live image
+    // repaints with every frame.
+    struct ShapeLook {
+        Color pen, brush;
+        int width = 0;
+        Shape::PenStyle penStyle = Shape::PenStyle::Solid;
+        Shape::BrushStyle brushStyle = Shape::BrushStyle::Clear;
+        bool operator==(const ShapeLook& o) const {
+            return pen == o.pen && brush == o.brush && width == o.width && penStyle == o.penStyle &&
+                   brushStyle == o.brushStyle;
+        }
+    };
+    std::optional<ShapeLook> shapeLook_;
+    mutable std::optional<QPen> foregroundPen_;
+    QPen shapePen_;
+    QBrush shapeBrush_;
 };
 
 void PaintedWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    PaintScope scope(painter_, this);
+    if (!scope.active()) return;
+    QPainter& p = scope.painter();
     switch (element_.kind()) {
     case Kind::Panel: paintPanel(p); break;
     case Kind::GroupBox: paintGroupBox(p); break;
@@ -426,6 +479,9 @@ public:
     }
 
 protected:
+    // The picture is drawn as it is: the pen, background and font Qt would set
+    // up for each painter (a new pen per paint) are not used.
+    void initPainter(QPainter*) const override {}
     void paintEvent(QPaintEvent*) override {
         const auto& bitmap = image_.bitmap();
         if (!bitmap || bitmap->empty()) return;
@@ -444,8 +500,8 @@ protected:
             pictureDpr_ = dpr;
             stale_ = false;
         }
-        QPainter p(this);
-        p.drawImage(QPointF(0, 0), picture_);
+        PaintScope scope(painter_, this);
+        if (scope.active()) scope.painter().drawImage(QPointF(0, 0), picture_);
     }
 
 private:
@@ -453,6 +509,7 @@ private:
     Image& image_;
     Resampler resampler_;
     QImage picture_;
+    QPainter painter_;
     qreal pictureDpr_ = 0;
     bool stale_ = true;
 };
@@ -461,19 +518,25 @@ void PaintedWidget::paintImage(QPainter&) {}
 
 void PaintedWidget::paintShape(QPainter& p) {
     auto& s = static_cast<Shape&>(element_);
-    QPen pen(toQColor(s.penColor()));
     const int w = std::max(s.penWidth(), 1);
-    pen.setWidth(w);
-    pen.setJoinStyle(Qt::MiterJoin);
-    switch (s.penStyle()) {
-    case Shape::PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
-    case Shape::PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
-    case Shape::PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
-    case Shape::PenStyle::DashDot: pen.setStyle(Qt::DashDotLine); break;
-    case Shape::PenStyle::Clear: pen.setStyle(Qt::NoPen); break;
+    const ShapeLook look{s.penColor(), s.brushColor(), w, s.penStyle(), s.brushStyle()};
+    if (!shapeLook_ || !(*shapeLook_ == look)) {
+        QPen pen(toQColor(s.penColor()));
+        pen.setWidth(w);
+        pen.setJoinStyle(Qt::MiterJoin);
+        switch (s.penStyle()) {
+        case Shape::PenStyle::Solid: pen.setStyle(Qt::SolidLine); break;
+        case Shape::PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
+        case Shape::PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+        case Shape::PenStyle::DashDot: pen.setStyle(Qt::DashDotLine); break;
+        case Shape::PenStyle::Clear: pen.setStyle(Qt::NoPen); break;
+        }
+        shapePen_ = pen;
+        shapeBrush_ = s.brushStyle() == Shape::BrushStyle::Clear ? QBrush(Qt::NoBrush) : QBrush(toQColor(s.brushColor()));
+        shapeLook_ = look;
     }
-    p.setPen(pen);
-    p.setBrush(s.brushStyle() == Shape::BrushStyle::Clear ? QBrush(Qt::NoBrush) : QBrush(toQColor(s.brushColor())));
+    p.setPen(shapePen_);
+    p.setBrush(shapeBrush_);
     // The outline lies inside the bounds, as the classic shape draws it.
     const QRectF r = QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
     if (s.shape() == Shape::Form_::RoundRect) {
