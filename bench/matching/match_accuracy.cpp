@@ -15,10 +15,22 @@
 // Prints the score distributions and the error rates at the low-score line:
 //   match_accuracy [--persons N] [--first-person S] [--threads T]
 //                  [--other-persons K] [--same-class K] [--threshold V]
-//                  [--scores FILE] [--true-fingertips] [--harder]
+//                  [--scores FILE] [--true-fingertips] [--harder] [--failures]
+//                  [--dump DIR]
 // --scores writes every pair as a line "kind score probe reference" (kind:
 // genuine, same-person, other-person; probe and reference as person seed:finger;
-// same-class pairs add " same-class").
+// same-class pairs add " same-class"), then the two sets' minutiae counts.
+// --failures lists every genuine pair below the line with its minutiae counts,
+// the conditions of both impressions and whether the segmentation named the
+// segment after another finger. --dump writes every segment and rolled print as
+// DIR/<person>_<finger>_{segment,rolled}.pgm, with the minutiae beside them in
+// .txt files (x y angle type quality), for a look at a few persons.
+//
+// A segment of the segmentation library that does not lie on the fingertip it is
+// named after (its centre lies in another finger's fingertip, or in none, as the
+// generator drew them) is counted: its genuine pair compares two different
+// fingers or a finger with another part of the hand, which is the
+// segmentation's fault, not the matcher's.
 // Exit status 0 when the goals hold (at most 1 % of genuine pairs below the
 // line; at most 0.1 % of impostor pairs, and 0.5 % of same-class ones, at or
 // above it), 1 when they do not, 2 on a usage error.
@@ -64,6 +76,8 @@ struct Options {
     // dry to wet, noisy, faint and strongly distorted, rolled prints turned up
     // to 45 degrees.
     bool harder = false;
+    bool failures = false;
+    std::string dumpDir;
 };
 
 struct SetDeleter {
@@ -75,6 +89,10 @@ struct Finger {
     qorv::fp::PatternClass pattern{};
     Set segment;  // from the slap
     Set rolled;
+    qorv::fp::ImpressionParams slapConditions, rolledConditions;
+    // When the segment does not lie on the fingertip it is named after: the
+    // finger it shows instead, or -1 when it lies on no fingertip.
+    int misnamedAs = 0;
 };
 
 struct Person {
@@ -95,6 +113,24 @@ qorv::fp::ImpressionParams vary(std::mt19937_64& rng, bool harder, qorv::fp::Imp
     return p;
 }
 
+// Writes the image and its minutiae when --dump is given.
+void dump(const Options& o, int person, int finger, const char* what, const std::vector<uint8_t>& pixels, int width,
+          int height, const qvm_minutiae& set) {
+    if (o.dumpDir.empty()) return;
+    const std::string base = o.dumpDir + "/" + std::to_string(person) + "_" + std::to_string(finger) + "_" + what;
+    if (FILE* f = std::fopen((base + ".pgm").c_str(), "wb")) {
+        std::fprintf(f, "P5\n%d %d\n255\n", width, height);
+        std::fwrite(pixels.data(), 1, pixels.size(), f);
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen((base + ".txt").c_str(), "w")) {
+        for (int i = 0; i < set.count; ++i)
+            std::fprintf(f, "%d %d %d %d %d\n", set.list[i].x, set.list[i].y, set.list[i].angle, set.list[i].type,
+                         set.list[i].quality);
+        std::fclose(f);
+    }
+}
+
 Set extract(const std::vector<uint8_t>& pixels, int width, int height) {
     qvm_minutiae* raw = nullptr;
     const int status = get_minutiae(&raw, pixels.data(), width, height, 8, kPpmm);
@@ -103,6 +139,22 @@ Set extract(const std::vector<uint8_t>& pixels, int width, int height) {
         std::exit(3);
     }
     return Set(raw);
+}
+
+// The finger whose true fingertip box holds (x, y), the nearest centre among
+// several; 0 when none does.
+int trueFingerAt(const std::vector<qorv::fp::FingertipBox>& boxes, double x, double y) {
+    int finger = 0;
+    double best = 1e18;
+    for (const qorv::fp::FingertipBox& b : boxes) {
+        if (x < b.left || x > b.right || y < b.top || y > b.bottom) continue;
+        const double d = (x - b.cx) * (x - b.cx) + (y - b.cy) * (y - b.cy);
+        if (d < best) {
+            best = d;
+            finger = b.finger;
+        }
+    }
+    return finger;
 }
 
 // The segment of one slap finger around its true fingertip: the fingertip's box
@@ -127,7 +179,8 @@ std::vector<uint8_t> cutSegment(const qorv::fp::GreyImage& slap, const qorv::fp:
 // The segments of a slap as the product gets them: cut by the segmentation
 // library, each named by its finger and hand. Fingers it does not find keep no
 // segment.
-void segmentSlap(const qorv::fp::GreyImage& slap, int objectCode, Person& person) {
+void segmentSlap(const qorv::fp::GreyImage& slap, int objectCode, const std::vector<qorv::fp::FingertipBox>& truth,
+                 const Options& o, int personSeed, Person& person) {
     thread_local std::vector<uint8_t> work(QVFINIMG_WORK_BUFFER_SIZE);
     std::vector<uint8_t> image = slap.pixels;
     std::vector<std::vector<uint8_t>> segments(QVFINIMG_MAX_SEGMENTS,
@@ -145,7 +198,12 @@ void segmentSlap(const qorv::fp::GreyImage& slap, int objectCode, Person& person
         if (r.finger < 1 || r.finger > 5 || (r.hand != QVFINIMG_HAND_LEFT && r.hand != QVFINIMG_HAND_RIGHT)) continue;
         int finger = r.hand == QVFINIMG_HAND_RIGHT ? r.finger : r.finger + 5;
         Finger& f = person.fingers[finger - 1];
-        if (!f.segment) f.segment = extract(segments[static_cast<size_t>(i)], kSegmentWidth, kSegmentHeight);
+        if (f.segment) continue;
+        f.segment = extract(segments[static_cast<size_t>(i)], kSegmentWidth, kSegmentHeight);
+        const int shown = trueFingerAt(truth, r.centerX, r.centerY);
+        if (shown != finger) f.misnamedAs = shown != 0 ? shown : -1;
+        dump(o, personSeed, finger, "segment", segments[static_cast<size_t>(i)], kSegmentWidth, kSegmentHeight,
+             *f.segment);
     }
 }
 
@@ -169,17 +227,23 @@ void acquirePerson(int personSeed, const Options& o, Person& person) {
             sf.finger = f;
             sf.master = masters[f - 1];
             sf.params = vary(rng, o.harder, qorv::fp::ImpressionKind::Slap);
+            person.fingers[f - 1].slapConditions = sf.params;
             slots.push_back(sf);
         }
         const qorv::fp::HandPose pose{30 * u(rng), 30 * u(rng), 15 * u(rng)};
         const qorv::fp::GreyImage slap = qorv::fp::slapImpression(slots, pose, {kSlapWidth, kSlapHeight, 0, 0});
+        const std::vector<qorv::fp::FingertipBox> truth =
+            qorv::fp::slapFingertips(slots, pose, {kSlapWidth, kSlapHeight, 0, 0});
         if (!o.trueFingertips) {
-            segmentSlap(slap, objectCodes[s], person);
+            segmentSlap(slap, objectCodes[s], truth, o, personSeed, person);
             continue;
         }
-        for (const qorv::fp::FingertipBox& b :
-             qorv::fp::slapFingertips(slots, pose, {kSlapWidth, kSlapHeight, 0, 0}))
-            person.fingers[b.finger - 1].segment = extract(cutSegment(slap, b), kSegmentWidth, kSegmentHeight);
+        for (const qorv::fp::FingertipBox& b : truth) {
+            const std::vector<uint8_t> cut = cutSegment(slap, b);
+            Finger& f = person.fingers[b.finger - 1];
+            f.segment = extract(cut, kSegmentWidth, kSegmentHeight);
+            dump(o, personSeed, b.finger, "segment", cut, kSegmentWidth, kSegmentHeight, *f.segment);
+        }
     }
     for (const Finger& f : person.fingers) person.unsegmented += !f.segment;
     for (int f = 1; f <= 10; ++f) {
@@ -189,7 +253,9 @@ void acquirePerson(int personSeed, const Options& o, Person& person) {
         p.rotationDeg = (o.harder ? 45 : 20) * u(rng);
         const qorv::fp::GreyImage rolled =
             qorv::fp::rolledImpression(*masters[f - 1], p, {kRolledWidth, kRolledHeight, 0, 0}, 1.0, u(rng) < 0 ? -1 : 1);
+        person.fingers[f - 1].rolledConditions = p;
         person.fingers[f - 1].rolled = extract(rolled.pixels, rolled.width, rolled.height);
+        dump(o, personSeed, f, "rolled", rolled.pixels, rolled.width, rolled.height, *person.fingers[f - 1].rolled);
     }
 }
 
@@ -248,13 +314,20 @@ bool parse(int argc, char** argv, Options& o) {
             o.harder = true;
             ok = true;
         }
-        else if (a == "--scores" && i + 1 < argc) {
+        else if (a == "--failures") {
+            o.failures = true;
+            ok = true;
+        } else if (a == "--scores" && i + 1 < argc) {
             o.scoresFile = argv[++i];
+            ok = true;
+        } else if (a == "--dump" && i + 1 < argc) {
+            o.dumpDir = argv[++i];
             ok = true;
         }
         if (!ok) {
             std::fprintf(stderr, "usage: %s [--persons N>=2] [--first-person S] [--threads T] [--other-persons K] "
-                                 "[--same-class K] [--threshold V] [--scores FILE] [--true-fingertips] [--harder]\n", argv[0]);
+                                 "[--same-class K] [--threshold V] [--scores FILE] [--true-fingertips] [--harder] "
+                                 "[--failures] [--dump DIR]\n", argv[0]);
             return false;
         }
     }
@@ -279,13 +352,14 @@ int main(int argc, char** argv) {
     const auto t1 = std::chrono::steady_clock::now();
 
     double segMinutiae = 0, rolledMinutiae = 0;
-    int fewSegments = 0, unsegmented = 0, segmentCount = 0;
+    int fewSegments = 0, unsegmented = 0, segmentCount = 0, misnamed = 0;
     for (const Person& p : persons) {
         unsegmented += p.unsegmented;
         for (const Finger& f : p.fingers) {
             rolledMinutiae += f.rolled->count;
             if (!f.segment) continue;
             ++segmentCount;
+            misnamed += f.misnamedAs != 0;
             segMinutiae += f.segment->count;
             if (f.segment->count < 10) ++fewSegments;
         }
@@ -299,14 +373,24 @@ int main(int argc, char** argv) {
     }
     // Pairs: (probe person, probe finger) x (reference person, reference finger).
     Distribution genuine, impostor, samePerson, otherPersons, sameClass;
+    struct Failure {
+        int person, finger, score;
+        const Finger* finger_;
+    };
+    std::vector<Failure> failing;
+    int misnamedFailing = 0;
     for (int p = 0; p < o.persons; ++p)
         for (int f = 0; f < 10; ++f) {
             const Finger& probe = persons[static_cast<size_t>(p)].fingers[f];
             if (!probe.segment) continue;  // the check has no reference to use
             genuine.scores.push_back(score(probe.segment.get(), probe.rolled.get()));
+            if (genuine.scores.back() < o.threshold) {
+                failing.push_back({o.firstPerson + p, f + 1, genuine.scores.back(), &probe});
+                misnamedFailing += probe.misnamedAs != 0;
+            }
             if (dump != nullptr)
-                std::fprintf(dump, "genuine %d %d:%d %d:%d\n", genuine.scores.back(), o.firstPerson + p, f + 1,
-                             o.firstPerson + p, f + 1);
+                std::fprintf(dump, "genuine %d %d:%d %d:%d %d %d\n", genuine.scores.back(), o.firstPerson + p, f + 1,
+                             o.firstPerson + p, f + 1, probe.segment->count, probe.rolled->count);
             std::set<std::pair<int, int>> refs;
             for (int g = 0; g < 10; ++g)
                 if (g != f) refs.insert({p, g});
@@ -325,9 +409,10 @@ int main(int argc, char** argv) {
                 (q == p ? samePerson : otherPersons).scores.push_back(s);
                 if (ref.pattern == probe.pattern) sameClass.scores.push_back(s);
                 if (dump != nullptr)
-                    std::fprintf(dump, "%s %d %d:%d %d:%d%s\n", q == p ? "same-person" : "other-person", s,
+                    std::fprintf(dump, "%s %d %d:%d %d:%d%s %d %d\n", q == p ? "same-person" : "other-person", s,
                                  o.firstPerson + p, f + 1, o.firstPerson + q, g + 1,
-                                 ref.pattern == probe.pattern ? " same-class" : "");
+                                 ref.pattern == probe.pattern ? " same-class" : "", probe.segment->count,
+                                 ref.rolled->count);
             }
         }
     const auto t2 = std::chrono::steady_clock::now();
@@ -340,6 +425,10 @@ int main(int argc, char** argv) {
     std::printf("segments: %s, %d of %.0f fingers not found (no pairs for them)\n",
                 o.trueFingertips ? "cut around the true fingertips" : "cut by the segmentation library", unsegmented,
                 fingers);
+    if (!o.trueFingertips)
+        std::printf("segments off the fingertip they are named after: %d (their genuine pairs compare another "
+                    "finger or part of the hand)\n",
+                    misnamed);
     std::printf("minutiae per segment %.1f, per rolled print %.1f; segments with fewer than 10: %d\n",
                 segmentCount ? segMinutiae / segmentCount : 0.0, rolledMinutiae / fingers, fewSegments);
     genuine.print("genuine", o.threshold);
@@ -347,6 +436,34 @@ int main(int argc, char** argv) {
     samePerson.print("impostor same person", o.threshold);
     otherPersons.print("impostor other persons", o.threshold);
     sameClass.print("impostor same class", o.threshold);
+
+    if (!o.trueFingertips && !genuine.scores.empty())
+        std::printf("genuine below %d without the %d off their fingertip: %.3f %% (%zu of %zu)\n",
+                    o.threshold, misnamedFailing,
+                    100.0 * static_cast<double>(failing.size() - static_cast<size_t>(misnamedFailing)) /
+                        static_cast<double>(genuine.scores.size() - static_cast<size_t>(misnamed)),
+                    failing.size() - static_cast<size_t>(misnamedFailing),
+                    genuine.scores.size() - static_cast<size_t>(misnamed));
+    if (o.failures) {
+        std::printf("genuine pairs below %d (person:finger score, segment/rolled minutiae; conditions "
+                    "pressure/moisture/partial/uneven/smudge/noise/contrast/distortion):\n",
+                    o.threshold);
+        auto conditions = [](const qorv::fp::ImpressionParams& c) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%.2f/%+.2f/%.2f/%.2f/%.2f/%.2f/%.2f/%.2f", c.pressure, c.moisture,
+                          c.partial, c.unevenPressure, c.smudge, c.noise, c.contrast, c.distortion);
+            return std::string(text);
+        };
+        for (const Failure& x : failing) {
+            std::printf("  %d:%d %3d  %3d/%3d  slap %s  rolled %s", x.person, x.finger, x.score,
+                        x.finger_->segment->count, x.finger_->rolled->count,
+                        conditions(x.finger_->slapConditions).c_str(),
+                        conditions(x.finger_->rolledConditions).c_str());
+            if (x.finger_->misnamedAs > 0) std::printf("  segment shows finger %d", x.finger_->misnamedAs);
+            if (x.finger_->misnamedAs < 0) std::printf("  segment on no fingertip");
+            std::printf("\n");
+        }
+    }
 
     const double falseReject = genuine.shareBelow(o.threshold);
     const double falseAccept = 100 - impostor.shareBelow(o.threshold);
