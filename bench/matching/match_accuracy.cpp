@@ -373,6 +373,8 @@ int main(int argc, char** argv) {
     }
     // Pairs: (probe person, probe finger) x (reference person, reference finger).
     Distribution genuine, impostor, samePerson, otherPersons, sameClass;
+    // Pairs whose probe segment lies on the fingertip it is named after.
+    Distribution onTipImpostor, onTipSameClass;
     struct Failure {
         int person, finger, score;
         const Finger* finger_;
@@ -406,6 +408,10 @@ int main(int argc, char** argv) {
                 const Finger& ref = persons[static_cast<size_t>(q)].fingers[g];
                 const int s = score(probe.segment.get(), ref.rolled.get());
                 impostor.scores.push_back(s);
+                if (probe.misnamedAs == 0) {
+                    onTipImpostor.scores.push_back(s);
+                    if (ref.pattern == probe.pattern) onTipSameClass.scores.push_back(s);
+                }
                 (q == p ? samePerson : otherPersons).scores.push_back(s);
                 if (ref.pattern == probe.pattern) sameClass.scores.push_back(s);
                 if (dump != nullptr)
@@ -437,13 +443,15 @@ int main(int argc, char** argv) {
     otherPersons.print("impostor other persons", o.threshold);
     sameClass.print("impostor same class", o.threshold);
 
-    if (!o.trueFingertips && !genuine.scores.empty())
-        std::printf("genuine below %d without the %d off their fingertip: %.3f %% (%zu of %zu)\n",
-                    o.threshold, misnamedFailing,
-                    100.0 * static_cast<double>(failing.size() - static_cast<size_t>(misnamedFailing)) /
-                        static_cast<double>(genuine.scores.size() - static_cast<size_t>(misnamed)),
-                    failing.size() - static_cast<size_t>(misnamedFailing),
-                    genuine.scores.size() - static_cast<size_t>(misnamed));
+    if (!o.trueFingertips && !genuine.scores.empty()) {
+        const size_t onTip = genuine.scores.size() - static_cast<size_t>(misnamed);
+        const size_t onTipBelow = failing.size() - static_cast<size_t>(misnamedFailing);
+        std::printf("without the %d segments off their fingertip: genuine below %d %.3f %% (%zu of %zu), impostor at "
+                    "or above %.3f %%, same class %.3f %%\n",
+                    misnamed, o.threshold, onTip ? 100.0 * static_cast<double>(onTipBelow) / static_cast<double>(onTip) : 0.0,
+                    onTipBelow, onTip, 100 - onTipImpostor.shareBelow(o.threshold),
+                    100 - onTipSameClass.shareBelow(o.threshold));
+    }
     if (o.failures) {
         std::printf("genuine pairs below %d (person:finger score, segment/rolled minutiae; conditions "
                     "pressure/moisture/partial/uneven/smudge/noise/contrast/distortion):\n",

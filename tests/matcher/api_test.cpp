@@ -176,6 +176,38 @@ TEST(BozDirectCall, ComparesAnyValidSets) {
     }
 }
 
+TEST(BozDirectCall, GivesTheSameScoreWhateverTheThreadComparedBefore) {
+    // Each thread keeps its working lists from one comparison to the next: what
+    // a larger, a crowded or an empty comparison left in them must not reach the
+    // next one.
+    Copy a = test::copyOf(rolledSet());
+    Copy b = test::turned(rolledSet(), -20, 400, 375, 40, 0);
+    const qvm_minutiae sa = a.set(), sb = b.set();
+    int fresh = -100;
+    std::thread([&] { fresh = boz_direct_call(200, &sa, &sb); }).join();
+    ASSERT_GT(fresh, 40);
+
+    std::mt19937 rng(41);
+    std::uniform_int_distribution<int> spread(0, 2000), near(500, 560), angle(0, 359);
+    Copy large, crowded;
+    for (int i = 0; i < 900; ++i) large.list.push_back({spread(rng), spread(rng), angle(rng), 1, 50});
+    for (int i = 0; i < 300; ++i) crowded.list.push_back({near(rng), near(rng), angle(rng), 2, 50});
+    const qvm_minutiae empty{0, nullptr};
+    int results[4];
+    std::thread([&] {
+        const qvm_minutiae sl = large.set(), sc = crowded.set();
+        results[0] = boz_direct_call(QVB_MAX_MINUTIAE, &sl, &sl);
+        results[1] = boz_direct_call(200, &sa, &sb);
+        boz_direct_call(QVB_MAX_MINUTIAE, &sc, &sl);
+        results[2] = boz_direct_call(200, &sa, &sb);
+        boz_direct_call(200, &empty, &sb);
+        boz_direct_call(200, &sb, &sa);
+        results[3] = boz_direct_call(200, &sa, &sb);
+    }).join();
+    EXPECT_GT(results[0], 40);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(results[k], fresh) << k;
+}
+
 TEST(BozDirectCall, IsDeterministicAndSafeFromManyThreads) {
     Copy a = test::copyOf(rolledSet());
     Copy b = test::turned(rolledSet(), 30, 400, 375, 0, 0);

@@ -1,6 +1,7 @@
 // Binary angles and the edges of a prepared set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -37,7 +38,7 @@ TEST(Angles, DegreesOfTheSetTurnTheOtherWay) {
 
 qvm_minutiae setOf(std::vector<qvm_minutia>& list) { return {static_cast<int>(list.size()), list.data()}; }
 
-TEST(MakeTemplate, EdgesJoinNearPairsOnlyAndComeByLength) {
+TEST(MakeTemplate, EdgesJoinNearPairsOnly) {
     std::vector<qvm_minutia> list = {
         {100, 100, 0, 1, 50}, {100 + static_cast<int>(params::minEdgeLength) - 2, 100, 0, 1, 50},  // too near
         {100, 160, 90, 2, 50}, {400, 400, 180, 1, 50},  // the last too far from all
@@ -45,13 +46,60 @@ TEST(MakeTemplate, EdgesJoinNearPairsOnlyAndComeByLength) {
     const qvm_minutiae set = setOf(list);
     const Template t = makeTemplate(set, 200);
     ASSERT_EQ(t.points.size(), 4u);
+    std::vector<std::pair<int, int>> joined;
     for (const Edge& e : t.edges) {
         EXPECT_GE(e.length, params::minEdgeLength);
         EXPECT_LE(e.length, params::maxEdgeLength);
         EXPECT_LT(e.a, e.b);
+        joined.emplace_back(e.a, e.b);
     }
-    ASSERT_EQ(t.edges.size(), 2u);  // 0-2 (60) and 1-2 (about 61)
-    EXPECT_LE(t.edges[0].length, t.edges[1].length);
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
+}
+
+TEST(MakeTemplate, EachPointListsItsNearestAndCrowdedPointsKeepOnlyTheirEdges) {
+    // Sparse as a print, and crowded as noise: every point within an edge's
+    // reach of dozens of others.
+    std::mt19937 rng(8);
+    for (int side : {600, 150}) {
+        std::uniform_int_distribution<int> pos(100, 100 + side), angle(0, 359);
+        std::vector<qvm_minutia> list(70);
+        for (qvm_minutia& m : list) m = {pos(rng), pos(rng), angle(rng), 1, 50};
+        const qvm_minutiae set = setOf(list);
+        const Template t = makeTemplate(set, 200);
+        const size_t n = t.points.size();
+        // Every point's neighbours within an edge's reach, nearest first (the
+        // lower index first among equals), counted over all pairs.
+        std::vector<std::vector<std::pair<int, int>>> reach(n);
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b) {
+                const int dx = static_cast<int>(t.points[b].x - t.points[a].x);
+                const int dy = static_cast<int>(t.points[b].y - t.points[a].y);
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (a != b && d >= params::minEdgeLength && d <= params::maxEdgeLength)
+                    reach[a].push_back({dx * dx + dy * dy, static_cast<int>(b)});
+            }
+        for (auto& r : reach) std::sort(r.begin(), r.end());
+        auto nearest = [&](size_t a, int b) {
+            const size_t k = std::min<size_t>(reach[a].size(), params::maxNeighbours);
+            return std::find_if(reach[a].begin(), reach[a].begin() + static_cast<long>(k),
+                                [&](const auto& e) { return e.second == b; }) != reach[a].begin() + static_cast<long>(k);
+        };
+        size_t expectedEdges = 0;
+        for (size_t a = 0; a < n; ++a) {
+            const size_t k = std::min<size_t>(reach[a].size(), params::maxNeighbours);
+            ASSERT_EQ(t.neighbourCount[a], k) << side;
+            for (size_t j = 0; j < k; ++j) EXPECT_EQ(t.neighboursOf(a)[j], reach[a][j].second) << side << " point " << a;
+            for (const auto& [sq, b] : reach[a])
+                if (static_cast<int>(a) < b && (nearest(a, b) || nearest(static_cast<size_t>(b), static_cast<int>(a))))
+                    ++expectedEdges;
+        }
+        EXPECT_EQ(t.edges.size(), expectedEdges) << side;
+        for (const Edge& e : t.edges) EXPECT_TRUE(nearest(e.a, e.b) || nearest(e.b, e.a)) << side;
+        if (side == 150) {
+            EXPECT_LT(t.edges.size(), n * (n - 1) / 4);  // the crowded set lost most of its pairs
+        }
+    }
 }
 
 TEST(MakeTemplate, KeepsTheBestMinutiaeFirstAmongEquals) {

@@ -13,8 +13,7 @@ QVMATCHER_API int boz_direct_call(int max_minutiae, const qvm_minutiae* probe, c
     if (const int fault = qvmatcher::validateSet(probe); fault != 0) return fault;
     if (const int fault = qvmatcher::validateSet(reference); fault != 0) return fault;
     try {
-        return qvmatcher::matchScore(qvmatcher::makeTemplate(*probe, max_minutiae),
-                                     qvmatcher::makeTemplate(*reference, max_minutiae));
+        return qvmatcher::matchSets(*probe, *reference, max_minutiae);
     } catch (const std::bad_alloc&) {
         return QVB_ERR_NO_MEMORY;
     }

@@ -16,21 +16,29 @@ static_assert((1 << (16 - binShift)) == params::rotationBins);
 struct Vote {
     uint32_t key = 0;  // probe index << 16 | reference index
     int count = 0;
+    float tx = 0, ty = 0;  // displacement of the pair under the rotation tried
 };
 
 // Rotation peaks: the strongest bins of the histogram smoothed over three bins,
 // each taking its neighbours out of the running.
-std::vector<Angle> rotationPeaks(const std::vector<EdgePair>& pairs) {
+struct Peaks {
+    Angle at[params::rotationPeaks] = {};
+    int count = 0;
+    const Angle* begin() const { return at; }
+    const Angle* end() const { return at + count; }
+};
+
+Peaks rotationPeaks(const std::vector<EdgePair>& pairs) {
     constexpr int n = params::rotationBins;
     int hist[n] = {};
     for (const EdgePair& p : pairs) ++hist[p.rotation >> binShift];
     int smooth[n];
     for (int b = 0; b < n; ++b) smooth[b] = hist[(b + n - 1) % n] + hist[b] + hist[(b + 1) % n];
-    std::vector<Angle> peaks;
+    Peaks peaks;
     for (int k = 0; k < params::rotationPeaks; ++k) {
         const int best = static_cast<int>(std::max_element(smooth, smooth + n) - smooth);
         if (smooth[best] == 0) break;
-        peaks.push_back(static_cast<Angle>((best << binShift) + (1 << (binShift - 1))));
+        peaks.at[peaks.count++] = static_cast<Angle>((best << binShift) + (1 << (binShift - 1)));
         for (int d = -2; d <= 2; ++d) smooth[(best + d + n) % n] = 0;
     }
     return peaks;
@@ -49,6 +57,20 @@ Angle refinePeak(const std::vector<EdgePair>& pairs, Angle centre, int tolerance
     return n == 0 ? centre : static_cast<Angle>(centre + static_cast<int>(sum / n));
 }
 
+// Scratch of this thread, kept from one comparison to the next.
+struct Scratch {
+    std::vector<uint32_t> subset, keys;
+    std::vector<Vote> votes;
+    std::vector<int> probeTo, refTo, parent, edgesOf, placed, earlierTo;
+    std::vector<float> shiftX, shiftY;
+};
+
+// Not inlined, so that the thread's scratch is looked up once per call.
+__attribute__((noinline)) Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
 int find(std::vector<int>& parent, int i) {
     while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
@@ -64,10 +86,18 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
     if (pairs.empty()) return best;
     const int rotTol = static_cast<int>(params::rotationTolerance * 65536 / 360);
     const size_t np = probe.points.size(), nr = ref.points.size();
-    std::vector<const EdgePair*> subset;
-    std::vector<uint32_t> keys;
-    std::vector<Vote> votes;
-    std::vector<int> probeTo(np), refTo(nr), parent(np), edgesOf(np), pointsOf(np);
+    Scratch& w = scratch();
+    w.probeTo.resize(np);
+    w.earlierTo.resize(np);
+    w.refTo.resize(nr);
+    w.parent.resize(np);
+    w.edgesOf.resize(np);
+    w.shiftX.resize(np);
+    w.shiftY.resize(np);
+    int* probeTo = w.probeTo.data();
+    int* refTo = w.refTo.data();
+    const float localBase = static_cast<float>(params::localTolerance);
+    const float localShare = static_cast<float>(params::localToleranceShare);
 
     for (const Angle peak : rotationPeaks(pairs)) {
         // The peak bin of the smoothed histogram may lie a bin beside the
@@ -75,74 +105,124 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
         // finds it before the subset is cut around it.
         constexpr int window = 3 << (binShift - 1);
         const Angle rotation = refinePeak(pairs, refinePeak(pairs, peak, window), window);
-        subset.clear();
-        keys.clear();
-        for (const EdgePair& p : pairs)
-            if (angleDifference(p.rotation, rotation) <= rotTol) {
-                subset.push_back(&p);
-                keys.push_back(static_cast<uint32_t>(p.pa) << 16 | p.ra);
-                keys.push_back(static_cast<uint32_t>(p.pb) << 16 | p.rb);
-            }
-        std::sort(keys.begin(), keys.end());
-        votes.clear();
-        for (uint32_t k : keys) {
-            if (votes.empty() || votes.back().key != k) votes.push_back({k, 0});
-            ++votes.back().count;
+        w.subset.clear();
+        w.keys.clear();
+        for (uint32_t i = 0; i < pairs.size(); ++i) {
+            const EdgePair& p = pairs[i];
+            if (angleDifference(p.rotation, rotation) > rotTol) continue;
+            w.subset.push_back(i);
+            w.keys.push_back(static_cast<uint32_t>(p.pa) << 16 | p.ra);
+            w.keys.push_back(static_cast<uint32_t>(p.pb) << 16 | p.rb);
         }
-        std::stable_sort(votes.begin(), votes.end(), [](const Vote& a, const Vote& b) { return a.count > b.count; });
+        std::sort(w.keys.begin(), w.keys.end());
+        w.votes.clear();
+        for (uint32_t k : w.keys) {
+            if (w.votes.empty() || w.votes.back().key != k) w.votes.push_back({k, 0});
+            ++w.votes.back().count;
+        }
+        std::stable_sort(w.votes.begin(), w.votes.end(),
+                         [](const Vote& a, const Vote& b) { return a.count > b.count; });
 
+        // Where each pair moves the probe minutia under this rotation.
         const double angle = angleToRadians(rotation);
-        const double cr = std::cos(angle), sr = std::sin(angle);
-        auto shiftOf = [&](int p, int r, double& tx, double& ty) {
-            const Point& a = probe.points[static_cast<size_t>(p)];
-            const Point& b = ref.points[static_cast<size_t>(r)];
-            tx = b.x - (cr * a.x - sr * a.y);
-            ty = b.y - (sr * a.x + cr * a.y);
-        };
+        const float cr = static_cast<float>(std::cos(angle)), sr = static_cast<float>(std::sin(angle));
+        for (Vote& v : w.votes) {
+            const Point& a = probe.points[v.key >> 16];
+            const Point& b = ref.points[v.key & 0xFFFF];
+            v.tx = b.x - (cr * a.x - sr * a.y);
+            v.ty = b.y - (sr * a.x + cr * a.y);
+        }
 
-        const size_t anchors = std::min<size_t>(params::anchors, votes.size());
+        // An anchor that an earlier attempt of this rotation already paired as
+        // it would grows about the same placement again: it is skipped.
+        std::fill_n(w.earlierTo.data(), np, -1);
+        const size_t anchors = std::min<size_t>(params::anchors, w.votes.size());
         for (size_t k = 0; k < anchors; ++k) {
-            std::fill(probeTo.begin(), probeTo.end(), -1);
-            std::fill(refTo.begin(), refTo.end(), -1);
-            const int ap = static_cast<int>(votes[k].key >> 16), ar = static_cast<int>(votes[k].key & 0xFFFF);
-            double ax, ay;
-            shiftOf(ap, ar, ax, ay);
-            probeTo[static_cast<size_t>(ap)] = ar;
-            refTo[static_cast<size_t>(ar)] = ap;
-            for (const Vote& v : votes) {
-                const int p = static_cast<int>(v.key >> 16), r = static_cast<int>(v.key & 0xFFFF);
-                if (probeTo[static_cast<size_t>(p)] >= 0 || refTo[static_cast<size_t>(r)] >= 0) continue;
-                double tx, ty;
-                shiftOf(p, r, tx, ty);
-                const Point& a = probe.points[static_cast<size_t>(p)];
-                const Point& anchor = probe.points[static_cast<size_t>(ap)];
-                const double rx = a.x - anchor.x, ry = a.y - anchor.y;
-                const double allowed =
-                    params::translationTolerance + params::translationToleranceShare * std::sqrt(rx * rx + ry * ry);
-                if ((tx - ax) * (tx - ax) + (ty - ay) * (ty - ay) > allowed * allowed) continue;
-                probeTo[static_cast<size_t>(p)] = r;
-                refTo[static_cast<size_t>(r)] = p;
+            if (w.earlierTo[w.votes[k].key >> 16] == static_cast<int>(w.votes[k].key & 0xFFFF)) continue;
+            std::fill_n(probeTo, np, -1);
+            std::fill_n(refTo, nr, -1);
+            const int ap = static_cast<int>(w.votes[k].key >> 16), ar = static_cast<int>(w.votes[k].key & 0xFFFF);
+            const float ax = w.votes[k].tx, ay = w.votes[k].ty;
+            probeTo[ap] = ar;
+            refTo[ar] = ap;
+            w.shiftX[static_cast<size_t>(ap)] = ax;
+            w.shiftY[static_cast<size_t>(ap)] = ay;
+            w.placed.assign(1, ap);
+            const Point& anchor = probe.points[static_cast<size_t>(ap)];
+            // Pairs join in order of support. Each must be displaced like the
+            // nearest paired minutia among its neighbours (skin stretches
+            // smoothly, so near points move alike) and, more loosely, like the
+            // anchor.
+            for (int pass = 0; pass < params::assignmentPasses; ++pass) {
+                bool grew = false;
+                for (const Vote& v : w.votes) {
+                    const int p = static_cast<int>(v.key >> 16), r = static_cast<int>(v.key & 0xFFFF);
+                    if (probeTo[p] >= 0 || refTo[r] >= 0) continue;
+                    const float tx = v.tx, ty = v.ty;
+                    const Point& a = probe.points[static_cast<size_t>(p)];
+                    const float rx = a.x - anchor.x, ry = a.y - anchor.y;
+                    const float wide = static_cast<float>(params::translationTolerance +
+                                                          params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
+                    if ((tx - ax) * (tx - ax) + (ty - ay) * (ty - ay) > wide * wide) continue;
+                    const uint16_t* near = probe.neighboursOf(static_cast<size_t>(p));
+                    const int count = probe.neighbourCount[static_cast<size_t>(p)];
+                    int by = -1;
+                    for (int j = 0; j < count && by < 0; ++j)
+                        if (probeTo[near[j]] >= 0) by = near[j];
+                    float dx, dy;
+                    if (by >= 0) {
+                        dx = a.x - probe.points[static_cast<size_t>(by)].x;
+                        dy = a.y - probe.points[static_cast<size_t>(by)].y;
+                    } else {
+                        // No neighbour paired: the nearest paired minutia, however far.
+                        float nearest = 1e30f;
+                        for (int q : w.placed) {
+                            const Point& b = probe.points[static_cast<size_t>(q)];
+                            const float d = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+                            if (d < nearest) {
+                                nearest = d;
+                                by = q;
+                            }
+                        }
+                        dx = a.x - probe.points[static_cast<size_t>(by)].x;
+                        dy = a.y - probe.points[static_cast<size_t>(by)].y;
+                    }
+                    const float local = localBase + localShare * std::sqrt(dx * dx + dy * dy);
+                    const float ex = tx - w.shiftX[static_cast<size_t>(by)], ey = ty - w.shiftY[static_cast<size_t>(by)];
+                    if (ex * ex + ey * ey > local * local) continue;
+                    probeTo[p] = r;
+                    refTo[r] = p;
+                    w.shiftX[static_cast<size_t>(p)] = tx;
+                    w.shiftY[static_cast<size_t>(p)] = ty;
+                    w.placed.push_back(p);
+                    grew = true;
+                }
+                if (!grew) break;
             }
             // Edge pairs that agree with the assignment, grouped by connection.
-            std::iota(parent.begin(), parent.end(), 0);
-            for (const EdgePair* e : subset)
-                if (probeTo[e->pa] == e->ra && probeTo[e->pb] == e->rb)
-                    parent[static_cast<size_t>(find(parent, e->pa))] = find(parent, e->pb);
-            std::fill(edgesOf.begin(), edgesOf.end(), 0);
-            std::fill(pointsOf.begin(), pointsOf.end(), 0);
-            for (const EdgePair* e : subset)
-                if (probeTo[e->pa] == e->ra && probeTo[e->pb] == e->rb) ++edgesOf[static_cast<size_t>(find(parent, e->pa))];
-            for (size_t p = 0; p < np; ++p)
-                if (probeTo[p] >= 0) ++pointsOf[static_cast<size_t>(find(parent, static_cast<int>(p)))];
+            std::iota(w.parent.begin(), w.parent.end(), 0);
+            for (uint32_t i : w.subset) {
+                const EdgePair& e = pairs[i];
+                if (probeTo[e.pa] == e.ra && probeTo[e.pb] == e.rb)
+                    w.parent[static_cast<size_t>(find(w.parent, e.pa))] = find(w.parent, e.pb);
+            }
+            std::fill(w.edgesOf.begin(), w.edgesOf.end(), 0);
+            for (uint32_t i : w.subset) {
+                const EdgePair& e = pairs[i];
+                if (probeTo[e.pa] == e.ra && probeTo[e.pb] == e.rb) ++w.edgesOf[static_cast<size_t>(find(w.parent, e.pa))];
+            }
             // Every connected group of the placement counts, as stretched skin
             // keeps its shape piece by piece; groups of a pair or two of edges are
             // what chance gives different fingers.
             int total = 0, totalPoints = 0;
-            for (size_t root = 0; root < np; ++root)
-                if (edgesOf[root] >= params::minGroupEdges) {
-                    total += edgesOf[root];
-                    totalPoints += pointsOf[root];
-                }
+            for (size_t p = 0; p < np; ++p) {
+                if (probeTo[p] >= 0 && w.edgesOf[static_cast<size_t>(find(w.parent, static_cast<int>(p)))] >=
+                                           params::minGroupEdges)
+                    ++totalPoints;
+                if (w.parent[p] == static_cast<int>(p) && w.edgesOf[p] >= params::minGroupEdges) total += w.edgesOf[p];
+            }
+            for (size_t p = 0; p < np; ++p)
+                if (probeTo[p] >= 0) w.earlierTo[p] = probeTo[p];
             if (total > best.edges) {
                 best.edges = total;
                 best.points = totalPoints;

@@ -14,8 +14,9 @@ struct Cluster {
 
 // Tries the strongest rotations and, for each, the best-supported minutia pairs
 // as anchors; keeps the assignment (each minutia paired at most once, every pair
-// displaced like its anchor within the elastic tolerance) with the most
-// consistent edge pairs, counted in connected groups of at least minGroupEdges.
+// displaced like the paired minutiae near it, and loosely like its anchor) with
+// the most consistent edge pairs, counted in connected groups of at least
+// minGroupEdges.
 Cluster bestCluster(const Template& probe, const Template& reference, const std::vector<EdgePair>& pairs);
 
 }  // namespace qvmatcher

@@ -14,7 +14,7 @@ struct EdgePair {
 };
 
 // Every compatible (probe edge, reference edge) pair, each reference edge taken
-// in both directions.
-std::vector<EdgePair> compatibleEdges(const Template& probe, const Template& reference);
+// in both directions, into `out` (cleared first; its storage is kept).
+void compatibleEdges(const Template& probe, const Template& reference, std::vector<EdgePair>& out);
 
 }  // namespace qvmatcher

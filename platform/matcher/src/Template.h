@@ -1,6 +1,7 @@
 #pragma once
 // A minutiae set prepared for matching: the best minutiae, and the edges
 // between near pairs described without reference to position or rotation.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,11 +37,23 @@ struct Edge {
 
 struct Template {
     std::vector<Point> points;
-    std::vector<Edge> edges;  // by length
+    std::vector<Edge> edges;
+    // The points each point has an edge to, nearest first: `neighbourCount[i]`
+    // entries from `neighbours[i * maxNeighbours]`. Empty when the template was
+    // made without them.
+    std::vector<uint16_t> neighbours;
+    std::vector<uint8_t> neighbourCount;
+
+    const uint16_t* neighboursOf(std::size_t i) const;
 };
 
 // At most `maxMinutiae` minutiae of the highest quality (the earlier entry
 // first among equals), and their edges. The set must have been validated.
+// The other forms fill `out`, keeping its storage, so repeated comparisons on
+// one thread allocate nothing once it has grown; the reference of a comparison
+// needs no neighbour lists.
 Template makeTemplate(const qvm_minutiae& set, int maxMinutiae);
+void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& out);
+void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& out, bool neighbours);
 
 }  // namespace qvmatcher
