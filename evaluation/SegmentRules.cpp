@@ -9,7 +9,7 @@
 namespace qorv {
 
 namespace {
-constexpr uint32_t kEnhance = 0x1, kSlapExtra = 0x2, kSingle = 0x4, kPalmQuality = 0x8, k1000Dpi = 0x10;
+constexpr uint32_t kEnhance = 0x1, kSlapExtra = 0x2, kSingle = 0x4, kPalmQuality = kSegmenterPalmQuality, k1000Dpi = 0x10;
 }
 
 int segmenterObjectCode(int objectId) {

@@ -14,6 +14,9 @@ namespace qorv {
 // objects 28..31 and 4 for any other.
 int segmenterObjectCode(int objectId);
 
+// The library's option of a palm rated by its score.
+inline constexpr uint32_t kSegmenterPalmQuality = 0x8;
+
 // The option bits sent to the library for an image of this kind.
 uint32_t segmenterOptions(uint32_t acquisitionOptions, bool slap, bool palm, int qualityAlgorithm,
                           bool device1000Dpi);

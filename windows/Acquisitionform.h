@@ -34,6 +34,7 @@
 #include "acquisition/StartSequence.h"
 #include "corrections/Unavailabilityreason.h"
 #include "evaluation/Pipeline.h"
+#include "evaluation/Segmentation.h"
 #include "windows/LayoutRules.h"
 #include "platform/ports/ScannerPort.h"
 #include "platform/ports/SegmenterPort.h"
@@ -179,8 +180,11 @@ public:
     void storeReferenceMinutiae();
     bool segmentSlap(bool manual);
     // One call of the segmentation library on the request's image and work buffer.
-    int processFrame(uint32_t options, SegmentRecord* records, int segmentWidth, int segmentHeight, int* found,
-                     uint32_t* verdict, const ExpectedFinger* expected, int expectedCount);
+    SegmentationCall segmentationCall(uint32_t options, SegmentRecord* records, int recordCount, int segmentWidth,
+                                      int segmentHeight);
+    // The session's pattern limits and the marks the request's options ask for.
+    PatternRules patternRules() const;
+    void takePatternFindings(const PatternFindings& findings);
     bool device1000() const;
     bool segmentSingleImage();
     bool checkBoxesInsideImage();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "evaluation/QualityRules.h"
+#include "evaluation/Segmentation.h"
 #include "evaluation/SegmentRules.h"
 #include "evaluation/VerdictRules.h"
 #include "objects/ObjectCatalogue.h"
@@ -20,12 +21,6 @@
 
 namespace qorv {
 
-namespace {
-
-constexpr uint32_t kOptionPalmQuality = 0x8;
-
-}  // namespace
-
 void TfrmAcquisition::reportSegmenterError(int status) {
     int message = 0;
     switch (status) {
@@ -39,16 +34,42 @@ void TfrmAcquisition::reportSegmenterError(int status) {
 
 bool TfrmAcquisition::device1000() const { return (session.deviceFeatures() & feature::dpi1000) != 0; }
 
-int TfrmAcquisition::processFrame(uint32_t options, SegmentRecord* records, int segmentWidth, int segmentHeight,
-                                  int* found, uint32_t* verdict, const ExpectedFinger* expected, int expectedCount) {
+SegmentationCall TfrmAcquisition::segmentationCall(uint32_t options, SegmentRecord* records, int recordCount,
+                                                   int segmentWidth, int segmentHeight) {
     constexpr int size = TAcquisitionRequest::kSegmenterWorkBufferSize;
     if (req_.segmenterWorkBuffer.size() < static_cast<std::size_t>(size)) req_.segmenterWorkBuffer.resize(size);
+    SegmentationCall c;
     // With option 0x1 the library may rewrite the image; what is shown and
     // accepted afterwards is that buffer.
-    return session.segmenter().processImage(
-        const_cast<uint8_t*>(req_.frameData), static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight),
-        segmenterObjectCode(req_.currentObjectId), options, records, segmentWidth, segmentHeight, found, verdict,
-        expected, expectedCount, req_.segmenterWorkBuffer.data(), size);
+    c.image = const_cast<uint8_t*>(req_.frameData);
+    c.width = static_cast<int>(req_.scanWidth);
+    c.height = static_cast<int>(req_.scanHeight);
+    c.objectId = req_.currentObjectId;
+    c.options = options;
+    c.records = records;
+    c.recordCount = recordCount;
+    c.segmentWidth = segmentWidth;
+    c.segmentHeight = segmentHeight;
+    c.workBuffer = req_.segmenterWorkBuffer.data();
+    c.workBufferSize = size;
+    return c;
+}
+
+PatternRules TfrmAcquisition::patternRules() const {
+    return {settings.patternValidityThreshold,
+            settings.patternCompletenessThreshold,
+            settings.inclinationThreshold,
+            (req_.acquisitionOptions & aoShowInvalidPattern) != 0,
+            (req_.acquisitionOptions & aoShowIncompletePattern) != 0,
+            (req_.acquisitionOptions & aoShowInclination) != 0};
+}
+
+void TfrmAcquisition::takePatternFindings(const PatternFindings& p) {
+    // Findings add up over the segmentations of one capture (a manual one
+    // after the first); the scanner's next start clears them.
+    if (p.invalidPattern) req_.invalidPatternFound = true;
+    if (p.incompletePattern) req_.incompletePatternFound = true;
+    if (p.inclination) req_.inclinationFound = true;
 }
 
 bool TfrmAcquisition::segmentSlap(bool manual) {
@@ -58,76 +79,61 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
     if (manual) placed = manualPositions(req_.segmentsExpected);
 
     req_.segmentationVerdict = 0;
-    int found = 0;
-    uint32_t verdict = 0;
-    const int status = processFrame(
-        segmenterOptions(req_.acquisitionOptions, true, false, settings.qualityAlgorithm, device1000()),
-        req_.segmentRecords.data(), req_.segmentMaxWidth, req_.segmentMaxHeight, &found, &verdict,
-        manual ? placed.data() : nullptr,
-        // The library reads as many entries as it is told: never more than were placed.
-        manual ? static_cast<int>(placed.size()) : req_.segmentsExpected);
-    req_.segmentsFound = found;
-    req_.segmentationVerdict = verdict;
-    if (status != 0) {
-        reportSegmenterError(status);
+    SegmentationCall call =
+        segmentationCall(segmenterOptions(req_.acquisitionOptions, true, false, settings.qualityAlgorithm, device1000()),
+                         req_.segmentRecords.data(), static_cast<int>(req_.segmentRecords.size()),
+                         req_.segmentMaxWidth, req_.segmentMaxHeight);
+    call.expected = manual ? placed.data() : nullptr;
+    // The library reads as many entries as it is told: never more than were placed.
+    call.expectedCount = manual ? static_cast<int>(placed.size()) : req_.segmentsExpected;
+    const SlapSegmentation out =
+        segmentSlapImage(session.segmenter(), call, req_.expectedFingers, slots, manual, patternRules());
+    req_.segmentsFound = out.found;
+    req_.segmentationVerdict = out.verdict;
+    if (out.status != 0) {
+        reportSegmenterError(out.status);
         return false;
     }
     if (req_.acquisitionOptions & aoSegmenterOption1) showFrame();
-
-    bool unnamed = false;
-    for (int k = 0; k < std::min(found, 4); ++k)
-        if (req_.segmentRecords[static_cast<std::size_t>(k)].hand == 0 ||
-            req_.segmentRecords[static_cast<std::size_t>(k)].finger == 0)
-            unnamed = true;
-    if (verdict != 0 || (!manual && found == 0) || unnamed) {
+    if (!out.accepted) {
         enableFindButtons(true);
         return false;
     }
+    takePatternFindings(out.patterns);
 
     for (int i = 0; i < slots; ++i) {
         SegmentSlot& s = segmentSlots[static_cast<std::size_t>(i)];
         SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
-        const ExpectedFinger& want = req_.expectedFingers[static_cast<std::size_t>(i)];
-        const int k = findSegmentRecord(want.finger, want.hand);
-        if (k < 0) {
+        const FingerFinding& f = out.fingers[static_cast<std::size_t>(i)];
+        if (!f.present) {
             seg.present = false;
             s.qualityLabel->setCaption(u"");
             s.qualityLabel->setColor(labelColor(Band::Blank));
             s.qualityLabel->setCue(tk::Cue::None);
             continue;
         }
-        const SegmentRecord& r = req_.segmentRecords[static_cast<std::size_t>(k)];
+        const SegmentRecord& r = req_.segmentRecords[static_cast<std::size_t>(f.record)];
         seg.present = true;
-        seg.centerX = r.centerX;
-        seg.centerY = r.centerY;
-        const tk::Rect centre = imageToScreenRect({r.centerX, r.centerY, r.centerX, r.centerY});
+        seg.centerX = f.centerX;
+        seg.centerY = f.centerY;
+        seg.box = f.box;
+        seg.score = f.score;
+        seg.patternError = f.patternError;
+        seg.angleError = f.angleError;
+        const tk::Rect centre = imageToScreenRect({f.centerX, f.centerY, f.centerX, f.centerY});
         s.findLabel->setLeft(centre.left - s.findLabel->width() / 2);
         s.findLabel->setTop(centre.top - s.findLabel->height() / 2);
         s.findShadow->setLeft(s.findLabel->left() + 2);
         s.findShadow->setTop(s.findLabel->top() + 2);
         s.findShadow->show();
         s.findLabel->show();
-        seg.box = {r.left, r.top, r.right, r.bottom};
         s.boxShape->setBounds(imageToScreenRect(seg.box));
         s.boxShape->show();
         if (boxEditor && !boxEditor->isRegistered(*s.boxShape)) boxEditor->registerBox(*s.boxShape);
-        seg.score = r.score;
-
-        if (r.patternValidity < static_cast<uint32_t>(settings.patternValidityThreshold)) {
-            req_.invalidPatternFound = true;
-            if (req_.acquisitionOptions & aoShowInvalidPattern) seg.patternError = true;
-        }
-        if (r.patternCompleteness < static_cast<uint32_t>(settings.patternCompletenessThreshold)) {
-            req_.incompletePatternFound = true;
-            if (req_.acquisitionOptions & aoShowIncompletePattern) seg.patternError = true;
-        }
-        if (r.inclination < -settings.inclinationThreshold || r.inclination > settings.inclinationThreshold) {
-            req_.inclinationFound = true;
-            if ((req_.acquisitionOptions & aoShowInclination) && !seg.patternError) seg.angleError = true;
-        }
         s.patternMark->setVisible(seg.patternError);
         s.angleMark->setVisible(seg.angleError);
 
+        const ExpectedFinger& want = req_.expectedFingers[static_cast<std::size_t>(i)];
         seg.nfiq = computeNfiq(r.image, static_cast<uint32_t>(req_.segmentMaxWidth),
                                static_cast<uint32_t>(req_.segmentMaxHeight));
         const int position = fingerPositionOf(want.finger, want.hand);
@@ -186,38 +192,24 @@ bool TfrmAcquisition::segmentSingleImage() {
     const bool palm = isPalmArea(scanner(), id);
     req_.segmentationVerdict = 0;
     SegmentRecord record{};
-    int found = 0;
-    uint32_t verdict = 0;
-    const uint32_t options =
-        segmenterOptions(req_.acquisitionOptions, false, palm, settings.qualityAlgorithm, device1000());
-    const int status = processFrame(options, &record, static_cast<int>(req_.scanWidth),
-                                    static_cast<int>(req_.scanHeight), &found, &verdict, nullptr, 0);
-    req_.segmentationVerdict = verdict;
-    if (status != 0) {
-        reportSegmenterError(status);
+    const SegmentationCall call =
+        segmentationCall(segmenterOptions(req_.acquisitionOptions, false, palm, settings.qualityAlgorithm, device1000()),
+                         &record, 1, static_cast<int>(req_.scanWidth), static_cast<int>(req_.scanHeight));
+    const SingleSegmentation out =
+        qorv::segmentSingleImage(session.segmenter(), call, palm, isArea128(scanner(), id), patternRules());
+    req_.segmentationVerdict = out.verdict;
+    if (out.status != 0) {
+        reportSegmenterError(out.status);
         return false;
     }
-    if (found != 1) {
+    if (!out.taken) {
         texts::showMessageBox(u"QVFINIMG_ProcessImage: no image found", tk::MsgKind::Error, {tk::MsgButton::OK});
         return false;
     }
     if (req_.acquisitionOptions & aoSegmenterOption1) showFrame();
-
-    req_.imageScore = record.score;
-    if (palm) {
-        if (options & kOptionPalmQuality)
-            req_.imageNfiq = nfiqFromScore(req_.imageScore);
-        else
-            req_.imageScore = kQualityNotEvaluated;
-    }
-    const bool writersPalmMixUp = isArea128(scanner(), id) && (verdict & (verdictHandMixUp | verdictAmbiguousSlap)) != 0;
-    if (!writersPalmMixUp && (!palm || (options & kOptionPalmQuality)) &&
-        record.patternValidity < static_cast<uint32_t>(settings.patternValidityThreshold))
-        req_.invalidPatternFound = true;
-    if (record.patternCompleteness < static_cast<uint32_t>(settings.patternCompletenessThreshold))
-        req_.incompletePatternFound = true;
-    if (record.inclination < -settings.inclinationThreshold || record.inclination > settings.inclinationThreshold)
-        req_.inclinationFound = true;
+    req_.imageScore = out.scoreDiscarded ? kQualityNotEvaluated : out.score;
+    if (out.nfiqFromScore) req_.imageNfiq = nfiqFromScore(out.score);
+    takePatternFindings(out.patterns);
     return true;
 }
 
