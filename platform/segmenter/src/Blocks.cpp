@@ -108,6 +108,16 @@ int labelBlobs(const uint8_t* mask, int32_t* label, int cols, int rows, int32_t*
     return count;
 }
 
+// Nine times the 3 x 3 mean around (x, y), the image's edge repeated.
+int boxMean3(const Grey& g, int x, int y) {
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const uint8_t* row = g.pixels + static_cast<size_t>(std::clamp(y + dy, 0, g.height - 1)) * g.width;
+        for (int dx = -1; dx <= 1; ++dx) sum += row[std::clamp(x + dx, 0, g.width - 1)];
+    }
+    return sum;
+}
+
 // Area, bounds, moments and size class of every blob from the labels.
 void measureBlobs(Blocks& b, double minFingerBlocks) {
     const int cols = b.cols, rows = b.rows, count = b.blobCount;
@@ -238,11 +248,12 @@ bool analyse(const Grey& g, Arena& arena, Blocks& b, double minFingerBlocks) {
 size_t faintNeed(int width, int height) {
     const size_t cols = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide, n = cols * rows;
     // Skin, mask, the searchable and scratch maps, labels, the flood queue and
-    // the blob areas, the histogram and the blobs kept.
-    return n * (4 + 3 * sizeof(int32_t)) + sizeof(int32_t) + 256 * sizeof(int) + (n / 64 + 16) * sizeof(Blob) + 10 * 8;
+    // the blob areas, the histogram, the denoised tensor and flow, the blobs kept.
+    return n * (4 + 3 * sizeof(int32_t) + 4 * sizeof(float)) + sizeof(int32_t) + 256 * sizeof(int) +
+           (n / 64 + 16) * sizeof(Blob) + 14 * 8;
 }
 
-int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, double minFingerBlocks) {
+int analyseFaint(const Grey& g, const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, double minFingerBlocks) {
     const int cols = b.cols, rows = b.rows, n = cols * rows;
     view = b;
     view.skin = arena.take<uint8_t>(n);
@@ -255,6 +266,10 @@ int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, do
     // The flood queue, later the parts' areas (one more than parts, which are at most n).
     int32_t* queue = arena.take<int32_t>(static_cast<size_t>(n) + 1);
     int* histogram = arena.take<int>(256);
+    float* gxx = arena.take<float>(n);
+    float* gyy = arena.take<float>(n);
+    float* gxy = arena.take<float>(n);
+    float* flow = arena.take<float>(n);
     if (arena.failed()) return -2;
 
     const double perMm = param::kWorkPpi / param::kMmPerInch / kSide;
@@ -276,6 +291,38 @@ int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, do
             ++count;
         }
     if (count == 0) return -1;
+    // Ridge flow seen through the noise: the gradients of the 3 x 3 mean of the
+    // image. Pale ridges drown in pixel noise at single pixels; a ridge period
+    // (8 to 11 pixels) survives the mean almost whole while the noise falls to
+    // a third.
+    for (int by = y0; by <= y1; ++by)
+        for (int bx = x0; bx <= x1; ++bx) {
+            double sxx = 0, syy = 0, sxy = 0;
+            int pixels = 0;
+            for (int y = by * kSide; y < std::min(g.height, (by + 1) * kSide); ++y)
+                for (int x = bx * kSide; x < std::min(g.width, (bx + 1) * kSide); ++x) {
+                    const int gx = boxMean3(g, x + 1, y) - boxMean3(g, x - 1, y);
+                    const int gy = boxMean3(g, x, y + 1) - boxMean3(g, x, y - 1);
+                    sxx += double(gx) * gx, syy += double(gy) * gy, sxy += double(gx) * gy;
+                    ++pixels;
+                }
+            const int i = by * cols + bx;
+            gxx[i] = static_cast<float>(sxx / std::max(1, pixels));
+            gyy[i] = static_cast<float>(syy / std::max(1, pixels));
+            gxy[i] = static_cast<float>(sxy / std::max(1, pixels));
+        }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            double sxx = 0, syy = 0, sxy = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int j = std::clamp(y + dy, y0, y1) * cols + std::clamp(x + dx, x0, x1);
+                    sxx += gxx[j], syy += gyy[j], sxy += gxy[j];
+                }
+            const double energy = sxx + syy;
+            flow[y * cols + x] =
+                energy > 1e-6 ? static_cast<float>(std::sqrt((sxx - syy) * (sxx - syy) + 4 * sxy * sxy) / energy) : 0.f;
+        }
     // The strong end of what is left near the point: the faint print's own ridges.
     const int wanted = static_cast<int>(param::kTexturePercentile * count);
     int seen = 0, level = 0;
@@ -284,7 +331,7 @@ int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, do
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const int i = y * cols + x;
-            view.skin[i] = searchable[i] && b.smooth[i] > threshold && b.coherence[i] > param::kFaintCoherence;
+            view.skin[i] = searchable[i] && b.smooth[i] > threshold && flow[i] > param::kFaintCoherence;
         }
     majority(view.skin, spare, cols, rows);
     majority(spare, view.mask, cols, rows);

@@ -44,14 +44,16 @@ size_t blocksNeed(int width, int height);
 // Fills `b` from the image; false when the arena ran out.
 bool analyse(const Grey& image, Arena& arena, Blocks& b, double minFingerBlocks);
 
-// Skin too faint for analyse(), looked for around block (cx, cy) with a lower
-// threshold: pale ridges that still flow, outside the skin `b` holds and a
-// margin around it. `view` shares b's grids and gets skin, mask, labels and
+// Skin too faint for analyse(), looked for in `image` (the one `b` was made
+// from) around block (cx, cy) with a lower threshold: pale ridges that still
+// flow, seen through the pixel noise, outside the skin `b` holds and a margin
+// around it. `view` shares b's grids and gets skin, mask, labels and
 // blobs of its own: the faint part at the point and the finger-sized ones
 // around it. Returns the blob of the part at the point; -1 when there is none
 // (the empty platen, noise or a smooth blot lie there), -2 when the arena ran
 // out.
-int analyseFaint(const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, double minFingerBlocks);
+int analyseFaint(const Grey& image, const Blocks& b, int cx, int cy, Arena& arena, Blocks& view,
+                 double minFingerBlocks);
 
 // Bytes of work buffer analyseFaint() needs on a grid for a width x height image.
 size_t faintNeed(int width, int height);

@@ -97,12 +97,17 @@ constexpr double kFaintSearchMm = 20.0;
 // under; a print at an eighth of the usual contrast still gives about 9.
 constexpr double kFaintTextureShare = 0.30;
 constexpr double kFaintMinTexture = 6.0;
-// Faint ridges still flow (about 0.55 at that contrast); noise and smooth blots
-// of that strength do not (under 0.2).
+// Faint ridges still flow: their orientation coherence, taken on the image's
+// 3 x 3 mean so that pixel noise does not hide it, stays above this through
+// moderate sensor noise, while noise alone and smooth blots (a bandage at a
+// third of that contrast) stay under it.
 constexpr double kFaintCoherence = 0.35;
 // The skin already found and this margin around it (blocks) are not searched:
 // the soft rim of a neighbour is not a finger of its own.
 constexpr int kFaintMarginBlocks = 2;
+// Most of a faint fingertip is faint skin itself; the closed outline of
+// something else (the sharp edge of a smudge or a blot) is not a fingertip.
+constexpr double kFaintSkinShare = 0.6;
 // The operator's point lies on the faint print or at most this far beside it.
 constexpr double kFaintReachMm = 2.5;
 

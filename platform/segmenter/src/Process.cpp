@@ -103,15 +103,16 @@ void writeSegment(const Request& q, const Blocks& b, const uint8_t* owner, int m
     }
 }
 
-// Option 0x1: the platen around the skin is set to white, which takes latent
-// prints and dirt off the image the operator accepts.
-void cleanBackground(const Request& q, const Blocks& b, int scale, Arena& arena) {
+// Option 0x1: the platen around the skin (and the blocks `keep` marks, when
+// given) is set to white, which takes latent prints and dirt off the image the
+// operator accepts.
+void cleanBackground(const Request& q, const Blocks& b, const uint8_t* keep, int scale, Arena& arena) {
     uint8_t* near = arena.take<uint8_t>(static_cast<size_t>(b.cols) * b.rows);
     if (!near) return;
     const int m = param::kCleanMargin;
     for (int y = 0; y < b.rows; ++y)
         for (int x = 0; x < b.cols; ++x) {
-            if (!b.mask[b.index(x, y)]) continue;
+            if (!b.mask[b.index(x, y)] && !(keep && keep[b.index(x, y)])) continue;
             for (int yy = std::max(0, y - m); yy <= std::min(b.rows - 1, y + m); ++yy)
                 for (int xx = std::max(0, x - m); xx <= std::min(b.cols - 1, x + m); ++xx) near[b.index(xx, yy)] = 1;
         }
@@ -158,12 +159,12 @@ bool cutFingerRemains(const Blocks& b) {
 // (block bx, by): the faint skin there followed to its tip like any finger.
 // False when there is none (the empty platen, noise, a smooth blot, or faint
 // skin too small or too wide for a finger); `ok` false when the arena ran out.
-bool faintFingertip(const Blocks& b, const HandFrame& frame, Arena& arena, bool thumbs, int bx, int by, Finger& out,
-                    bool& ok) {
+bool faintFingertip(const Grey& work, const Blocks& b, const HandFrame& frame, Arena& arena, bool thumbs, int bx,
+                    int by, Finger& out, bool& ok) {
     const size_t mark = arena.used();
     Blocks view;
     Finger parts[kMaxCandidates];
-    const int seed = analyseFaint(b, bx, by, arena, view, blockArea(param::kMinFingerAreaMm2));
+    const int seed = analyseFaint(work, b, bx, by, arena, view, blockArea(param::kMinFingerAreaMm2));
     const int total = seed >= 0 ? findFingers(view, frame, arena, thumbs, parts) : seed == -2 ? -1 : 0;
     arena.rewind(mark);
     ok = total >= 0;
@@ -178,14 +179,18 @@ bool faintFingertip(const Blocks& b, const HandFrame& frame, Arena& arena, bool 
         if (!onSeed && !above) continue;
         if (best < 0 || (onSeed && parts[best].blob != seed)) best = i;
     }
-    if (best < 0 || parts[best].tooWide) return false;
+    if (best < 0 || parts[best].tooWide || parts[best].skin < param::kFaintSkinShare * parts[best].area) return false;
     out = parts[best];
     return true;
 }
 
-Result manualSlap(const Request& q, const Blocks& b, const HandFrame& frame, Arena& arena, bool thumbs,
-                  const Finger* fingers, int count, const uint8_t* owner, int scale, double referenceWidth) {
-    Result res;
+// Manual placement: each point is settled first (the finger it lies on, a
+// faint fingertip, or a fingertip of common size), then the background is
+// cleaned around the skin and the faint fingertips the operator placed, and
+// the records are written.
+Result manualSlap(const Request& q, const Grey& work, const Blocks& b, const HandFrame& frame, Arena& arena,
+                  bool thumbs, const Finger* fingers, int count, const uint8_t* owner, int scale,
+                  double referenceWidth) {
     const int side = param::kBlock * scale;
     const double perMm = blocksPerMm();
     auto blockOf = [&](const QVFINIMG_ExpectedFinger& want, int& bx, int& by) {
@@ -200,48 +205,73 @@ Result manualSlap(const Request& q, const Blocks& b, const HandFrame& frame, Are
         blockOf(q.expected[e], bx, by);
         if (const int k = owner[b.index(bx, by)] - 1; k >= 0) hit[k] = true;
     }
+    struct Placed {
+        Region g;
+        int expected = 0;
+        int owner = 0;  // the finger's owner mark, 0 = none
+        bool faint = false;
+    };
+    Placed placed[QVFINIMG_MAX_SEGMENTS];
+    int found = 0;
     bool used[kMaxCandidates] = {};
-    for (int e = 0; e < q.expectedCount && res.found < QVFINIMG_MAX_SEGMENTS; ++e) {
-        const QVFINIMG_ExpectedFinger& want = q.expected[e];
+    for (int e = 0; e < q.expectedCount && found < QVFINIMG_MAX_SEGMENTS; ++e) {
         int bx, by;
-        blockOf(want, bx, by);
+        blockOf(q.expected[e], bx, by);
         int k = owner[b.index(bx, by)] - 1;
         if (k < 0)
             for (int j = 0; j < count && k < 0; ++j)
                 if (!hit[j] && bx >= fingers[j].x0 - 2 && bx <= fingers[j].x1 + 2 && by >= fingers[j].y0 - 2 &&
                     by <= fingers[j].y1 + 2)
                     k = j;
-        Region g;
+        Placed& p = placed[found];
+        p = Placed{};
+        p.expected = e;
         Finger faint;
         bool ok = true;
         if (k >= 0 && !used[k]) {
             used[k] = true;
-            g = regionOf(fingers[k]);
-            g.nominal = nominalOf(fingers[k], referenceWidth);
-        } else if (k < 0 && faintFingertip(b, frame, arena, thumbs, bx, by, faint, ok)) {
+            p.g = regionOf(fingers[k]);
+            p.g.nominal = nominalOf(fingers[k], referenceWidth);
+            p.owner = k + 1;
+        } else if (k < 0 && faintFingertip(work, b, frame, arena, thumbs, bx, by, faint, ok)) {
             // A print too light for the automatic pass where the operator sees a finger.
-            g = regionOf(faint);
-            g.nominal = nominalOf(faint, referenceWidth > 0 ? referenceWidth : faint.width);
+            p.g = regionOf(faint);
+            p.g.nominal = nominalOf(faint, referenceWidth > 0 ? referenceWidth : faint.width);
+            p.faint = true;
         } else {
             if (!ok) return {QVFINIMG_INSUFFICIENT_MEMORY, 0, 0};
             // No finger found there: a fingertip of common size around the point.
             const int hw = static_cast<int>(8 * perMm), hl = static_cast<int>(11 * perMm);
-            g = measure(b, bx - hw, by - hl, bx + hw, by + hl, [](int, int, int) { return true; });
-            if (g.area < blockArea(param::kMinFingerAreaMm2) / 2) continue;
-            g.nominal = kPi / 4 * (2 * hw) * (2 * hl);
-            k = -1;
+            p.g = measure(b, bx - hw, by - hl, bx + hw, by + hl, [](int, int, int) { return true; });
+            if (p.g.area < blockArea(param::kMinFingerAreaMm2) / 2) continue;
+            p.g.nominal = kPi / 4 * (2 * hw) * (2 * hl);
         }
-        QVFINIMG_SegmentRecord& rec = q.records[res.found];
-        fillRecord(q, g, scale, true, rec);
+        ++found;
+    }
+    if (q.options & QVFINIMG_OPT_ENHANCE) {
+        // The faint fingertips are skin too: cleaning must not whiten them away.
+        uint8_t* keep = arena.take<uint8_t>(static_cast<size_t>(b.cols) * b.rows);
+        if (!keep) return {QVFINIMG_INSUFFICIENT_MEMORY, 0, 0};
+        for (int i = 0; i < found; ++i)
+            if (placed[i].faint)
+                for (int y = placed[i].g.y0; y <= placed[i].g.y1; ++y)
+                    for (int x = placed[i].g.x0; x <= placed[i].g.x1; ++x) keep[b.index(x, y)] = 1;
+        cleanBackground(q, b, keep, scale, arena);
+    }
+    Result res;
+    for (int i = 0; i < found; ++i) {
+        const QVFINIMG_ExpectedFinger& want = q.expected[placed[i].expected];
+        QVFINIMG_SegmentRecord& rec = q.records[i];
+        fillRecord(q, placed[i].g, scale, true, rec);
         rec.hand = want.hand;
         rec.finger = want.finger;
-        writeSegment(q, b, owner, k + 1, scale, rec);
-        ++res.found;
+        writeSegment(q, b, owner, placed[i].owner, scale, rec);
     }
+    res.found = found;
     return res;
 }
 
-Result slap(const Request& q, const Blocks& b, Arena& arena, int scale) {
+Result slap(const Request& q, const Grey& work, const Blocks& b, Arena& arena, int scale) {
     Result res;
     const SlapModel model = slapModel(q.objectCode);
     const HandFrame frame = handFrameOf(b);
@@ -257,8 +287,9 @@ Result slap(const Request& q, const Blocks& b, Arena& arena, int scale) {
     std::sort(widths, widths + count);
     const double referenceWidth = count ? widths[count / 2] : 0;
 
-    if (q.options & QVFINIMG_OPT_ENHANCE) cleanBackground(q, b, scale, arena);
-    if (q.expected) return manualSlap(q, b, frame, arena, model.thumbs, fingers, count, owner, scale, referenceWidth);
+    if (q.expected)
+        return manualSlap(q, work, b, frame, arena, model.thumbs, fingers, count, owner, scale, referenceWidth);
+    if (q.options & QVFINIMG_OPT_ENHANCE) cleanBackground(q, b, nullptr, scale, arena);
 
     if (total > model.slots) res.verdict |= QVFINIMG_VERDICT_AMBIGUOUS;
     const int named = std::min(count, model.slots);
@@ -296,7 +327,7 @@ Result single(const Request& q, const Blocks& b, Arena& arena, int scale) {
     for (int k = 0; k < b.blobCount; ++k)
         if (b.blobs[k].finger && (main < 0 || b.blobs[k].area > b.blobs[main].area)) main = k;
     if (main < 0) return res;
-    if (q.options & QVFINIMG_OPT_ENHANCE) cleanBackground(q, b, scale, arena);
+    if (q.options & QVFINIMG_OPT_ENHANCE) cleanBackground(q, b, nullptr, scale, arena);
     Region g = measure(b, 0, 0, b.cols - 1, b.rows - 1, [&](int, int, int i) {
         const int l = b.label[i] - 1;
         return palm ? b.blobs[l].finger : l == main;
@@ -321,8 +352,9 @@ size_t workNeed(int workWidth, int workHeight, bool manual) {
     // The grids, the finger search's columns and rows, the owner and cleaning maps.
     const size_t fingerSearch = (cols + rows + 4) * sizeof(float) + 4 * 256 * sizeof(float);
     const size_t need = blocksNeed(workWidth, workHeight) + fingerSearch + 2 * cols * rows + 256;
-    // Manual placement may look for a faint fingertip at a point, one point at a time.
-    return manual ? need + faintNeed(workWidth, workHeight) + fingerSearch + 256 : need;
+    // Manual placement may look for a faint fingertip at a point, one point at
+    // a time, and keeps the placed ones from cleaning.
+    return manual ? need + faintNeed(workWidth, workHeight) + fingerSearch + cols * rows + 256 : need;
 }
 
 Result process(const Request& q, const uint8_t* work, int workWidth, int workHeight, int scale) {
@@ -330,7 +362,7 @@ Result process(const Request& q, const uint8_t* work, int workWidth, int workHei
     Blocks b;
     if (!analyse({work, workWidth, workHeight}, arena, b, blockArea(param::kMinFingerAreaMm2)))
         return {QVFINIMG_INSUFFICIENT_MEMORY, 0, 0};
-    return isSlap(q.objectCode) ? slap(q, b, arena, scale) : single(q, b, arena, scale);
+    return isSlap(q.objectCode) ? slap(q, {work, workWidth, workHeight}, b, arena, scale) : single(q, b, arena, scale);
 }
 
 }  // namespace qvfinimg
