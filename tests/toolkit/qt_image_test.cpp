@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QWidget>
 #include <cmath>
@@ -231,6 +232,52 @@ TEST_F(QtImageDisplay, AMarkOverTheImageShowsEachNewLook) {
         const int x = int(std::lround((m.left + 30) * dpr));
         EXPECT_EQ(shot.pixelColor(x, int(std::lround(m.top * dpr))), look.atEdge);
         EXPECT_EQ(shot.pixelColor(x, int(std::lround((m.top + 2) * dpr))), look.inside);
+    }
+}
+
+// What the window shows after a frame (its own pixels, as the screen gets them)
+// is what the form draws when asked for a picture of itself: the frame's pixels
+// in place at the device pixel ratio, and an opaque picture over part of the
+// image keeps its own pixels.
+TEST_F(QtImageDisplay, TheWindowShowsTheFrameInPlaceAroundWhatCoversIt) {
+    auto frame = std::make_shared<Bitmap>(333, 211);
+    frame->setGreyPalette();
+    for (int y = 0; y < frame->height(); ++y)
+        for (int x = 0; x < frame->width(); ++x) frame->scanLine(y)[x] = std::uint8_t((x * 7 + y * 13) % 251);
+    image().setBitmap(frame);
+    pump();
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "a picture over the image" : "nothing over the image");
+        if (covered) {
+            // Another picture, opaque, over part of the image: Qt leaves its
+            // pixels out of the image's paint.
+            auto& cover = form->add<Image>("imgCover", &form->get<Element>("panInner"));
+            auto green = std::make_shared<Bitmap>(10, 4);
+            for (int i = 0; i < 256; ++i) green->setPaletteEntry(i, Color::rgb(0, 160, 0));
+            cover.setBounds({20, 30, 50, 20});
+            cover.setStretch(true);
+            cover.setBitmap(green);
+            cover.show();
+            pump();
+        }
+        frame->scanLine(5)[5] = frame->scanLine(5)[5] == 0 ? 1 : 0;
+        image().bitmapChanged();
+        pump();
+        // The window's own pixels: the offscreen platform keeps them in an image.
+        QPaintDevice* pixels = qt->widgetOf(*form)->backingStore()->paintDevice();
+        ASSERT_EQ(pixels->devType(), QInternal::Image);
+        const QImage shown = static_cast<QImage*>(pixels)->convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != drawn.pixel(x, y)) ++differ;
+        EXPECT_EQ(differ, 0);
+        if (covered) {
+            const QPoint inCover(int(std::lround(40 * dpr)), int(std::lround(40 * dpr)));
+            EXPECT_EQ(shown.pixelColor(inCover), QColor(0, 160, 0));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -456,7 +457,8 @@ void PaintedWidget::paintLabel(QPainter& p) {
 // child, which covers exactly the display rectangle. Opaque (unless the image is
 // transparent), it lets Qt skip every widget under it, so a new frame paints each
 // displayed pixel once. The picture is made at the device pixel ratio once per
-// new frame, not per paint.
+// new frame, not per paint (and once more for a later paint without a new frame
+// when the frame went straight into the window).
 class ImageSurface : public QWidget {
 public:
     ImageSurface(Backend& b, Image& img, QWidget* parent) : QWidget(parent), backend_(b), image_(img) {
@@ -473,7 +475,8 @@ public:
         if (geometry() != g) setGeometry(g);
         if (isVisible() != has) setVisible(has);
         if (newContent) {
-            stale_ = true;
+            unshown_ = true;
+            pictureCurrent_ = false;
             if (has) update();
         }
     }
@@ -488,30 +491,83 @@ protected:
         const qreal dpr = devicePixelRatioF();
         const int w = std::max(1, int(std::lround(width() * dpr)));
         const int h = std::max(1, int(std::lround(height() * dpr)));
-        const QImage::Format fmt = image_.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-        if (picture_.width() != w || picture_.height() != h || picture_.format() != fmt) {
-            picture_ = QImage(w, h, fmt);
-            stale_ = true;
+        PaintScope scope(painter_, this);
+        if (!scope.active()) return;
+        QPainter& p = scope.painter();
+        const Bitmap& source = bitmap->sourceFor(w, h);
+        if (unshown_ && !image_.transparent()) {
+            // A new frame wholly in view: averaged straight into the window's
+            // pixels, without a picture in between to copy from.
+            std::size_t stride = 0;
+            if (std::uint32_t* at = windowPixels(p, w, h, stride)) {
+                resampler_.render(source, w, h, at, stride);
+                unshown_ = false;
+                return;
+            }
         }
-        if (stale_ || dpr != pictureDpr_) {
-            resampler_.render(bitmap->sourceFor(w, h), w, h, reinterpret_cast<std::uint32_t*>(picture_.bits()),
+        const QImage::Format fmt = image_.transparent() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        if (picture_.width() != w || picture_.height() != h || picture_.format() != fmt || dpr != pictureDpr_)
+            pictureCurrent_ = false;
+        if (!pictureCurrent_) {
+            // The kept picture, for a frame partly covered and for paints without
+            // a new frame (an expose, a mark moved over the image): made once for
+            // such a paint after each frame.
+            if (picture_.width() != w || picture_.height() != h || picture_.format() != fmt) picture_ = QImage(w, h, fmt);
+            resampler_.render(source, w, h, reinterpret_cast<std::uint32_t*>(picture_.bits()),
                               std::size_t(picture_.bytesPerLine()), image_.transparent(), image_.transparentColor());
             picture_.setDevicePixelRatio(dpr);
             pictureDpr_ = dpr;
-            stale_ = false;
+            pictureCurrent_ = true;
         }
-        PaintScope scope(painter_, this);
-        if (scope.active()) scope.painter().drawImage(QPointF(0, 0), picture_);
+        p.drawImage(QPointF(0, 0), picture_);
+        unshown_ = false;
     }
 
 private:
+    // Where this widget's w x h device pixels lie in the image the painter
+    // paints on, when they may be written directly: a raster image of 32-bit
+    // pixels, an untransformed whole-pixel placement at the device pixel ratio,
+    // and nothing over the widget (the paint's clip covers all of it). Otherwise
+    // (a grab into a pixmap, a widget partly covered) null.
+    std::uint32_t* windowPixels(QPainter& p, int w, int h, std::size_t& stride) {
+        QPaintEngine* engine = p.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+        QPaintDevice* device = engine->paintDevice();
+        if (!device || device->devType() != QInternal::Image) return nullptr;
+        auto* window = static_cast<QImage*>(device);
+        const QImage::Format f = window->format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+            return nullptr;
+        if (!window->isDetached()) return nullptr;
+        const QTransform t = p.deviceTransform();
+        if (t.type() > QTransform::TxScale) return nullptr;
+        const QRectF mapped = t.mapRect(QRectF(0, 0, width(), height()));
+        const QRect target(int(std::lround(mapped.x())), int(std::lround(mapped.y())), w, h);
+        auto near = [](qreal a, int b) { return std::abs(a - b) < 1e-3; };
+        if (!near(mapped.x(), target.x()) || !near(mapped.y(), target.y()) || !near(mapped.width(), w) ||
+            !near(mapped.height(), h) || !window->rect().contains(target))
+            return nullptr;
+        // The clip's rectangles do not overlap: they cover the widget when their
+        // parts inside it add up to its area.
+        const QRegion clip = engine->systemClip();
+        long long covered = 0;
+        for (const QRect& r : clip) {
+            const QRect in = r.intersected(target);
+            covered += (long long)in.width() * in.height();
+        }
+        if (covered != (long long)w * h) return nullptr;
+        stride = std::size_t(window->bytesPerLine());
+        return reinterpret_cast<std::uint32_t*>(window->bits() + std::size_t(target.y()) * stride) + target.x();
+    }
+
     Backend& backend_;
     Image& image_;
     Resampler resampler_;
     QImage picture_;
     QPainter painter_;
     qreal pictureDpr_ = 0;
-    bool stale_ = true;
+    bool unshown_ = true;          // a new frame not painted yet
+    bool pictureCurrent_ = false;  // the kept picture shows the bitmap as it is now
 };
 
 void PaintedWidget::paintImage(QPainter&) {}
