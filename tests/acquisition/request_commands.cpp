@@ -89,6 +89,34 @@ TEST_F(Commands, SkipAndBreakAskFirstAndOnlyNoKeepsTheRequest) {
         EXPECT_EQ(req.acquisitionResult, c.result) << c.name;
         ASSERT_EQ(view.questions.size(), 1u) << c.name;
         EXPECT_EQ(view.questions[0], texts::acq(c.question)) << c.name;
+        // A decision is no error: the host's last error stays as it was.
+        EXPECT_TRUE(session.reports.empty() && session.scannerErrors.empty()) << c.name;
+    }
+}
+
+TEST_F(Commands, ASkipOrBreakDuringTheScanEndsItSoThatTheCallCanReturn) {
+    struct Case {
+        const char* name;
+        bool skip;
+        bool busy;
+        int stops;
+    };
+    const Case cases[] = {
+        {"skip while scanning", true, true, 1},
+        {"break while scanning", false, true, 1},
+        {"skip with the scanner idle", true, false, 0},
+        {"break with the scanner idle", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        req.begin(0, nullptr, 0);
+        req.scannerBusy = c.busy;
+        scanner().clearCalls();
+        if (c.skip)
+            commands.skip();
+        else
+            commands.stopSequence();
+        EXPECT_TRUE(req.decided()) << c.name;
+        EXPECT_EQ(scanner().count("QORVAPI_StopAcquisition"), c.stops) << c.name;
     }
 }
 
@@ -141,17 +169,40 @@ TEST_F(Commands, AcceptOfASlapNeedsAReasonForEveryAbsentFinger) {
     EXPECT_EQ(view.lines.back(), texts::acq(78));
 }
 
+TEST_F(Commands, AnAcceptedSlapUnderTheSequenceCheckMarksOnlyItsOwnObject) {
+    req.currentObjectId = 25;  // right two
+    req.acquisitionOptions = aoSegmentation;
+    req.sessionOptions = soSequenceCheck;
+    commands.accept();
+    EXPECT_EQ(req.acquisitionResult, result::ok);
+    EXPECT_TRUE(session.marks.rightTwoAcquired);
+    EXPECT_FALSE(session.marks.rightFourAcquired);
+    req.begin(0, nullptr, 0);
+    req.currentObjectId = 23;
+    req.sessionOptions = 0;  // without the check nothing is marked
+    commands.accept();
+    EXPECT_FALSE(session.marks.rightFourAcquired);
+}
+
 TEST_F(Commands, AReviewedAcceptPausesWithGreenLightsAndASkipMeanwhileWins) {
     req.hasFingerLeds = true;
+    req.hasLcdPanel = true;
     req.reviewRequired = true;
+    const uint64_t before = platform.tickMs();
     commands.accept();
     EXPECT_FALSE(req.decided()) << "the result comes after the pause";
     EXPECT_TRUE(commands.acceptPending());
-    EXPECT_EQ(scanner().callsOf("QORVAPI_SetFingerLeds").at(0).args[1], 1);  // green
+    const auto leds = scanner().callsOf("QORVAPI_SetFingerLeds");
+    ASSERT_FALSE(leds.empty());
+    EXPECT_EQ(leds[0].args[0], 0x2) << "the object's finger, the right index";
+    EXPECT_EQ(leds[0].args[1], 1) << "green";
+    EXPECT_EQ(scanner().count("QORVAPI_VUI_LCD_ShowScreen"), 0) << "the panel follows after the pause";
     commands.accept();  // a second Accept during the pause does nothing
     EXPECT_EQ(view.pumps, 1);
     platform.runUntil([this] { return req.decided(); }, 1000);
     EXPECT_EQ(req.acquisitionResult, result::ok);
+    EXPECT_GE(platform.tickMs() - before, uint64_t(TCommands::kReviewedAcceptPauseMs));
+    EXPECT_EQ(scanner().callsOf("QORVAPI_VUI_LCD_ShowScreen").back().args[0], lcd::screenAccepting);
 
     req.begin(0, nullptr, 0);
     commands.accept();
@@ -203,28 +254,44 @@ TEST_F(Commands, StopOnARollEndsThePreviewWhereTheScannerCan) {
                           {scanner::kMethodNotSupported, 1, result::pending},
                           {scanner::kUsbDriverError, 0, result::failed}};
     for (const Case& c : cases) {
-        req.begin(aoRollStopByOperator, nullptr, 0);
+        req.begin(aoRollStopByOperator | aoSound, nullptr, 0);
         req.currentObjectId = 12;
         req.previewActive = true;
         scanner().clearCalls();
         scanner().clearFailures();
+        session.beeperFake.clear();
+        session.scannerErrors.clear();
         if (c.rollStatus != scanner::kOk) scanner().failAlways("QORVAPI_ROLL_StopPreview", c.rollStatus);
         commands.stop();
         EXPECT_EQ(scanner().count("QORVAPI_ROLL_StopPreview"), 1) << c.rollStatus;
         EXPECT_EQ(scanner().count("QORVAPI_StopAcquisition"), c.stops) << c.rollStatus;
         EXPECT_EQ(req.acquisitionResult, c.result) << c.rollStatus;
+        // Only a full stop sounds the stop signal.
+        EXPECT_EQ(session.beeperFake.beeps().size(), std::size_t(c.stops)) << c.rollStatus;
+        if (c.result == result::failed) {
+            ASSERT_EQ(session.scannerErrors.size(), 1u);
+            EXPECT_EQ(session.scannerErrors[0].first, "QORVAPI_ROLL_StopPreview");
+        }
     }
-    // Without the option a roll is stopped at once.
-    req.begin(0, nullptr, 0);
+    // Without the option a roll is stopped at once, with its signal.
+    req.begin(aoSound, nullptr, 0);
     scanner().clearCalls();
+    session.beeperFake.clear();
     commands.stop();
     EXPECT_EQ(scanner().count("QORVAPI_ROLL_StopPreview"), 0);
     EXPECT_EQ(scanner().count("QORVAPI_StopAcquisition"), 1);
+    ASSERT_EQ(session.beeperFake.beeps().size(), 1u);
+    EXPECT_EQ(session.beeperFake.beeps()[0].a, 500);
+    EXPECT_EQ(session.beeperFake.beeps()[0].b, 100);
 }
 
 TEST_F(Commands, RepeatShowsItsLineAndStartsAgain) {
     req.hasLcdPanel = true;
+    req.acquisitionOptions = aoSound;
     commands.repeat();
+    ASSERT_EQ(session.beeperFake.beeps().size(), 1u);
+    EXPECT_EQ(session.beeperFake.beeps()[0].a, 650);
+    EXPECT_EQ(session.beeperFake.beeps()[0].b, 200);
     EXPECT_EQ(view.restarts, 1);
     EXPECT_EQ(view.lines.back(), texts::acq(73));
     EXPECT_EQ(scanner().callsOf("QORVAPI_VUI_LCD_ShowScreen").at(0).args[0], lcd::screenRepeating);

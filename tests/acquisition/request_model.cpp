@@ -180,7 +180,9 @@ TEST(RequestEnd, PresetsLastOneRequestAndSlapImagesAreReleased) {
         r.segmentImages[i].assign(100, 1);
         r.segmentRecords[i].image = r.segmentImages[i].data();
     }
+    r.phase = Phase::Finished;
     r.end();
+    EXPECT_EQ(r.phase, Phase::Idle) << "the request has returned";
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(r.segments[i].presetReason, reason::none);
         EXPECT_TRUE(r.segmentImages[i].empty());

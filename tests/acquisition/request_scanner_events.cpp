@@ -542,6 +542,16 @@ TEST_F(Handler, AFrameAsksTheScannerForWhatItsStepNeedsInOrder) {
     }
 }
 
+TEST_F(Handler, ADecidedRequestsFramesAskTheScannerNothingAndDrawNothing) {
+    use(kFlat, aoScanOption1 | aoBlockAutoCapture);
+    session.features = feature::autoCaptureBlock;
+    req.decide(result::skipped);
+    scanner().clearCalls();
+    view.clear();
+    EXPECT_EQ(events.onFrame(frame(pixels.data(), 800, 750, diagImageParameters), false), 0);
+    EXPECT_TRUE(view.steps().empty());
+}
+
 TEST_F(Handler, AFramesReadingsLandInTheRequestBeforeTheyAreDrawn) {
     use(28);
     req.palmCompletenessShown = true;
@@ -634,10 +644,13 @@ TEST_F(Handler, TheAcquisitionsStartAndEnd) {
         {"a roll the scanner announces", kRolled, aoRollStartSound | aoRollScanOption2, scanner::kFrameNoFinal, true,
          {"message 8", "pump"}, {"evaluate"}, false},
     };
+    const std::vector<uint8_t> finalPixels(800 * 750, 200);
     for (const Case& c : cases) {
-        use(c.objectId, c.options);
+        use(c.objectId, c.options | aoSound);
         req.frameWidth = req.frameHeight = 0;
         deliver(ofKind(scanner::kEventPreviewStarted));
+        events.onFrame(frame(pixels.data(), 800, 750), false);
+        req.frameWidth = req.frameHeight = 0;
         session.beeperFake.clear();
         scanner().clearCalls();
         view.clear();
@@ -650,14 +663,21 @@ TEST_F(Handler, TheAcquisitionsStartAndEnd) {
         ScannerEvent ended = ofKind(scanner::kEventAcquisitionEnded);
         ended.frameFlags = c.endFlags;
         if (c.withData) {
-            ended.frameData = pixels.data();
+            ended.frameData = finalPixels.data();
             ended.frameWidth = 800;
             ended.frameHeight = 750;
         }
+        session.beeperFake.clear();
         EXPECT_EQ(deliver(ended), 1) << c.name;
         EXPECT_EQ(view.steps(), c.endSteps) << c.name;
         EXPECT_FALSE(req.scannerBusy) << c.name;
         EXPECT_EQ(req.rollCompleted, c.rollCompleted) << c.name;
+        // Without a final image the evaluation works on the last live frame.
+        const bool finalTaken = c.withData && !(c.endFlags & scanner::kFrameNoFinal);
+        EXPECT_EQ(req.frameData, finalTaken ? finalPixels.data() : pixels.data()) << c.name;
+        // The acquisition-end signal comes before the evaluation.
+        ASSERT_EQ(session.beeperFake.beeps().size(), 1u) << c.name;
+        EXPECT_EQ(session.beeperFake.beeps()[0].a, 500) << c.name;
     }
 }
 
