@@ -26,6 +26,7 @@ struct SlapSpec {
     int width = 1600, height = 1500;  // at 500 ppi
     uint64_t person = 7;
     int lightSlot = -1;      // a very light print: pale, faint ridges
+    double noise = 0.1;      // sensor noise inside the contact
 };
 
 inline Slap makeSlap(const SlapSpec& s) {
@@ -36,7 +37,7 @@ inline Slap makeSlap(const SlapSpec& s) {
         if (static_cast<int>(i) == s.emptySlot) f.master = nullptr;
         if (static_cast<int>(i) == s.bandagedSlot) f.params.contrast = 0.04;
         if (static_cast<int>(i) == s.lightSlot) f.params.contrast = 0.12;
-        f.params.noise = 0.1;
+        f.params.noise = s.noise;
         f.params.distortion = 0.2;
         f.params.seed = i + 1;
         f.params.dx = (i - (s.fingers.size() - 1) / 2.0) * s.gapMm * s.ppi / 25.4;

@@ -243,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {{10, 9, 8, 7}, {0, 20, 15}, 500, -1, -1, 0, 1600, 1500, 3, 3}, {10, 9, 8, 7}},
                     FaintCase{"rightLittleLightAt1000Ppi", QVFINIMG_RIGHT_FOUR,
                               {{2, 3, 4, 5}, {0, 0, -12}, 1000, -1, -1, 0, 1600, 1500, 5, 3}, {2, 3, 4, 5}},
+                    // Pale ridges are told from pixel noise that is as strong as they are.
+                    FaintCase{"rightRingLightOnANoisySensor", QVFINIMG_RIGHT_FOUR,
+                              {{2, 3, 4, 5}, {0, 0, 6}, 500, -1, -1, 0, 1600, 1500, 42, 2, 0.25}, {2, 3, 4, 5}},
                     FaintCase{"rightMiddleLightOfTwo", QVFINIMG_RIGHT_TWO,
                               {{2, 3}, {0, 0, -10}, 500, -1, -1, 0, 1600, 1500, 8, 1}, {2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -389,6 +392,29 @@ TEST(Cleaning, TheEnhanceOptionWhitensThePlatenAndKeepsTheSkin) {
     const FingertipBox& t = slap.truth[0];
     EXPECT_EQ(slap.image.at(int(t.cx), int(t.cy)), before.at(int(t.cx), int(t.cy)));
     EXPECT_EQ(run.found, 2);
+}
+
+TEST(Cleaning, AFaintFingertipThatTheOperatorPlacedIsKept) {
+    Slap slap = makeSlap({{2, 3, 4, 5}, {}, 500, -1, -1, 0, 1600, 1500, 1, 2});
+    const GreyImage before = slap.image;
+    std::vector<QVFINIMG_ExpectedFinger> expected;
+    for (const FingertipBox& t : slap.truth)
+        expected.push_back({static_cast<int>(t.cx), static_cast<int>(t.cy), QVFINIMG_HAND_RIGHT, t.finger});
+    Call run;
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_FOUR, QVFINIMG_OPT_ENHANCE, expected), QVFINIMG_OK);
+    ASSERT_EQ(run.found, 4);
+    // The light ring finger's pad is still in the image the operator accepts.
+    const FingertipBox& ring = slap.truth[2];
+    int kept = 0, all = 0;
+    for (int y = static_cast<int>(ring.cy) - 60; y < static_cast<int>(ring.cy) + 60; ++y)
+        for (int x = static_cast<int>(ring.cx) - 40; x < static_cast<int>(ring.cx) + 40; ++x, ++all)
+            kept += slap.image.at(x, y) == before.at(x, y);
+    EXPECT_EQ(kept, all);
+    EXPECT_GT(greyMiddle(run.segments[2], run.segmentWidth, run.segmentHeight), 0.2);
+    // Without the operator's point the same print is platen and goes.
+    slap.image = before;
+    ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_FOUR, QVFINIMG_OPT_ENHANCE), QVFINIMG_OK);
+    EXPECT_EQ(slap.image.at(static_cast<int>(ring.cx), static_cast<int>(ring.cy)), 255);
 }
 
 // Equal records and segment images, byte for byte.

@@ -134,8 +134,9 @@ typedef struct QVFINIMG_ExpectedFinger {
  * one record for the print (found 0 when there is none); palms are scored only
  * with QVFINIMG_OPT_PALM_QUALITY (else score 0). Score 0..100 (100 best): the
  * clarity of the ridges over the fingertip. QVFINIMG_OPT_ENHANCE sets the
- * platen around the skin to white in `image`. QVFINIMG_OPT_1000DPI: the image
- * is 1000 ppi; every result is in its pixels.
+ * platen around the skin (and around faint fingertips placed by the caller's
+ * points) to white in `image`. QVFINIMG_OPT_1000DPI: the image is 1000 ppi;
+ * every result is in its pixels.
  *
  * Returns QVFINIMG_OK; QVFINIMG_PARAMETER_ERROR for a null or out-of-range
  * argument, a slap record without image buffer or an expected finger with an
