@@ -29,6 +29,8 @@
 //
 // Heap allocations are counted by a malloc of this program's own that counts the
 // calls made on the UI thread while counting is on, Qt's own allocations included.
+// With QORV_ALLOC_TRACE=1 the steady-state benchmarks print the call stack of
+// every allocation of one frame of each kind to standard error.
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
 #include <unistd.h>
