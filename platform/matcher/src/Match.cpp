@@ -33,7 +33,7 @@ int matchScore(const Template& probe, const Template& reference) {
 int matchSets(const qvm_minutiae& probe, const qvm_minutiae& reference, int maxMinutiae) {
     Workspace& w = workspace();
     makeTemplate(probe, maxMinutiae, w.probe);
-    makeTemplate(reference, maxMinutiae, w.reference, false);
+    makeTemplate(reference, maxMinutiae, w.reference);
     return matchScore(w.probe, w.reference);
 }
 

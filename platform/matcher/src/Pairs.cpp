@@ -11,10 +11,10 @@ namespace qvmatcher {
 
 namespace {
 
-// Reference edges are indexed by the direction of their first end (16 bins of
-// 22.5 degrees) and, within each, by length (bands of 4 pixels), so a probe
+// Reference edges are indexed by the direction of their first end (32 bins of
+// 11.25 degrees) and, within each, by length (bands of 4 pixels), so a probe
 // edge meets only the entries near its own first direction and length.
-constexpr int binShift = 12;
+constexpr int binShift = 11;
 constexpr int bins = 1 << (16 - binShift);
 constexpr float bandWidth = 4;
 constexpr int bands = static_cast<int>(params::maxEdgeLength / bandWidth) + 1;

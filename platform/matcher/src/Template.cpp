@@ -51,20 +51,12 @@ Template makeTemplate(const qvm_minutiae& set, int maxMinutiae) {
 
 namespace {
 
-// Scratch of this thread: the quality order, and every point's edges while its
-// neighbour list is made.
+// Scratch of this thread: the quality order, the points in column order, and
+// the pairs of points within an edge's reach by length.
 struct Scratch {
     std::vector<int> order;
     std::vector<uint16_t> byX;
-    std::vector<uint32_t> start;
-    struct Near {
-        float length;
-        uint16_t other;
-        uint32_t edge;
-        bool operator<(const Near& o) const { return length != o.length ? length < o.length : other < o.other; }
-    };
-    std::vector<Near> near;
-    std::vector<uint8_t> keep;
+    std::vector<uint64_t> byLength;  // squared length << 32 | a << 16 | b, a < b
 };
 
 // Not inlined, so that the thread's scratch is looked up once per call and not
@@ -76,9 +68,7 @@ __attribute__((noinline)) Scratch& scratch() {
 
 }  // namespace
 
-void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) { makeTemplate(set, maxMinutiae, t, true); }
-
-void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t, bool neighbours) {
+void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     constexpr int K = params::maxNeighbours;
     Scratch& w = scratch();
     w.order.resize(static_cast<size_t>(set.count));
@@ -92,99 +82,62 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t, bool ne
         const qvm_minutia& m = set.list[i];
         t.points.push_back({static_cast<float>(m.x), static_cast<float>(m.y), angleFromDegrees(m.angle)});
     }
-    const float minSq = static_cast<float>(params::minEdgeLength * params::minEdgeLength);
-    const float maxSq = static_cast<float>(params::maxEdgeLength * params::maxEdgeLength);
     const size_t n = t.points.size();
-    t.edges.clear();
-    w.start.assign(n + 1, 0);
-    // Pairs are found by a sweep across the points in column order, which meets
-    // only those less than an edge's length apart in x.
+    // Positions are whole pixels, so squared lengths are exact integers.
+    const int minSq = static_cast<int>(std::ceil(params::minEdgeLength * params::minEdgeLength));
+    const int maxSq = static_cast<int>(params::maxEdgeLength * params::maxEdgeLength);
+    const int maxLength = static_cast<int>(params::maxEdgeLength);
+
+    // Pairs within reach, found by a sweep across the points in column order
+    // that meets only those less than an edge's length apart in x.
     w.byX.resize(n);
     std::iota(w.byX.begin(), w.byX.end(), 0);
     std::sort(w.byX.begin(), w.byX.end(), [&](uint16_t a, uint16_t b) {
         return t.points[a].x != t.points[b].x ? t.points[a].x < t.points[b].x : a < b;
     });
-    const float maxLength = static_cast<float>(params::maxEdgeLength);
+    w.byLength.clear();
     for (size_t i = 0; i < n; ++i) {
         const uint16_t u = w.byX[i];
-        const Point& pu = t.points[u];
+        const int ux = static_cast<int>(t.points[u].x), uy = static_cast<int>(t.points[u].y);
         for (size_t j = i + 1; j < n; ++j) {
             const uint16_t v = w.byX[j];
-            const Point& pv = t.points[v];
-            if (pv.x - pu.x > maxLength) break;
-            const uint16_t a = std::min(u, v), b = std::max(u, v);
-            const Point& pa = t.points[a];
-            const Point& pb = t.points[b];
-            const float dx = pb.x - pa.x, dy = pb.y - pa.y;
-            const float sq = dx * dx + dy * dy;
+            const int dx = static_cast<int>(t.points[v].x) - ux;
+            if (dx > maxLength) break;
+            const int dy = static_cast<int>(t.points[v].y) - uy;
+            const int sq = dx * dx + dy * dy;
             if (sq < minSq || sq > maxSq) continue;
-            Edge e;
-            e.length = std::sqrt(sq);
-            e.angle = lineAngle(dx, dy);
-            e.betaA = static_cast<Angle>(pa.direction - e.angle);
-            e.betaB = static_cast<Angle>(pb.direction - e.angle);
-            e.a = a;
-            e.b = b;
-            t.edges.push_back(e);
-            ++w.start[a + 1];
-            ++w.start[b + 1];
+            w.byLength.push_back(static_cast<uint64_t>(sq) << 32 | static_cast<uint32_t>(std::min(u, v)) << 16 |
+                                 std::max(u, v));
         }
     }
-    // Each point's edges gathered, and its nearest K of them chosen (the lower
-    // index first among equals).
-    bool crowded = false;
-    for (size_t i = 0; i < n; ++i) {
-        crowded |= w.start[i + 1] > static_cast<uint32_t>(K);
-        w.start[i + 1] += w.start[i];
-    }
-    if (!neighbours && !crowded) {
-        t.neighbours.clear();
-        t.neighbourCount.clear();
-        return;
-    }
-    w.near.resize(w.start[n]);
-    for (uint32_t k = 0; k < t.edges.size(); ++k) {
-        const Edge& e = t.edges[k];
-        w.near[w.start[e.a]++] = {e.length, e.b, k};
-        w.near[w.start[e.b]++] = {e.length, e.a, k};
-    }
+    // Shortest first (by the points among equals): each point takes its K
+    // nearest as neighbours, nearest first, and an edge stays when it is among
+    // the nearest K of at least one of its ends. Minutiae crowded together
+    // (noise, or a set made up by a host) would join every pair of them; this
+    // keeps the work bounded, and a dense print loses only its longest, least
+    // reliable edges.
+    std::sort(w.byLength.begin(), w.byLength.end());
+    t.edges.clear();
     t.neighbours.resize(n * K);
-    t.neighbourCount.resize(n);
-    w.keep.assign(t.edges.size(), 0);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t begin = i == 0 ? 0 : w.start[i - 1], end = w.start[i];
-        Scratch::Near* list = w.near.data() + begin;
-        const size_t size = end - begin;
-        const size_t kept = std::min<size_t>(size, K);
-        if (size > kept) std::nth_element(list, list + kept - 1, list + size);
-        if (neighbours) {
-            // Nearest first, for the matcher's search of paired neighbours.
-            for (size_t j = 1; j < kept; ++j) {
-                const Scratch::Near v = list[j];
-                size_t k = j;
-                for (; k > 0 && v < list[k - 1]; --k) list[k] = list[k - 1];
-                list[k] = v;
-            }
-        }
-        t.neighbourCount[i] = static_cast<uint8_t>(kept);
-        for (size_t j = 0; j < kept; ++j) {
-            t.neighbours[i * K + j] = list[j].other;
-            w.keep[list[j].edge] = 1;
-        }
-    }
-    // Minutiae crowded together (noise, or a set made up by a host) would join
-    // every pair of them: an edge stays only when it is among the nearest K of
-    // at least one of its ends, so the work stays bounded; a dense print loses
-    // its longest, least reliable edges.
-    if (crowded) {
-        size_t kept = 0;
-        for (size_t k = 0; k < t.edges.size(); ++k)
-            if (w.keep[k]) t.edges[kept++] = t.edges[k];
-        t.edges.resize(kept);
-    }
-    if (!neighbours) {
-        t.neighbours.clear();
-        t.neighbourCount.clear();
+    t.neighbourCount.assign(n, 0);
+    for (const uint64_t key : w.byLength) {
+        const uint16_t a = static_cast<uint16_t>(key >> 16), b = static_cast<uint16_t>(key);
+        uint8_t &ca = t.neighbourCount[a], &cb = t.neighbourCount[b];
+        const bool roomA = ca < K, roomB = cb < K;
+        if (!roomA && !roomB) continue;
+        if (roomA) t.neighbours[a * K + ca++] = b;
+        if (roomB) t.neighbours[b * K + cb++] = a;
+        const Point& pa = t.points[a];
+        const Point& pb = t.points[b];
+        const float dx = pb.x - pa.x, dy = pb.y - pa.y;
+        Edge e;
+        e.length = std::sqrt(static_cast<float>(key >> 32));
+        e.angle = lineAngle(dx, dy);
+        e.betaA = static_cast<Angle>(pa.direction - e.angle);
+        e.betaB = static_cast<Angle>(pb.direction - e.angle);
+        e.a = a;
+        e.b = b;
+        t.edges.push_back(e);
     }
 }
 

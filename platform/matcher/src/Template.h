@@ -37,10 +37,9 @@ struct Edge {
 
 struct Template {
     std::vector<Point> points;
-    std::vector<Edge> edges;
-    // The points each point has an edge to, nearest first: `neighbourCount[i]`
-    // entries from `neighbours[i * maxNeighbours]`. Empty when the template was
-    // made without them.
+    std::vector<Edge> edges;  // by length
+    // Each point's nearest points within an edge's reach, nearest first:
+    // `neighbourCount[i]` entries from `neighbours[i * maxNeighbours]`.
     std::vector<uint16_t> neighbours;
     std::vector<uint8_t> neighbourCount;
 
@@ -49,11 +48,9 @@ struct Template {
 
 // At most `maxMinutiae` minutiae of the highest quality (the earlier entry
 // first among equals), and their edges. The set must have been validated.
-// The other forms fill `out`, keeping its storage, so repeated comparisons on
-// one thread allocate nothing once it has grown; the reference of a comparison
-// needs no neighbour lists.
+// The second form fills `out`, keeping its storage, so repeated comparisons on
+// one thread allocate nothing once it has grown.
 Template makeTemplate(const qvm_minutiae& set, int maxMinutiae);
 void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& out);
-void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& out, bool neighbours);
 
 }  // namespace qvmatcher
