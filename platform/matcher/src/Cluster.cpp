@@ -44,11 +44,12 @@ Peaks rotationPeaks(const std::vector<EdgePair>& pairs) {
     return peaks;
 }
 
-// Mean rotation of the pairs near `centre`: their offsets from it are small, so
-// a plain mean of the signed offsets serves.
-Angle refinePeak(const std::vector<EdgePair>& pairs, Angle centre, int tolerance) {
+// Mean rotation of the pairs of `near` within `tolerance` of `centre`: their
+// offsets from it are small, so a plain mean of the signed offsets serves.
+Angle refinePeak(const std::vector<EdgePair>& pairs, const std::vector<uint32_t>& near, Angle centre, int tolerance) {
     long sum = 0, n = 0;
-    for (const EdgePair& p : pairs) {
+    for (const uint32_t i : near) {
+        const EdgePair& p = pairs[i];
         const int offset = static_cast<int16_t>(static_cast<uint16_t>(p.rotation - centre));
         if (offset > tolerance || offset < -tolerance) continue;
         sum += offset;
@@ -59,7 +60,7 @@ Angle refinePeak(const std::vector<EdgePair>& pairs, Angle centre, int tolerance
 
 // Scratch of this thread, kept from one comparison to the next.
 struct Scratch {
-    std::vector<uint32_t> subset, keys;
+    std::vector<uint32_t> near, subset, keys;
     std::vector<Vote> votes;
     std::vector<int> probeTo, refTo, parent, edgesOf, placed, earlierTo;
     std::vector<float> shiftX, shiftY;
@@ -103,11 +104,16 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
         // The peak bin of the smoothed histogram may lie a bin beside the
         // pairs' own rotation; the mean over the smoothing window, taken twice,
         // finds it before the subset is cut around it.
+        // Both means and the cut look only at pairs within two windows and the
+        // tolerance of the peak, gathered once.
         constexpr int window = 3 << (binShift - 1);
-        const Angle rotation = refinePeak(pairs, refinePeak(pairs, peak, window), window);
+        w.near.clear();
+        for (uint32_t i = 0; i < pairs.size(); ++i)
+            if (angleDifference(pairs[i].rotation, peak) <= 2 * window + rotTol) w.near.push_back(i);
+        const Angle rotation = refinePeak(pairs, w.near, refinePeak(pairs, w.near, peak, window), window);
         w.subset.clear();
         w.keys.clear();
-        for (uint32_t i = 0; i < pairs.size(); ++i) {
+        for (const uint32_t i : w.near) {
             const EdgePair& p = pairs[i];
             if (angleDifference(p.rotation, rotation) > rotTol) continue;
             w.subset.push_back(i);

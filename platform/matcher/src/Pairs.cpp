@@ -24,7 +24,7 @@ constexpr int directionTolerance = static_cast<int>(params::directionTolerance *
 // to it, and what the pair records.
 struct Entry {
     float length;
-    int16_t first, second;
+    Angle first, second;
     uint16_t a, b;
     Angle angle;
 };
@@ -32,6 +32,7 @@ struct Entry {
 struct Index {
     std::array<uint32_t, bins * bands + 1> start{};
     std::vector<Entry> entries;
+    std::vector<uint32_t> hits;  // entries of one scan, the matching ones first
 };
 
 // Not inlined, so that the thread's index is looked up once per call.
@@ -65,33 +66,44 @@ void compatibleEdges(const Template& probe, const Template& ref, std::vector<Edg
         std::array<uint32_t, bins * bands> fill;
         std::copy_n(index.start.begin(), fill.size(), fill.begin());
         for (const Edge& r : ref.edges) {
-            entries[fill[cellOf(r.betaA, r.length)]++] = {r.length, static_cast<int16_t>(r.betaA),
-                                                          static_cast<int16_t>(r.betaB), r.a, r.b, r.angle};
+            entries[fill[cellOf(r.betaA, r.length)]++] = {r.length, r.betaA, r.betaB, r.a, r.b, r.angle};
             const Angle ra = static_cast<Angle>(r.betaB - halfTurn), rb = static_cast<Angle>(r.betaA - halfTurn);
-            entries[fill[cellOf(ra, r.length)]++] = {r.length, static_cast<int16_t>(ra), static_cast<int16_t>(rb), r.b,
-                                                     r.a, static_cast<Angle>(r.angle + halfTurn)};
+            entries[fill[cellOf(ra, r.length)]++] = {r.length, ra, rb, r.b, r.a, static_cast<Angle>(r.angle + halfTurn)};
         }
     }
 
+    // The scan writes down every entry it meets and keeps those that match:
+    // about half of the tests fail at random, and without branches on them the
+    // loop does not stall on each guess gone wrong.
+    std::vector<uint32_t>& hits = index.hits;
     for (const Edge& p : probe.edges) {
         const float slack = static_cast<float>(params::lengthTolerance + params::lengthToleranceShare * p.length);
-        const float lo = p.length - slack, hi = p.length + slack;
-        const int bandLo = std::max(0, static_cast<int>(lo / bandWidth));
-        const int bandHi = std::min(bands - 1, static_cast<int>(hi / bandWidth));
-        const int16_t pa = static_cast<int16_t>(p.betaA), pb = static_cast<int16_t>(p.betaB);
+        const int bandLo = std::max(0, static_cast<int>((p.length - slack) / bandWidth));
+        const int bandHi = std::min(bands - 1, static_cast<int>((p.length + slack) / bandWidth));
+        const uint16_t pa = p.betaA, pb = p.betaB;
         // The bins from the tolerance's low end to its high end, wrapping.
         const int first = static_cast<Angle>(p.betaA - directionTolerance) >> binShift;
         const int last = static_cast<Angle>(p.betaA + directionTolerance) >> binShift;
         const int count = ((last - first) & (bins - 1)) + 1;
         for (int k = 0; k < count; ++k) {
             const int b = (first + k) & (bins - 1);
-            const Entry* it = entries + index.start[b * bands + bandLo];
-            const Entry* end = entries + index.start[b * bands + bandHi + 1];
-            for (; it != end; ++it) {
-                if (it->length < lo || it->length > hi) continue;
-                if (std::abs(static_cast<int16_t>(pa - it->first)) > directionTolerance) continue;
-                if (std::abs(static_cast<int16_t>(pb - it->second)) > directionTolerance) continue;
-                out.push_back({p.a, p.b, it->a, it->b, static_cast<Angle>(it->angle - p.angle)});
+            const uint32_t from = index.start[b * bands + bandLo], to = index.start[b * bands + bandHi + 1];
+            if (hits.size() < to - from) hits.resize(2 * (to - from));
+            uint32_t* hit = hits.data();
+            size_t found = 0;
+            for (uint32_t i = from; i < to; ++i) {
+                const Entry& e = entries[i];
+                // Angle differences in -tolerance..tolerance, shifted to 0..2 tolerance.
+                const unsigned da = static_cast<uint16_t>(pa - e.first + directionTolerance);
+                const unsigned db = static_cast<uint16_t>(pb - e.second + directionTolerance);
+                const bool match = (std::abs(e.length - p.length) <= slack) & (da <= 2 * directionTolerance) &
+                                   (db <= 2 * directionTolerance);
+                hit[found] = i;
+                found += match;
+            }
+            for (size_t j = 0; j < found; ++j) {
+                const Entry& e = entries[hit[j]];
+                out.push_back({p.a, p.b, e.a, e.b, static_cast<Angle>(e.angle - p.angle)});
             }
         }
     }

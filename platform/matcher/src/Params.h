@@ -13,7 +13,7 @@ inline constexpr double maxEdgeLength = 90.0;
 // An edge stays only when it is among the maxNeighbours nearest of at least one
 // of its ends: a dense print keeps its near, reliable edges, and sets of
 // different fingers find fewer chance agreements among the long ones.
-inline constexpr int maxNeighbours = 10;
+inline constexpr int maxNeighbours = 8;
 
 // Two edges are compatible when their lengths differ by at most
 // lengthTolerance + lengthToleranceShare x length, and each end's direction,
@@ -48,6 +48,6 @@ inline constexpr int minGroupEdges = 3;
 
 // Score: edge pairs of the best placement's groups, scaled so that different
 // fingers stay below 24 and the same finger lies well above 40.
-inline constexpr double scorePerEdgePair = 1.2;
+inline constexpr double scorePerEdgePair = 1.45;
 
 }  // namespace qvmatcher::params

@@ -23,18 +23,21 @@ Angle angleFromRadians(double radians) {
 Angle lineAngle(double dx, double dy) {
     // atan2 by a polynomial on the first octant: within 0.01 degrees, and
     // several times faster, which counts with thousands of edges per comparison.
-    const double ax = std::abs(dx), ay = std::abs(dy);
-    if (ax == 0 && ay == 0) return 0;
-    const bool steep = ay > ax;
-    const double t = steep ? ax / ay : ay / ax;
-    const double t2 = t * t;
-    double a = t * (0.99997726 + t2 * (-0.33262347 + t2 * (0.19354346 + t2 * (-0.11643287 + t2 * (0.05265332 + t2 * -0.01172120)))));
-    if (steep) a = pi / 2 - a;
-    if (dx < 0) a = pi - a;
-    if (dy < 0) a = -a;
+    // The octant is chosen by selections rather than branches, which the signs
+    // of edges in every direction would make unpredictable.
+    const float x = static_cast<float>(dx), y = static_cast<float>(dy);
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float hi = std::max(ax, ay), lo = std::min(ax, ay);
+    const float t = hi > 0 ? lo / hi : 0.f;
+    const float t2 = t * t;
+    float a = t * (0.99997726f + t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
+    constexpr float half = static_cast<float>(pi / 2), whole = static_cast<float>(pi);
+    a = ay > ax ? half - a : a;
+    a = x < 0 ? whole - a : a;
+    a = y < 0 ? -a : a;
     // a lies in -pi..pi: a whole turn added makes it positive, so truncation
     // rounds, without the library's floor.
-    return static_cast<Angle>(static_cast<int>(a * unitsPerRadian + 65536.5) & 0xFFFF);
+    return static_cast<Angle>(static_cast<int>(a * static_cast<float>(unitsPerRadian) + 65536.5f) & 0xFFFF);
 }
 
 Angle angleFromDegrees(double degrees) { return angleFromRadians(-degrees * pi / 180); }
@@ -57,7 +60,21 @@ struct Scratch {
     std::vector<int> order;
     std::vector<uint16_t> byX;
     std::vector<uint64_t> byLength;  // squared length << 32 | a << 16 | b, a < b
+    std::vector<uint64_t> sorted;
 };
+
+// Sorts keys below 2^32 in place: least significant byte first, each pass
+// stable, through `spare` of the same size.
+void radixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
+    spare.resize(keys.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t start[257] = {};
+        for (const uint64_t k : keys) ++start[(k >> shift & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+        for (const uint64_t k : keys) spare[start[k >> shift & 0xFF]++] = k;
+        keys.swap(spare);
+    }
+}
 
 // Not inlined, so that the thread's scratch is looked up once per call and not
 // again after every call the caller makes.
@@ -116,7 +133,15 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     // (noise, or a set made up by a host) would join every pair of them; this
     // keeps the work bounded, and a dense print loses only its longest, least
     // reliable edges.
-    std::sort(w.byLength.begin(), w.byLength.end());
+    if (n <= 256) {
+        // Squared length and both points fit 29 bits: four passes of a radix
+        // sort, which unlike a comparison sort does not guess at every step.
+        for (uint64_t& key : w.byLength) key = (key >> 32) << 16 | (key >> 8 & 0xFF00) | (key & 0xFF);
+        radixSort(w.byLength, w.sorted);
+        for (uint64_t& key : w.byLength) key = (key >> 16) << 32 | (key >> 8 & 0xFF) << 16 | (key & 0xFF);
+    } else {
+        std::sort(w.byLength.begin(), w.byLength.end());
+    }
     t.edges.clear();
     t.neighbours.resize(n * K);
     t.neighbourCount.assign(n, 0);
