@@ -164,6 +164,10 @@ bool TAcquisitionRequest::absentFingersHaveReasons() const {
     return true;
 }
 
+ClipRect TAcquisitionRequest::acceptedBounds() const {
+    return clipShown ? clipRect : ClipRect{0, 0, static_cast<int>(scanWidth), static_cast<int>(scanHeight)};
+}
+
 void TAcquisitionRequest::takeAcceptedImage() {
     if (!frameBitmap || !resultBitmap) return;
     if (clipShown)

@@ -213,6 +213,9 @@ struct TAcquisitionRequest {
     bool absentFingersHaveReasons() const;
     // The accepted image: the clipping rectangle's part while it is shown.
     void takeAcceptedImage();
+    // The part of the image that is accepted: the clipping rectangle while it
+    // is shown, else the whole scan area.
+    ClipRect acceptedBounds() const;
 };
 
 }  // namespace qorv

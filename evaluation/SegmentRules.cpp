@@ -67,6 +67,34 @@ BoxExcess boxExcess(const ClipRect& box, const ClipRect& bounds) {
     return out;
 }
 
+BoxCheck boxesInsideCheck(const SlapBoxes& b) {
+    BoxExcess worst = BoxExcess::None;
+    for (int i = 0; i < std::min(b.slotCount, 4); ++i)
+        if (b.present[static_cast<std::size_t>(i)])
+            worst = std::max(worst, boxExcess(b.boxes[static_cast<std::size_t>(i)], b.bounds));
+    BoxCheck c;
+    c.passed = worst == BoxExcess::None;
+    if (c.passed) return c;
+    c.screen = lcd::screenBoxes;
+    c.repeatFocused = worst == BoxExcess::Significant;
+    c.message = c.repeatFocused ? 47 : 59;
+    c.kind = c.repeatFocused ? MessageKind::Error : MessageKind::Normal;
+    return c;
+}
+
+BoxCheck boxesApartCheck(const SlapBoxes& b) {
+    const int slots = std::min(b.slotCount, 4);
+    for (int i = 0; i < slots - 1; ++i) {
+        if (!b.present[static_cast<std::size_t>(i)]) continue;
+        int j = i + 1;
+        while (j < slots && !b.present[static_cast<std::size_t>(j)]) ++j;
+        if (j >= slots) break;
+        if (boxesOverlapSignificantly(b.boxes[static_cast<std::size_t>(j)], b.boxes[static_cast<std::size_t>(i)]))
+            return {false, lcd::screenBoxes, 60, MessageKind::Error, false};
+    }
+    return {};
+}
+
 ClipRect finishBox(const ClipRect& box, const ClipRect& bounds, bool clipped) {
     const bool meets = clipped ? box.left < bounds.right && bounds.left < box.right && box.top < bounds.bottom &&
                                      bounds.top < box.bottom

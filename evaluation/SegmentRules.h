@@ -3,8 +3,10 @@
 // segmentation library is asked, how boxes are judged against the image and
 // each other, how they are finished for the host, how a segment image is cut
 // to its finger's size.
+#include <array>
 #include <cstdint>
 
+#include "objects/Codes.h"
 #include "objects/Geometry.h"
 
 namespace qorv {
@@ -32,6 +34,32 @@ bool boxesOverlapSignificantly(const ClipRect& a, const ClipRect& b);
 // own size on every side, or more.
 enum class BoxExcess { None, Slight, Significant };
 BoxExcess boxExcess(const ClipRect& box, const ClipRect& bounds);
+
+// A slap's boxes as its checks see them: the slots in use, which of them hold
+// a finger and where, and the part of the image that is accepted.
+struct SlapBoxes {
+    int slotCount = 0;
+    std::array<bool, 4> present{};
+    std::array<ClipRect, 4> boxes{};
+    ClipRect bounds;
+};
+
+// What a box check shows: a panel screen and a line when it finds a fault.
+struct BoxCheck {
+    bool passed = true;
+    int32_t screen = 0;  // 0 = none
+    int message = 0;     // key of the acquisition table, 0 = the line stays
+    MessageKind kind = MessageKind::Normal;
+    // The boxes lie clearly outside: Repeat gets the focus rather than Accept.
+    bool repeatFocused = false;
+};
+
+// The fingers' boxes against the bounds: the worst of them decides. A box
+// only a little outside is told in a normal line, one clearly outside as an
+// error; either fails the check.
+BoxCheck boxesInsideCheck(const SlapBoxes& b);
+// Each finger's box against the next finger's, absent fingers skipped.
+BoxCheck boxesApartCheck(const SlapBoxes& b);
 
 // The box handed to the host after acceptance: cut to the bounds when it meets
 // them, else (-1, -1, -1, -1). With `clipped` false the bounds are the whole

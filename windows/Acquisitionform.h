@@ -34,6 +34,7 @@
 #include "acquisition/StartSequence.h"
 #include "corrections/Unavailabilityreason.h"
 #include "evaluation/Pipeline.h"
+#include "evaluation/SegmentRules.h"
 #include "evaluation/Segmentation.h"
 #include "windows/LayoutRules.h"
 #include "platform/ports/ScannerPort.h"
@@ -187,8 +188,11 @@ public:
     void takePatternFindings(const PatternFindings& findings);
     bool device1000() const;
     bool segmentSingleImage();
+    // The box checks of a slap, shown; true when they passed.
     bool checkBoxesInsideImage();
     bool checkBoxesOverlap();
+    SlapBoxes slapBoxes() const;
+    void showBoxCheck(const BoxCheck& check);
     // The segmentation library's failure in an error box (statuses 1, 2, 3).
     void reportSegmenterError(int status);
     // Each slot's find button, marks and expected point after a segmentation.

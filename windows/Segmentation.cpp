@@ -213,53 +213,40 @@ bool TfrmAcquisition::segmentSingleImage() {
     return true;
 }
 
+SlapBoxes TfrmAcquisition::slapBoxes() const {
+    SlapBoxes b;
+    b.slotCount = slotsInUse();
+    for (std::size_t i = 0; i < 4; ++i) {
+        b.present[i] = req_.segments[i].present;
+        b.boxes[i] = req_.segments[i].box;
+    }
+    b.bounds = req_.acceptedBounds();
+    return b;
+}
+
+void TfrmAcquisition::showBoxCheck(const BoxCheck& check) {
+    if (check.screen != 0) lcdScreen(check.screen);
+    if (check.message != 0) showMessage(texts::acq(check.message), check.kind);
+}
+
 bool TfrmAcquisition::checkBoxesInsideImage() {
-    const ClipRect bounds = req_.clipShown ? req_.clipRect
-                                           : ClipRect{0, 0, static_cast<int>(req_.scanWidth),
-                                                      static_cast<int>(req_.scanHeight)};
-    BoxExcess worst = BoxExcess::None;
-    for (int i = 0; i < slotsInUse(); ++i) {
-        const SegmentState& seg = req_.segments[static_cast<std::size_t>(i)];
-        if (!req_.segments[static_cast<std::size_t>(i)].present) continue;
-        worst = std::max(worst, boxExcess(seg.box, bounds));
-    }
-    if (worst != BoxExcess::None) {
-        lcdScreen(lcd::screenBoxes);
-        if (worst == BoxExcess::Significant)
-            showMessage(texts::acq(47), MessageKind::Error);
-        else
-            showMessage(texts::acq(59), MessageKind::Normal);
-    }
+    const BoxCheck check = boxesInsideCheck(slapBoxes());
+    showBoxCheck(check);
+    // The operator may accept the slap as it is, or correct its boxes first.
     setAcceptEnabled(true);
     if (req_.hasLcdPanel) scanner().lcdRefresh();
-    if (worst == BoxExcess::Significant)
-        cmdRepeat.setFocus();
-    else
-        cmdNext.setFocus();
-    return worst == BoxExcess::None;
+    (check.repeatFocused ? cmdRepeat : cmdNext).setFocus();
+    return check.passed;
 }
 
 bool TfrmAcquisition::checkBoxesOverlap() {
-    const int slots = slotsInUse();
-    for (int i = 0; i < 3 && i < slots; ++i) {
-        if (!req_.segments[static_cast<std::size_t>(i)].present) continue;
-        int j = i + 1;
-        while (j < slots && !req_.segments[static_cast<std::size_t>(j)].present) ++j;
-        if (j >= slots) break;
-        if (boxesOverlapSignificantly(req_.segments[static_cast<std::size_t>(j)].box,
-                                      req_.segments[static_cast<std::size_t>(i)].box)) {
-            lcdScreen(lcd::screenBoxes);
-            showMessage(texts::acq(60), MessageKind::Error);
-            return false;
-        }
-    }
-    return true;
+    const BoxCheck check = boxesApartCheck(slapBoxes());
+    showBoxCheck(check);
+    return check.passed;
 }
 
 void TfrmAcquisition::finishSegmentBoxes() {
-    const ClipRect bounds = req_.clipShown ? req_.clipRect
-                                           : ClipRect{0, 0, static_cast<int>(req_.scanWidth),
-                                                      static_cast<int>(req_.scanHeight)};
+    const ClipRect bounds = req_.acceptedBounds();
     for (int i = 0; i < slotsInUse(); ++i) {
         if (!req_.segments[static_cast<std::size_t>(i)].present) continue;
         ClipRect& box = req_.segments[static_cast<std::size_t>(i)].box;

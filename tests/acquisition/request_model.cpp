@@ -165,7 +165,11 @@ TEST(RequestAcceptance, TheAcceptedImageIsTheClipWhileItIsShown) {
     EXPECT_EQ(r.resultBitmap->scanLine(1)[2], 24);
     EXPECT_TRUE(r.resultBitmap->hasGreyPalette());
 
+    EXPECT_EQ(r.acceptedBounds(), r.clipRect);
     r.clipShown = false;  // the rectangle is kept but not shown: the whole image
+    r.scanWidth = 6;
+    r.scanHeight = 4;
+    EXPECT_EQ(r.acceptedBounds(), (ClipRect{0, 0, 6, 4}));
     r.takeAcceptedImage();
     EXPECT_EQ(r.resultBitmap->width(), 6);
     EXPECT_EQ(r.resultBitmap->height(), 4);

@@ -2,6 +2,8 @@
 // outside their bounds, boxes finished for the host, segment cuts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "evaluation/SegmentRules.h"
 #include "qorvgui.h"
 
@@ -92,6 +94,99 @@ TEST(BoxExcess, JudgesEachSideAgainstTenPercentOfTheBox) {
     for (const Case& c : cases)
         EXPECT_EQ(boxExcess(c.box, bounds), c.excess) << c.box.left << "," << c.box.top << "," << c.box.right << ","
                                                       << c.box.bottom;
+}
+
+// Four boxes side by side inside a 700 x 600 area; a case moves or drops some.
+SlapBoxes fourInside() {
+    SlapBoxes b;
+    b.slotCount = 4;
+    b.bounds = {100, 50, 700, 650};
+    for (std::size_t i = 0; i < 4; ++i) {
+        b.present[i] = true;
+        b.boxes[i] = {120 + int(i) * 140, 100, 240 + int(i) * 140, 300};
+    }
+    return b;
+}
+
+TEST(BoxChecks, TheWorstBoxAgainstTheBoundsDecidesItsLine) {
+    struct Case {
+        const char* name;
+        std::function<void(SlapBoxes&)> change;
+        bool passed;
+        int message;
+        MessageKind kind;
+        bool repeatFocused;
+    };
+    const Case cases[] = {
+        {"all inside", [](SlapBoxes&) {}, true, 0, MessageKind::Normal, false},
+        {"one a little outside", [](SlapBoxes& b) { b.boxes[3].right = 710; }, false, 59, MessageKind::Normal, false},
+        {"one clearly outside beats one a little outside",
+         [](SlapBoxes& b) {
+             b.boxes[3].right = 710;
+             b.boxes[1].top = 20;
+         },
+         false, 47, MessageKind::Error, true},
+        {"an absent finger's box does not count",
+         [](SlapBoxes& b) {
+             b.boxes[2].top = 0;
+             b.present[2] = false;
+         },
+         true, 0, MessageKind::Normal, false},
+        {"a slot the object does not use does not count",
+         [](SlapBoxes& b) {
+             b.boxes[3].top = 0;
+             b.slotCount = 3;
+         },
+         true, 0, MessageKind::Normal, false},
+    };
+    for (const Case& c : cases) {
+        SlapBoxes b = fourInside();
+        c.change(b);
+        const BoxCheck check = boxesInsideCheck(b);
+        EXPECT_EQ(check.passed, c.passed) << c.name;
+        EXPECT_EQ(check.screen, c.passed ? 0 : lcd::screenBoxes) << c.name;
+        EXPECT_EQ(check.message, c.message) << c.name;
+        EXPECT_EQ(check.kind, c.kind) << c.name;
+        EXPECT_EQ(check.repeatFocused, c.repeatFocused) << c.name;
+    }
+}
+
+TEST(BoxChecks, NeighbouringFingersMustNotOverlapAbsentOnesSkipped) {
+    struct Case {
+        const char* name;
+        std::function<void(SlapBoxes&)> change;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"apart", [](SlapBoxes&) {}, true},
+        {"the last two overlap", [](SlapBoxes& b) { b.boxes[3].left = 360; }, false},
+        {"an overlap of less than 15 % is allowed", [](SlapBoxes& b) { b.boxes[3].left = 505; }, true},
+        // With the third finger absent the second and fourth are neighbours.
+        {"across an absent finger",
+         [](SlapBoxes& b) {
+             b.present[2] = false;
+             b.boxes[3].left = 260;
+         },
+         false},
+        {"only one finger", [](SlapBoxes& b) { b.present = {false, true, false, false}; }, true},
+        {"a slot the object does not use",
+         [](SlapBoxes& b) {
+             b.boxes[3].left = 360;
+             b.slotCount = 3;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SlapBoxes b = fourInside();
+        c.change(b);
+        const BoxCheck check = boxesApartCheck(b);
+        EXPECT_EQ(check.passed, c.passed) << c.name;
+        EXPECT_EQ(check.message, c.passed ? 0 : 60) << c.name;
+        EXPECT_EQ(check.screen, c.passed ? 0 : lcd::screenBoxes) << c.name;
+        if (!c.passed) {
+            EXPECT_EQ(check.kind, MessageKind::Error) << c.name;
+        }
+    }
 }
 
 TEST(FinishBox, CutsToTheBoundsOrDropsTheBox) {
