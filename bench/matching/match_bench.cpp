@@ -1,9 +1,11 @@
 // Goals, one core: extraction at most 60 ms per megapixel (an 800 x 750 rolled
 // print under 36 ms, a 400 x 500 segment under 12 ms); matching at least 16 000
-// pairs per second for sets of 40 to 100 minutiae.
+// pairs per second for sets of 40 to 100 minutiae, the population's included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/fingerprints/Fingerprints.h"
 #include "qvmatcher.h"
@@ -97,11 +99,65 @@ void BM_MatchRolledPair(benchmark::State& state) {
     matching(state, other, extract(rolledPrint(9, 7)));
 }
 
+// Sets as the station's population gives them (dry, wet, partial, smudged,
+// distorted impressions, through populationConditions), of 40 to 100 minutiae:
+// flat segments against rolled prints, each probe against the rolled prints of
+// every finger in turn (the same finger and others), and rolled prints against
+// each other. Many different sets, so that no comparison repeats the last one.
+struct Population {
+    std::vector<Set> flats, rolls;
+};
+
+const Population& population() {
+    static const Population p = [] {
+        Population out;
+        for (uint64_t person = 1; person <= 16; ++person)
+            for (int finger : {2, 3, 7}) {
+                const auto master = qorv::fp::cachedMaster(person, finger, 500);
+                qorv::fp::ImpressionParams f =
+                    qorv::fp::populationConditions(person * 100 + static_cast<uint64_t>(finger), qorv::fp::ImpressionKind::Flat);
+                f.rotationDeg = 10;
+                qorv::fp::ImpressionParams r = qorv::fp::populationConditions(
+                    person * 100 + static_cast<uint64_t>(finger) + 50, qorv::fp::ImpressionKind::Rolled);
+                r.rotationDeg = -8;
+                Set flat = extract(qorv::fp::flatImpression(*master, f, {400, 500, 0, 0}));
+                Set rolled = extract(qorv::fp::rolledImpression(*master, r, {800, 750, 0, 0}));
+                auto typical = [](const Set& s) { return s && s->count >= 40 && s->count <= 100; };
+                if (typical(flat)) out.flats.push_back(std::move(flat));
+                if (typical(rolled)) out.rolls.push_back(std::move(rolled));
+            }
+        return out;
+    }();
+    return p;
+}
+
+void populationMatching(benchmark::State& state, const std::vector<Set>& probes, const std::vector<Set>& references) {
+    size_t i = 0;
+    double minutiae = 0;
+    for (auto _ : state) {
+        const Set& probe = probes[i % probes.size()];
+        const Set& reference = references[(i / probes.size() + i) % references.size()];
+        benchmark::DoNotOptimize(boz_direct_call(200, probe.get(), reference.get()));
+        minutiae += probe->count + reference->count;
+        ++i;
+    }
+    state.counters["sets"] = static_cast<double>(probes.size() + references.size());
+    state.counters["mean_minutiae"] = minutiae / (2.0 * static_cast<double>(std::max<size_t>(i, 1)));
+    state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_MatchPopulation(benchmark::State& state) { populationMatching(state, population().flats, population().rolls); }
+void BM_MatchPopulationRolled(benchmark::State& state) {
+    populationMatching(state, population().rolls, population().rolls);
+}
+
 BENCHMARK(BM_ExtractRolled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractSegment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchGenuine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchImpostor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchRolledPair)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchPopulation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchPopulationRolled)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
