@@ -20,25 +20,43 @@ Angle angleFromRadians(double radians) {
     return static_cast<Angle>(static_cast<int64_t>(units) & 0xFFFF);
 }
 
-Angle lineAngle(double dx, double dy) {
-    // atan2 by a polynomial on the first octant: within 0.01 degrees, and
-    // several times faster, which counts with thousands of edges per comparison.
-    // The octant is chosen by selections rather than branches, which the signs
-    // of edges in every direction would make unpredictable.
-    const float x = static_cast<float>(dx), y = static_cast<float>(dy);
+namespace {
+
+// atan on 0..1 in binary angle units, tabulated for linear interpolation:
+// within 0.0001 degrees, and several times faster than the library's atan2,
+// which counts with thousands of edges per comparison.
+constexpr int atanSteps = 1024;
+
+struct AtanTable {
+    float units[atanSteps + 2];
+    AtanTable() {
+        for (int i = 0; i <= atanSteps + 1; ++i)
+            units[i] = static_cast<float>(std::atan(static_cast<double>(i) / atanSteps) * unitsPerRadian);
+    }
+};
+
+const AtanTable atanTable;
+
+// The octant is chosen by selections rather than branches, which the signs of
+// edges in every direction would make unpredictable.
+inline Angle fastLineAngle(float x, float y) {
     const float ax = std::abs(x), ay = std::abs(y);
     const float hi = std::max(ax, ay), lo = std::min(ax, ay);
-    const float t = hi > 0 ? lo / hi : 0.f;
-    const float t2 = t * t;
-    float a = t * (0.99997726f + t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f + t2 * (0.05265332f + t2 * -0.01172120f)))));
-    constexpr float half = static_cast<float>(pi / 2), whole = static_cast<float>(pi);
-    a = ay > ax ? half - a : a;
-    a = x < 0 ? whole - a : a;
+    const float t = (hi > 0 ? lo / hi : 0.f) * atanSteps;
+    const int k = static_cast<int>(t);
+    const float f = t - static_cast<float>(k);
+    float a = atanTable.units[k] + f * (atanTable.units[k + 1] - atanTable.units[k]);  // 0..8192
+    a = ay > ax ? 16384.f - a : a;
+    a = x < 0 ? 32768.f - a : a;
     a = y < 0 ? -a : a;
-    // a lies in -pi..pi: a whole turn added makes it positive, so truncation
-    // rounds, without the library's floor.
-    return static_cast<Angle>(static_cast<int>(a * static_cast<float>(unitsPerRadian) + 65536.5f) & 0xFFFF);
+    // a lies in -32768..32768: a whole turn added makes it positive, so
+    // truncation rounds.
+    return static_cast<Angle>(static_cast<int>(a + 65536.5f) & 0xFFFF);
 }
+
+}  // namespace
+
+Angle lineAngle(double dx, double dy) { return fastLineAngle(static_cast<float>(dx), static_cast<float>(dy)); }
 
 Angle angleFromDegrees(double degrees) { return angleFromRadians(-degrees * pi / 180); }
 
@@ -58,7 +76,8 @@ namespace {
 // the pairs of points within an edge's reach by length.
 struct Scratch {
     std::vector<int> order;
-    std::vector<uint16_t> byX;
+    std::vector<uint32_t> byX, ids;
+    std::vector<int> xs, ys;
     std::vector<uint64_t> byLength;  // squared length << 32 | a << 16 | b, a < b
     std::vector<uint64_t> sorted;
 };
@@ -107,26 +126,43 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
 
     // Pairs within reach, found by a sweep across the points in column order
     // that meets only those less than an edge's length apart in x.
+    // Each point as column << 10 | index (columns below 4096, at most 1000
+    // points), so a plain sort orders them, then its position in separate
+    // rows for the sweep.
     w.byX.resize(n);
-    std::iota(w.byX.begin(), w.byX.end(), 0);
-    std::sort(w.byX.begin(), w.byX.end(), [&](uint16_t a, uint16_t b) {
-        return t.points[a].x != t.points[b].x ? t.points[a].x < t.points[b].x : a < b;
-    });
-    w.byLength.clear();
+    for (size_t i = 0; i < n; ++i) w.byX[i] = static_cast<uint32_t>(t.points[i].x) << 10 | static_cast<uint32_t>(i);
+    std::sort(w.byX.begin(), w.byX.end());
+    w.xs.resize(n);
+    w.ys.resize(n);
+    w.ids.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const uint16_t u = w.byX[i];
-        const int ux = static_cast<int>(t.points[u].x), uy = static_cast<int>(t.points[u].y);
+        const uint32_t id = w.byX[i] & 0x3FF;
+        w.ids[i] = id;
+        w.xs[i] = static_cast<int>(w.byX[i] >> 10);
+        w.ys[i] = static_cast<int>(t.points[id].y);
+    }
+    // Within the strip most points still lie beyond reach, at random: each one
+    // met is written down and kept only when in reach, without a branch.
+    size_t found = 0;
+    const int* xs = w.xs.data();
+    const int* ys = w.ys.data();
+    const uint32_t* ids = w.ids.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = ids[i];
+        const int ux = xs[i], uy = ys[i];
+        if (w.byLength.size() < found + n - i) w.byLength.resize(2 * (found + n - i));
+        uint64_t* out = w.byLength.data();
         for (size_t j = i + 1; j < n; ++j) {
-            const uint16_t v = w.byX[j];
-            const int dx = static_cast<int>(t.points[v].x) - ux;
+            const int dx = xs[j] - ux;
             if (dx > maxLength) break;
-            const int dy = static_cast<int>(t.points[v].y) - uy;
+            const int dy = ys[j] - uy;
             const int sq = dx * dx + dy * dy;
-            if (sq < minSq || sq > maxSq) continue;
-            w.byLength.push_back(static_cast<uint64_t>(sq) << 32 | static_cast<uint32_t>(std::min(u, v)) << 16 |
-                                 std::max(u, v));
+            const uint32_t v = ids[j];
+            out[found] = static_cast<uint64_t>(sq) << 32 | std::min(u, v) << 16 | std::max(u, v);
+            found += (sq >= minSq) & (sq <= maxSq);
         }
     }
+    w.byLength.resize(found);
     // Shortest first (by the points among equals): each point takes its K
     // nearest as neighbours, nearest first, and an edge stays when it is among
     // the nearest K of at least one of its ends. Minutiae crowded together
@@ -157,7 +193,7 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
         const float dx = pb.x - pa.x, dy = pb.y - pa.y;
         Edge e;
         e.length = std::sqrt(static_cast<float>(key >> 32));
-        e.angle = lineAngle(dx, dy);
+        e.angle = fastLineAngle(dx, dy);
         e.betaA = static_cast<Angle>(pa.direction - e.angle);
         e.betaB = static_cast<Angle>(pb.direction - e.angle);
         e.a = a;
