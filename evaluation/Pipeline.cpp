@@ -123,6 +123,12 @@ EvaluationOutcome evaluateCapture(const CaptureFacts& f, TEvaluationSteps& steps
             endWithRepeat();
             return out;
         }
+        // A finger rated medium or bad asks for the operator's look; the
+        // verdict line below says so.
+        std::array<Band, 4> fingerBands{};
+        for (int i = 0; i < fingerIndexCount(id) && i < 4; ++i)
+            fingerBands[static_cast<std::size_t>(i)] = steps.segmentQuality(i);
+        if (fingersNeedReview(fingerBands, fingerIndexCount(id))) out.reviewRequired = true;
         // The box checks set the message, Accept and the focus themselves.
         steps.segmentStatusOnLcd();
         if (f.clipShown) steps.fitClipToSegments();

@@ -29,6 +29,12 @@ bool bandNeedsReview(QualityBand band) {
     return band == QualityBand::Medium || band == QualityBand::Bad || band == QualityBand::Missing;
 }
 
+bool fingersNeedReview(const std::array<Band, 4>& bands, int count) {
+    for (int i = 0; i < count && i < 4; ++i)
+        if (isRedOrYellow(bands[static_cast<std::size_t>(i)])) return true;
+    return false;
+}
+
 int32_t nfiqFromScore(int32_t score) {
     if (score == 100) return 1;
     return std::clamp<int32_t>(5 - score / 20, 1, 5);

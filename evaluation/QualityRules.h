@@ -2,6 +2,7 @@
 // Quality values and their bands: NFIQ (algorithm 1, 1 best .. 5 worst) and the
 // segmentation library's score (algorithm 2, 0 .. 100 best), each against the
 // two per-object thresholds T1 <= T2.
+#include <array>
 #include <cstdint>
 
 #include "evaluation/Bands.h"
@@ -18,6 +19,10 @@ QualityBand scoreBand(int32_t value, int32_t t1, int32_t t2);
 
 // Bands the operator must look at before accepting.
 bool bandNeedsReview(QualityBand band);
+
+// The first `count` fingers of a slap need the operator's look: one of them is
+// rated medium or bad (a finger not found is blank and needs none).
+bool fingersNeedReview(const std::array<Band, 4>& bands, int count);
 
 // The band a quality value is drawn and judged by: a value that could not be
 // computed counts as bad.

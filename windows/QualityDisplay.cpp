@@ -42,7 +42,8 @@ int32_t TfrmAcquisition::computeNfiq(const uint8_t* image, uint32_t width, uint3
 
 namespace {
 
-// Writes the value and its band into the label and returns the band. The LCD
+// Writes the value and its band into the label and returns the band; what the
+// band means for the review is the evaluation's. The LCD
 // panel shows rated values with their scale.
 template <class BandFn, class LcdFn>
 QualityBand showBand(const TSessionSettings& s, ScannerPort& scanner, bool hasLcdPanel, int32_t value,
@@ -74,14 +75,12 @@ QualityBand showBand(const TSessionSettings& s, ScannerPort& scanner, bool hasLc
 Band TfrmAcquisition::showNfiqBand(int32_t nfiq, tk::Label& label, int objectId) {
     const QualityBand band = showBand(settings, scanner(), req_.hasLcdPanel, nfiq, label, objectId, nfiqBand,
                                       [](int32_t t1, int32_t) { return nfiqLcdScale(t1); });
-    if (bandNeedsReview(band)) req_.reviewRequired = true;
     return bandOfQuality(band);
 }
 
 Band TfrmAcquisition::showScoreBand(int32_t score, tk::Label& label, int objectId) {
     const QualityBand band = showBand(settings, scanner(), req_.hasLcdPanel, score, label, objectId, scoreBand,
                                       [](int32_t, int32_t t2) { return scoreLcdScale(t2); });
-    if (bandNeedsReview(band)) req_.reviewRequired = true;
     return bandOfQuality(band);
 }
 

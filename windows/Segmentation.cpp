@@ -107,6 +107,8 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
         const FingerFinding& f = out.fingers[static_cast<std::size_t>(i)];
         if (!f.present) {
             seg.present = false;
+            // Not found this time: nothing rated, as its label shows.
+            seg.quality = Band::Blank;
             s.qualityLabel->setCaption(u"");
             s.qualityLabel->setColor(labelColor(Band::Blank));
             s.qualityLabel->setCue(tk::Cue::None);
@@ -159,7 +161,14 @@ bool TfrmAcquisition::segmentSlap(bool manual) {
 
     enableFindButtons(true);
     updateFindButtons();
-    if (manual && req_.segmentsFound != req_.segmentsExpected) showMessage(texts::acq(19), MessageKind::Error);
+    if (manual) {
+        // The operator's segmentation runs without the pipeline: its fingers'
+        // ratings ask for review here.
+        std::array<Band, 4> bands{};
+        for (std::size_t i = 0; i < 4; ++i) bands[i] = req_.segments[i].quality;
+        if (fingersNeedReview(bands, slots)) req_.reviewRequired = true;
+        if (req_.segmentsFound != req_.segmentsExpected) showMessage(texts::acq(19), MessageKind::Error);
+    }
     return true;
 }
 

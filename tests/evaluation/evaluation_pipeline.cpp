@@ -415,15 +415,13 @@ TEST_P(QualityBandLabel, TextColourReviewAndPanel) {
     openSession({.equipment = equipLcdPanel});
     settings().qualityThreshold1[5] = c.t1;
     settings().qualityThreshold2[5] = c.t2;
-    w->request().reviewRequired = false;
-    if (c.algorithm == 1)
-        w->showNfiqBand(c.value, w->get<tk::Label>("lblIAFISQuality"), 5);
-    else
-        w->showScoreBand(c.value, w->get<tk::Label>("lblIAFISQuality"), 5);
+    const Band band = c.algorithm == 1 ? w->showNfiqBand(c.value, w->get<tk::Label>("lblIAFISQuality"), 5)
+                                       : w->showScoreBand(c.value, w->get<tk::Label>("lblIAFISQuality"), 5);
     EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").caption(), c.text);
     EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").color(), c.colour);
     EXPECT_EQ(w->get<tk::Label>("lblIAFISQuality").cue(), c.cue);
-    EXPECT_EQ(w->request().reviewRequired, c.review);
+    // The band drawn is the one the evaluation judges the review by.
+    EXPECT_EQ(isRedOrYellow(band), c.review);
     const bool rated = c.colour != tk::colors::window && std::u16string(c.text) != u"--";
     const auto scale = scanner.callsOf("QORVAPI_VUI_LCD_ShowQualityScale");
     ASSERT_EQ(scale.size(), rated ? 1u : 0u);

@@ -63,6 +63,25 @@ TEST_F(Segmentation, RecordsGoToTheirFingersSlotWhateverTheirOrder) {
     EXPECT_TRUE(w->get<tk::ImageButton>("cmdNext").enabled());
 }
 
+// A finger rated bad asks for the operator's look, whether the pipeline or the
+// operator's own segmentation rated it.
+TEST_F(Segmentation, ASlapWithABadlyRatedFingerAsksForReview) {
+    FakeSegmenter::Result r = rightFour();
+    r.segments[2].record.score = 20;
+    segmenter.push(r);
+    prepare(23, aoSegmentation);
+    capture();
+    EXPECT_EQ(slot(2).quality, Band::Bad);
+    EXPECT_EQ(message(), acq(77));
+    EXPECT_TRUE(w->request().reviewRequired);
+
+    w->request().reviewRequired = false;
+    for (int i = 0; i < 4; ++i) w->request().segments[static_cast<std::size_t>(i)].placed = true;
+    segmenter.push(r);
+    ASSERT_TRUE(w->segmentSlap(true));
+    EXPECT_TRUE(w->request().reviewRequired);
+}
+
 TEST_F(Segmentation, AFingerWithoutRecordStaysUnavailableAndAStrangerIsIgnored) {
     FakeSegmenter::Result r;
     r.segments = {finger(kRight, 2, 10), finger(kRight, 3, 100), finger(kLeft, 4, 190), finger(kRight, 5, 280)};

@@ -277,6 +277,29 @@ TEST(StageAutoAccept, AnUnratedFingerOfASlapIsNotClean) {
     EXPECT_EQ(evaluateCapture(f, r).autoAccept, AutoAccept::Due);
 }
 
+TEST(StageReview, ASlapFingerRatedMediumOrBadNeedsTheOperatorsLook) {
+    struct Case {
+        Band finger;
+        bool review;
+    };
+    const Case cases[] = {{Band::Good, false}, {Band::Unrated, false}, {Band::Blank, false},
+                          {Band::Medium, true}, {Band::Bad, true}};
+    for (const Case& c : cases) {
+        CaptureFacts f = flatThumb();
+        f.objectId = 23;
+        f.acquisitionOptions = aoSegmentation;
+        f.imageQualityShown = false;
+        Recorder r;
+        r.segmentBand = c.finger;
+        const EvaluationOutcome out = evaluateCapture(f, r);
+        EXPECT_EQ(out.reviewRequired, c.review) << int(c.finger);
+        const bool evaluateLine = std::find(r.log.begin(), r.log.end(), "msg 77 error") != r.log.end();
+        const bool successLine = std::find(r.log.begin(), r.log.end(), "msg 53") != r.log.end();
+        EXPECT_EQ(evaluateLine, c.review) << int(c.finger);
+        EXPECT_EQ(successLine, !c.review) << int(c.finger);
+    }
+}
+
 TEST(StageAutoAccept, ArtefactsOfARollCountUnlessTheReportIsOff) {
     CaptureFacts f = flatThumb();
     f.objectId = 11;
