@@ -466,11 +466,11 @@ void Resampler::renderGreyStrips(const Bitmap& source, std::uint32_t* target, st
             const std::uint16_t* wy = &y_.weights[std::size_t(y_.weightAt[row])];
             std::uint16_t* a = stripRows_.data() + l * sw;
             if (rowsShrink) {
-                const std::uint8_t* rows[4];
+                const std::uint8_t* lines[4];
                 for (int k = 0; k < count; k += 4) {
                     const int now = std::min(4, count - k);
-                    for (int m = 0; m < now; ++m) rows[m] = source.scanLine(r0 + k + m);
-                    sumRows16(a, rows, now, sw, k > 0);
+                    for (int m = 0; m < now; ++m) lines[m] = source.scanLine(r0 + k + m);
+                    sumRows16(a, lines, now, sw, k > 0);
                 }
             } else {
                 setRow16(a, source.scanLine(r0), sw, wy[0]);
