@@ -108,16 +108,6 @@ int labelBlobs(const uint8_t* mask, int32_t* label, int cols, int rows, int32_t*
     return count;
 }
 
-// Nine times the 3 x 3 mean around (x, y), the image's edge repeated.
-int boxMean3(const Grey& g, int x, int y) {
-    int sum = 0;
-    for (int dy = -1; dy <= 1; ++dy) {
-        const uint8_t* row = g.pixels + static_cast<size_t>(std::clamp(y + dy, 0, g.height - 1)) * g.width;
-        for (int dx = -1; dx <= 1; ++dx) sum += row[std::clamp(x + dx, 0, g.width - 1)];
-    }
-    return sum;
-}
-
 // Area, bounds, moments and size class of every blob from the labels.
 void measureBlobs(Blocks& b, double minFingerBlocks) {
     const int cols = b.cols, rows = b.rows, count = b.blobCount;
@@ -248,9 +238,13 @@ bool analyse(const Grey& g, Arena& arena, Blocks& b, double minFingerBlocks) {
 size_t faintNeed(int width, int height) {
     const size_t cols = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide, n = cols * rows;
     // Skin, mask, the searchable and scratch maps, labels, the flood queue and
-    // the blob areas, the histogram, the denoised tensor and flow, the blobs kept.
+    // the blob areas, the histogram, the denoised tensor and flow, the blobs
+    // kept, and the window's 3 x 3 sums with their column sums.
+    const size_t reach = static_cast<size_t>(std::ceil(param::kFaintSearchMm * param::kWorkPpi / param::kMmPerInch / kSide));
+    const size_t windowPixels = (2 * reach + 1) * kSide + 2;
     return n * (4 + 3 * sizeof(int32_t) + 4 * sizeof(float)) + sizeof(int32_t) + 256 * sizeof(int) +
-           (n / 64 + 16) * sizeof(Blob) + 14 * 8;
+           (n / 64 + 16) * sizeof(Blob) + windowPixels * windowPixels * sizeof(uint16_t) +
+           (windowPixels + 2) * sizeof(int32_t) + 16 * 8;
 }
 
 int analyseFaint(const Grey& g, const Blocks& b, int cx, int cy, Arena& arena, Blocks& view, double minFingerBlocks) {
@@ -295,14 +289,41 @@ int analyseFaint(const Grey& g, const Blocks& b, int cx, int cy, Arena& arena, B
     // image. Pale ridges drown in pixel noise at single pixels; a ridge period
     // (8 to 11 pixels) survives the mean almost whole while the noise falls to
     // a third.
+    // Nine times the mean, over the window's pixels and one pixel around them,
+    // the image's edge repeated.
+    const int px0 = x0 * kSide - 1, py0 = y0 * kSide - 1;
+    const int px1 = std::min(g.width, (x1 + 1) * kSide), py1 = std::min(g.height, (y1 + 1) * kSide);
+    const int bw = px1 - px0 + 1, bh = py1 - py0 + 1;
+    uint16_t* box = arena.take<uint16_t>(static_cast<size_t>(bw) * bh);
+    int32_t* columns = arena.take<int32_t>(static_cast<size_t>(bw) + 2);  // 3-row sums, from column px0 - 1
+    if (arena.failed()) return -2;
+    auto clampX = [&](int x) { return std::clamp(x, 0, g.width - 1); };
+    for (int r = 0; r < bh; ++r) {
+        const int y = py0 + r;
+        const uint8_t* up = g.pixels + static_cast<size_t>(std::clamp(y - 1, 0, g.height - 1)) * g.width;
+        const uint8_t* at = g.pixels + static_cast<size_t>(std::clamp(y, 0, g.height - 1)) * g.width;
+        const uint8_t* dn = g.pixels + static_cast<size_t>(std::clamp(y + 1, 0, g.height - 1)) * g.width;
+        for (int c = 0; c < bw + 2; ++c) {
+            const int x = clampX(px0 - 1 + c);
+            columns[c] = up[x] + at[x] + dn[x];
+        }
+        // Column px0 - 1 + c holds the sums of pixel column clampX(px0 - 1 + c).
+        auto column = [&](int x) { return columns[clampX(x) - (px0 - 1)]; };
+        uint16_t* out = box + static_cast<size_t>(r) * bw;
+        for (int c = 0; c < bw; ++c) {
+            const int x = px0 + c;
+            out[c] = static_cast<uint16_t>(column(x - 1) + column(x) + column(x + 1));
+        }
+    }
+    auto boxAt = [&](int x, int y) { return static_cast<int>(box[static_cast<size_t>(y - py0) * bw + (x - px0)]); };
     for (int by = y0; by <= y1; ++by)
         for (int bx = x0; bx <= x1; ++bx) {
             double sxx = 0, syy = 0, sxy = 0;
             int pixels = 0;
             for (int y = by * kSide; y < std::min(g.height, (by + 1) * kSide); ++y)
                 for (int x = bx * kSide; x < std::min(g.width, (bx + 1) * kSide); ++x) {
-                    const int gx = boxMean3(g, x + 1, y) - boxMean3(g, x - 1, y);
-                    const int gy = boxMean3(g, x, y + 1) - boxMean3(g, x, y - 1);
+                    const int gx = boxAt(x + 1, y) - boxAt(x - 1, y);
+                    const int gy = boxAt(x, y + 1) - boxAt(x, y - 1);
                     sxx += double(gx) * gx, syy += double(gy) * gy, sxy += double(gx) * gy;
                     ++pixels;
                 }
