@@ -1,6 +1,7 @@
 #include "acquisition/ScannerEvents.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "evaluation/DiagnosticRules.h"
@@ -101,6 +102,45 @@ void placeClip(TAcquisitionRequest& req, int x, int y) {
     x = std::clamp(x, 0, std::max(0, static_cast<int>(req.scanWidth) - static_cast<int>(req.clipWidth)));
     y = std::clamp(y, 0, std::max(0, static_cast<int>(req.scanHeight) - static_cast<int>(req.clipHeight)));
     req.clipRect = {x, y, x + static_cast<int>(req.clipWidth), y + static_cast<int>(req.clipHeight)};
+}
+
+ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
+                        uint32_t scanWidth, uint32_t scanHeight) {
+    // Starting values that put the rectangle at the bottom centre when no box is shown.
+    int smallestTop = static_cast<int>(scanHeight);
+    int smallestLeft = static_cast<int>(scanWidth);
+    int largestRight = 0;
+    for (const ClipRect& b : visibleBoxes) {
+        smallestTop = std::min(smallestTop, b.top);
+        smallestLeft = std::min(smallestLeft, b.left);
+        largestRight = std::max(largestRight, b.right);
+    }
+    const int cw = static_cast<int>(clipWidth), ch = static_cast<int>(clipHeight);
+    const int sw = static_cast<int>(scanWidth), sh = static_cast<int>(scanHeight);
+    ClipRect r;
+    r.top = std::max(smallestTop, 0);
+    r.left = std::max((smallestLeft + largestRight) / 2 - cw / 2, 0);
+    r.bottom = r.top + ch;
+    if (r.bottom > sh) {
+        r.bottom = sh;
+        r.top = sh - ch;
+    }
+    r.right = r.left + cw;
+    if (r.right > sw) {
+        r.right = sw;
+        r.left = sw - cw;
+    }
+    return r;
+}
+
+void fitClipToSegments(TAcquisitionRequest& req) {
+    std::array<ClipRect, 4> boxes{};
+    std::size_t n = 0;
+    const int slots = isTwoFinger(req.currentObjectId) ? 2 : 4;
+    for (int i = 0; i < slots; ++i)
+        if (req.segments[static_cast<std::size_t>(i)].present) boxes[n++] = req.segments[static_cast<std::size_t>(i)].box;
+    req.clipRect = fitClipToBoxes(std::span<const ClipRect>(boxes.data(), n), req.clipWidth, req.clipHeight,
+                                  req.scanWidth, req.scanHeight);
 }
 
 // ---- the handler ---------------------------------------------------------------------------

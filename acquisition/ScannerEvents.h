@@ -5,6 +5,7 @@
 // handler (TScannerEvents) makes the scanner calls they ask for and tells its
 // view what to draw. The frame path allocates nothing here.
 #include <cstdint>
+#include <span>
 
 #include "acquisition/Equipment.h"
 #include "acquisition/Request.h"
@@ -70,6 +71,14 @@ TClipStep clipStep(const TAcquisitionRequest& req, int x, int y, int w, int h, b
 // Puts the clipping rectangle at (x, y), pulled back inside the scan area so
 // that the accepted image always has the size the host allocated for.
 void placeClip(TAcquisitionRequest& req, int x, int y);
+
+// The clipping rectangle around the visible segment boxes: smallest top,
+// horizontally centred on the boxes, pushed back inside the scan area. With no
+// box it is centred at the bottom.
+ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
+                        uint32_t scanWidth, uint32_t scanHeight);
+// A slap's rectangle fitted to the boxes of its present fingers.
+void fitClipToSegments(TAcquisitionRequest& req);
 
 // What the scanner's events show. Each call draws request values that are
 // already set; none decides anything.

@@ -1,5 +1,7 @@
 #include "evaluation/SequenceCheck.h"
 
+#include "objects/Codes.h"
+
 namespace qorv {
 
 int referenceFingerOf(int objectId, int32_t finger, int32_t hand) {
@@ -39,6 +41,18 @@ SequenceCheckResult checkRolledFinger(MinutiaePort& detector, MatcherPort& match
         r.outcome = r.score >= kSequenceLowScore ? SequenceCheckResult::Outcome::Passed
                                                  : SequenceCheckResult::Outcome::LowScore;
     return r;
+}
+
+SequenceVerdict sequenceVerdict(SequenceCheckResult::Outcome outcome) {
+    // Failures of the libraries never hold the operator up: the check passes.
+    switch (outcome) {
+    case SequenceCheckResult::Outcome::DetectorFailed: return {true, u"get_minutiae error!", 0, 0};
+    case SequenceCheckResult::Outcome::MatcherFailed: return {true, u"boz_direct_call error!", 0, 0};
+    case SequenceCheckResult::Outcome::LowScore: return {false, nullptr, lcd::screenSequence, 27};
+    case SequenceCheckResult::Outcome::Passed:
+    case SequenceCheckResult::Outcome::NoReference: break;
+    }
+    return {};
 }
 
 }  // namespace qorv

@@ -44,6 +44,17 @@ struct SequenceCheckResult {
     bool passed() const { return outcome != Outcome::LowScore; }
 };
 
+// What a check's outcome shows: a library failure its fixed error box (and the
+// check passes), a roll unlike its slap the panel's sequence screen and an
+// error line.
+struct SequenceVerdict {
+    bool passed = true;
+    const char16_t* box = nullptr;  // fixed text of an error box, none when null
+    int32_t screen = 0;             // panel screen, 0 = none
+    int message = 0;                // key of the acquisition table, 0 = none
+};
+SequenceVerdict sequenceVerdict(SequenceCheckResult::Outcome outcome);
+
 // Extracts the rolled image's minutiae, compares them with `reference` and
 // releases them again in every case. A missing reference is only known after
 // the extraction, as the detector's failure is reported first.

@@ -61,35 +61,6 @@ ClipRect screenToImage(const tk::Rect& r, double s) {
     return {left, top, left + roundHalfUp(r.width * s), top + roundHalfUp(r.height * s)};
 }
 
-ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
-                        uint32_t scanWidth, uint32_t scanHeight) {
-    // Starting values that put the rectangle at the bottom centre when no box is shown.
-    int smallestTop = static_cast<int>(scanHeight);
-    int smallestLeft = static_cast<int>(scanWidth);
-    int largestRight = 0;
-    for (const ClipRect& b : visibleBoxes) {
-        smallestTop = std::min(smallestTop, b.top);
-        smallestLeft = std::min(smallestLeft, b.left);
-        largestRight = std::max(largestRight, b.right);
-    }
-    const int cw = static_cast<int>(clipWidth), ch = static_cast<int>(clipHeight);
-    const int sw = static_cast<int>(scanWidth), sh = static_cast<int>(scanHeight);
-    ClipRect r;
-    r.top = std::max(smallestTop, 0);
-    r.left = std::max((smallestLeft + largestRight) / 2 - cw / 2, 0);
-    r.bottom = r.top + ch;
-    if (r.bottom > sh) {
-        r.bottom = sh;
-        r.top = sh - ch;
-    }
-    r.right = r.left + cw;
-    if (r.right > sw) {
-        r.right = sw;
-        r.left = sw - cw;
-    }
-    return r;
-}
-
 tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, int containerHeight) {
     tk::Rect r = shape;
     r.left = std::clamp(shape.left + delta.x, 0, std::max(0, containerWidth - shape.width));

@@ -65,11 +65,6 @@ ClipRect screenToImage(const tk::Rect& r, double s);
 
 // The scanner's positions (scalePreviewPosition, centredClipOrigin) are the
 // request's: acquisition/ScannerEvents.h.
-// The clipping rectangle around the visible segment boxes: smallest top,
-// horizontally centred on the boxes, pushed back inside the scan area. With no
-// box it is centred at the bottom.
-ClipRect fitClipToBoxes(std::span<const ClipRect> visibleBoxes, uint32_t clipWidth, uint32_t clipHeight,
-                        uint32_t scanWidth, uint32_t scanHeight);
 // Where a dragged shape ends up: moved by delta, kept inside the container.
 tk::Rect dragShape(const tk::Rect& shape, tk::Point delta, int containerWidth, int containerHeight);
 

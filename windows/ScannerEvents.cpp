@@ -146,11 +146,7 @@ ClipRect TfrmAcquisition::screenToImageRect(const tk::Rect& r) const { return sc
 
 void TfrmAcquisition::fitClipToSegments() {
     if (!req_.clipShown) return;
-    std::vector<ClipRect> boxes;
-    const int n = isTwoFinger(req_.currentObjectId) ? 2 : 4;
-    for (int i = 0; i < n; ++i)
-        if (req_.segments[i].present) boxes.push_back(req_.segments[i].box);
-    req_.clipRect = fitClipToBoxes(boxes, req_.clipWidth, req_.clipHeight, req_.scanWidth, req_.scanHeight);
+    qorv::fitClipToSegments(req_);
     showClipRect();
 }
 

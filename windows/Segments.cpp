@@ -132,23 +132,11 @@ bool TfrmAcquisition::sequenceCheck() {
     const SequenceCheckResult r =
         checkRolledFinger(session.minutiae(), session.matcher(), req_.frameData, static_cast<int>(req_.scanWidth),
                           static_cast<int>(req_.scanHeight), reference);
-    // Failures of the libraries never hold the operator up: the check passes.
-    switch (r.outcome) {
-    case SequenceCheckResult::Outcome::DetectorFailed:
-        tk::platform().plainErrorBox(u"get_minutiae error!");
-        return true;
-    case SequenceCheckResult::Outcome::MatcherFailed:
-        tk::platform().plainErrorBox(u"boz_direct_call error!");
-        return true;
-    case SequenceCheckResult::Outcome::LowScore:
-        lcdScreen(lcd::screenSequence);
-        showMessage(texts::acq(27), MessageKind::Error);
-        return false;
-    case SequenceCheckResult::Outcome::Passed:
-    case SequenceCheckResult::Outcome::NoReference:
-        break;
-    }
-    return true;
+    const SequenceVerdict v = sequenceVerdict(r.outcome);
+    if (v.box) tk::platform().plainErrorBox(v.box);
+    if (v.screen != 0) lcdScreen(v.screen);
+    if (v.message != 0) showMessage(texts::acq(v.message), MessageKind::Error);
+    return v.passed;
 }
 
 void TfrmAcquisition::placeSegmentBoxes() {

@@ -280,6 +280,26 @@ TEST(ClipStep, APlacedRectangleStaysInsideTheScanAreaAtItsSize) {
     EXPECT_EQ(wide.clipRect, (ClipRect{0, 0, 900, 400}));
 }
 
+TEST(ClipFit, ASlapsRectangleFollowsItsPresentFingersOnly) {
+    TAcquisitionRequest r = request(23);
+    r.clipWidth = 300;
+    r.clipHeight = 200;
+    r.segments[0] = {.present = true, .box = {40, 120, 100, 260}};
+    r.segments[1] = {.present = false, .box = {0, 0, 10, 10}};  // an absent finger's old box
+    r.segments[2] = {.present = true, .box = {200, 90, 260, 240}};
+    fitClipToSegments(r);
+    // (40 + 260) / 2 - 150 = 0; top 90.
+    EXPECT_EQ(r.clipRect, (ClipRect{0, 90, 300, 290}));
+    // A two-finger slap has only its first two slots.
+    TAcquisitionRequest two = request(25);
+    two.clipWidth = 300;
+    two.clipHeight = 200;
+    two.segments[0] = {.present = true, .box = {400, 100, 500, 300}};
+    two.segments[3] = {.present = true, .box = {0, 0, 50, 50}};
+    fitClipToSegments(two);
+    EXPECT_EQ(two.clipRect, (ClipRect{300, 100, 600, 300}));
+}
+
 // ---- the handler ----------------------------------------------------------------------------
 
 // Records what the handler asks the view for, each entry after the scanner

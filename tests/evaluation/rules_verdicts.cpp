@@ -1,7 +1,8 @@
-// Verdict lines and panel details of refused slaps, single-image verdicts and
-// pattern verdicts.
+// Verdict lines and panel details of refused slaps, single-image verdicts,
+// pattern verdicts and what the sequence check shows.
 #include <gtest/gtest.h>
 
+#include "evaluation/SequenceCheck.h"
 #include "evaluation/VerdictRules.h"
 
 namespace qorv {
@@ -84,6 +85,37 @@ TEST(PatternVerdict, FirstShownVerdictWins) {
 TEST(PatternVerdict, FoundButNotAskedForIsNoVerdict) {
     EXPECT_FALSE(patternVerdict(false, true, false, true, false, true));
     EXPECT_FALSE(patternVerdict(true, false, true, false, true, false));
+}
+
+}  // namespace
+}  // namespace qorv
+
+namespace qorv {
+namespace {
+
+TEST(SequenceVerdicts, OnlyARollUnlikeItsSlapFailsLibraryFailuresAreToldAndPass) {
+    using O = SequenceCheckResult::Outcome;
+    struct Case {
+        O outcome;
+        bool passed;
+        std::u16string box;
+        int32_t screen;
+        int message;
+    };
+    const Case cases[] = {
+        {O::Passed, true, u"", 0, 0},
+        {O::NoReference, true, u"", 0, 0},
+        {O::DetectorFailed, true, u"get_minutiae error!", 0, 0},
+        {O::MatcherFailed, true, u"boz_direct_call error!", 0, 0},
+        {O::LowScore, false, u"", lcd::screenSequence, 27},
+    };
+    for (const Case& c : cases) {
+        const SequenceVerdict v = sequenceVerdict(c.outcome);
+        EXPECT_EQ(v.passed, c.passed) << int(c.outcome);
+        EXPECT_EQ(v.box ? std::u16string(v.box) : std::u16string(), c.box) << int(c.outcome);
+        EXPECT_EQ(v.screen, c.screen) << int(c.outcome);
+        EXPECT_EQ(v.message, c.message) << int(c.outcome);
+    }
 }
 
 }  // namespace
