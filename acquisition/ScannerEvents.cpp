@@ -262,6 +262,9 @@ void TScannerEvents::onAcquisitionEnded(bool rollCompletedFlag) {
         return;
     }
     req_.acquisitionEnded(rollCompletedFlag);
+    // A decided request takes no frames, so the last one it took may lie in a
+    // buffer the scanner has filled or freed since: its end has no image.
+    if (req_.decided()) req_.frameData = nullptr;
     equipment_.sound(SoundSignal::AcquisitionEnd);
     view_.evaluate();
 }

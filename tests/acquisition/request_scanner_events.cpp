@@ -493,6 +493,8 @@ TEST_F(Handler, TheStoppedScansLaterEventsDoNotReachAReturnedRequest) {
 TEST_F(Handler, ASkipDuringThePreviewStillEvaluatesTheScansEnd) {
     use(kFlat);
     deliver(ofKind(scanner::kEventPreviewStarted));
+    ASSERT_EQ(events.onFrame(frame(pixels.data(), 800, 750, 0), false), 1);
+    ASSERT_EQ(req.frameData, pixels.data());
     req.decide(result::skipped);
     view.clear();
     ScannerEvent ended = ofKind(scanner::kEventAcquisitionEnded);
@@ -500,6 +502,9 @@ TEST_F(Handler, ASkipDuringThePreviewStillEvaluatesTheScansEnd) {
     EXPECT_EQ(deliver(ended), 1);
     EXPECT_EQ(view.steps(), std::vector<std::string>{"evaluate"});
     EXPECT_FALSE(req.scannerBusy);
+    // The frames after the skip were not taken: the one taken before it may be
+    // gone, and the evaluation gets no image rather than that one.
+    EXPECT_EQ(req.frameData, nullptr);
 }
 
 TEST_F(Handler, AFrameAsksTheScannerForWhatItsStepNeedsInOrder) {
