@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QORV_STRIP_AVX2 1
+#endif
 
 namespace qorv::tk {
 
@@ -114,11 +118,74 @@ void turnRows(const std::uint16_t* rows, std::size_t stride, std::size_t n, std:
         for (std::size_t l = 0; l < kLanes; ++l) out[c * kLanes + l] = rows[l * stride + c];
 }
 
+#if defined(QORV_STRIP_AVX2)
+// Pixel q of each 4 in a 128-bit half: level q three times, then a zero (0x80)
+// for the alpha, for the levels 0-3, 4-7, 8-11 and 12-15 of each half.
+constexpr std::uint8_t kSpread[4][32] = {
+    {0, 0, 0, 128, 1, 1, 1, 128, 2, 2, 2, 128, 3, 3, 3, 128, 0, 0, 0, 128, 1, 1, 1, 128, 2, 2, 2, 128, 3, 3, 3, 128},
+    {4, 4, 4, 128, 5, 5, 5, 128, 6, 6, 6, 128, 7, 7, 7, 128, 4, 4, 4, 128, 5, 5, 5, 128, 6, 6, 6, 128, 7, 7, 7, 128},
+    {8, 8, 8, 128, 9, 9, 9, 128, 10, 10, 10, 128, 11, 11, 11, 128,
+     8, 8, 8, 128, 9, 9, 9, 128, 10, 10, 10, 128, 11, 11, 11, 128},
+    {12, 12, 12, 128, 13, 13, 13, 128, 14, 14, 14, 128, 15, 15, 15, 128,
+     12, 12, 12, 128, 13, 13, 13, 128, 14, 14, 14, 128, 15, 15, 15, 128},
+};
+
+// The same for 32 columns at a time with AVX2: the two 128-bit halves turn two
+// blocks at once, and byte shuffles spread each grey level over B, G and R.
+// Returns the columns it wrote; the rest are left to the caller.
+__attribute__((target("avx2"))) std::size_t writeStripAvx2(const std::uint8_t* levels, std::size_t n,
+                                                           std::size_t rows, std::uint8_t* target,
+                                                           std::size_t strideBytes) {
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpread[0]));
+    const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpread[1]));
+    const __m256i s2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpread[2]));
+    const __m256i s3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpread[3]));
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i x[16];
+        for (std::size_t k = 0; k < 16; ++k)
+            x[k] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + (i + k) * kLanes))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + (i + 16 + k) * kLanes)), 1);
+        for (int round = 0; round < 4; ++round) {
+            __m256i y[16];
+            for (std::size_t j = 0; j < 8; ++j) {
+                y[2 * j] = _mm256_unpacklo_epi8(x[j], x[j + 8]);
+                y[2 * j + 1] = _mm256_unpackhi_epi8(x[j], x[j + 8]);
+            }
+            for (std::size_t k = 0; k < 16; ++k) x[k] = y[k];
+        }
+        for (std::size_t l = 0; l < rows; ++l) {
+            const __m256i g = x[l];
+            const __m256i p0 = _mm256_or_si256(_mm256_shuffle_epi8(g, s0), opaque);
+            const __m256i p1 = _mm256_or_si256(_mm256_shuffle_epi8(g, s1), opaque);
+            const __m256i p2 = _mm256_or_si256(_mm256_shuffle_epi8(g, s2), opaque);
+            const __m256i p3 = _mm256_or_si256(_mm256_shuffle_epi8(g, s3), opaque);
+            auto* o = reinterpret_cast<__m256i*>(target + l * strideBytes + i * 4);
+            _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+            _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+            _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+            _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+        }
+    }
+    return i;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The strip's grey levels (16 lanes per shown column) back into the picture's
 // rows as opaque grey.
 void writeStrip(const std::uint8_t* levels, std::size_t n, std::size_t rows, std::uint8_t* target,
                 std::size_t strideBytes) {
     std::size_t i = 0;
+#if defined(QORV_STRIP_AVX2)
+    if (hasAvx2()) i = writeStripAvx2(levels, n, rows, target, strideBytes);
+#endif
 #if defined(__SSE2__)
     const __m128i opaque = _mm_set1_epi8(char(0xFF));
     for (; i + 16 <= n; i += 16) {
