@@ -5,7 +5,9 @@
 //                             against a plain row copy of the same frames in the same
 //                             run, for 500 x 500 .. 3200 x 3000 frames (the scanner's
 //                             device sizes). Goal: handler <= 2 x copy + 0.15 ms:
-//                             ratio_to_copy, fixed_us (handler - 2 x copy), within_goal.
+//                             ratio_to_copy, fixed_us (handler - 2 x copy), within_goal;
+//                             both as the best average over rounds of 30 (the mean
+//                             of all frames beside them: handler_mean_us).
 //                             Also heap allocations on the UI thread per frame, and
 //                             pixels painted per frame over the displayed image pixels.
 //   BM_SteadyAllocations/<kind>  heap allocations on the UI thread per frame of a slap,
@@ -309,22 +311,35 @@ void BM_FrameHandler(benchmark::State& state) {
     uiAllocations = 0;
     counting = true;
     std::size_t n = 0;
-    Clock::duration spent{};
+    Clock::duration spent{}, round{};
+    // The handler summed up as the copy is: the best average over rounds of 30
+    // frames, so that a busy machine's pauses weigh on neither; the mean over
+    // all frames is printed beside it.
+    constexpr std::size_t kRound = 30;
+    double best = 1e300;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         p.frame(src[n++ % src.size()], width, height);
         qt.pumpMessages();
-        spent += Clock::now() - t0;
+        const auto took = Clock::now() - t0;
+        spent += took;
+        round += took;
+        if (n % kRound == 0) {
+            best = std::min(best, us(round) / double(kRound));
+            round = {};
+        }
         if (n % 256 == 0) p.scanner.clearCalls();
     }
     counting = false;
     qApp->removeEventFilter(&paints);
     const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double handler = us(spent) / frames;
+    const double mean = us(spent) / frames;
+    const double handler = n >= kRound ? best : mean;
     const tk::Rect d = p.w->get<tk::Image>("imgImage").displayRect();
     const double dpr = qt.widgetOf(p.w->get<tk::Image>("imgImage"))->devicePixelRatioF();
     state.counters["copy_us"] = copy;
     state.counters["handler_us"] = handler;
+    state.counters["handler_mean_us"] = mean;
     state.counters["ratio_to_copy"] = handler / copy;
     state.counters["fixed_us"] = handler - 2 * copy;
     state.counters["within_goal"] = handler <= 2 * copy + 150 ? 1 : 0;
