@@ -2,7 +2,9 @@
 # what an integrator looks at first: the exit code, the accepted images, the
 # screenshots and report.json with each object's result.
 file(REMOVE_RECURSE "${OUT}")
-execute_process(COMMAND ${DEMO} --auto --objects 2,12,23 --scenario ${SCENARIO} --out ${OUT}
+# A generous wait limit: on a busy machine (the sanitizer build) a slap's preview
+# may take longer than the default to capture, and this run checks the outputs.
+execute_process(COMMAND ${DEMO} --auto --objects 2,12,23 --wait-limit 300 --scenario ${SCENARIO} --out ${OUT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT rc EQUAL 0)

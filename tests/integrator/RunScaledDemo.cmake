@@ -17,7 +17,7 @@ foreach(pair 1:896 1.5:1344 2:1792)
   set(dir "${OUT}/dpr-${ratio}")
   file(REMOVE_RECURSE "${dir}")
   set(ENV{QT_SCALE_FACTOR} ${ratio})
-  execute_process(COMMAND ${DEMO} --auto --objects 12,23 --scenario ${SCENARIO} --out ${dir}
+  execute_process(COMMAND ${DEMO} --auto --objects 12,23 --wait-limit 300 --scenario ${SCENARIO} --out ${dir}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the demo at ratio ${ratio} exited with ${rc}:\n${out}${err}")

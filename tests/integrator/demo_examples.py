@@ -21,7 +21,9 @@ TIME_SCALE = 0.05
 # Examples that name no object are tried on a flat finger, a rolled finger and
 # a slap.
 DEFAULT_OBJECTS = [2, 12, 23]
-RUN_TIMEOUT = 60
+# A hang is caught all the same; the 1000-ppi palms alone take about a minute
+# under the sanitizers on a busy machine.
+RUN_TIMEOUT = 150
 
 RESULTS = {0: "accepted", 1: "failed", 2: "skipped", 3: "stopped"}
 
