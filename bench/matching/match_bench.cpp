@@ -4,12 +4,43 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "platform/fingerprints/Fingerprints.h"
 #include "qvmatcher.h"
 #include "qvminutiae.h"
+
+// Heap allocations while comparisons run, counted by a malloc of this program's
+// own: a thread that compares again should allocate nothing once its working
+// lists have grown.
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+void counted() {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t n) {
+    counted();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    counted();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+    counted();
+    return __libc_realloc(p, n);
+}
+}
 
 namespace {
 
@@ -134,6 +165,8 @@ const Population& population() {
 void populationMatching(benchmark::State& state, const std::vector<Set>& probes, const std::vector<Set>& references) {
     size_t i = 0;
     double minutiae = 0;
+    allocations = 0;
+    countingAllocations = true;
     for (auto _ : state) {
         const Set& probe = probes[i % probes.size()];
         const Set& reference = references[(i / probes.size() + i) % references.size()];
@@ -141,6 +174,9 @@ void populationMatching(benchmark::State& state, const std::vector<Set>& probes,
         minutiae += probe->count + reference->count;
         ++i;
     }
+    countingAllocations = false;
+    state.counters["allocations_per_pair"] =
+        static_cast<double>(allocations.load()) / static_cast<double>(std::max<size_t>(i, 1));
     state.counters["sets"] = static_cast<double>(probes.size() + references.size());
     state.counters["mean_minutiae"] = minutiae / (2.0 * static_cast<double>(std::max<size_t>(i, 1)));
     state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

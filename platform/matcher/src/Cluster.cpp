@@ -61,7 +61,8 @@ Angle refinePeak(const std::vector<EdgePair>& pairs, const std::vector<uint32_t>
 // Scratch of this thread, kept from one comparison to the next.
 struct Scratch {
     std::vector<uint32_t> near, subset, keys;
-    std::vector<Vote> votes;
+    std::vector<Vote> votes, sortedVotes;
+    std::vector<uint32_t> start;
     std::vector<int> probeTo, refTo, parent, edgesOf, placed, earlierTo;
     std::vector<float> shiftX, shiftY;
 };
@@ -126,8 +127,18 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
             if (w.votes.empty() || w.votes.back().key != k) w.votes.push_back({k, 0});
             ++w.votes.back().count;
         }
-        std::stable_sort(w.votes.begin(), w.votes.end(),
-                         [](const Vote& a, const Vote& b) { return a.count > b.count; });
+        // Most support first, in key order among equals: a counting sort, with
+        // no buffer of its own to allocate as a merge sort would have.
+        {
+            int most = 0;
+            for (const Vote& v : w.votes) most = std::max(most, v.count);
+            w.start.assign(static_cast<size_t>(most) + 2, 0);
+            for (const Vote& v : w.votes) ++w.start[static_cast<size_t>(most - v.count) + 1];
+            for (size_t c = 1; c < w.start.size(); ++c) w.start[c] += w.start[c - 1];
+            w.sortedVotes.resize(w.votes.size());
+            for (const Vote& v : w.votes) w.sortedVotes[w.start[static_cast<size_t>(most - v.count)]++] = v;
+            w.votes.swap(w.sortedVotes);
+        }
 
         // Where each pair moves the probe minutia under this rotation.
         const double angle = angleToRadians(rotation);

@@ -107,10 +107,16 @@ __attribute__((noinline)) Scratch& scratch() {
 void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     constexpr int K = params::maxNeighbours;
     Scratch& w = scratch();
-    w.order.resize(static_cast<size_t>(set.count));
-    std::iota(w.order.begin(), w.order.end(), 0);
-    std::stable_sort(w.order.begin(), w.order.end(),
-                     [&](int a, int b) { return set.list[a].quality > set.list[b].quality; });
+    // Best quality first, the earlier entry first among equals: a counting sort
+    // over the qualities 0..100 of a validated set, which needs no buffer of
+    // its own as a merge sort would.
+    {
+        uint32_t start[102] = {};
+        for (int i = 0; i < set.count; ++i) ++start[100 - set.list[i].quality + 1];
+        for (int q = 0; q < 101; ++q) start[q + 1] += start[q];
+        w.order.resize(static_cast<size_t>(set.count));
+        for (int i = 0; i < set.count; ++i) w.order[start[100 - set.list[i].quality]++] = i;
+    }
     if (static_cast<int>(w.order.size()) > maxMinutiae) w.order.resize(static_cast<size_t>(maxMinutiae));
 
     t.points.clear();
