@@ -84,9 +84,57 @@ QORV_WIDE_VECTORS void levelsToGrey(const std::uint16_t* __restrict a, std::uint
 
 constexpr std::size_t kLanes = 16;
 
+#if defined(QORV_STRIP_AVX2)
+// The same 16 columns at a time with AVX2: rows l and l + 8 share a register
+// (columns 0-7 of both, then 8-15), and the 8 x 8 turn within each 128-bit half
+// leaves column c's 16 rows in one register. Returns the columns it turned.
+__attribute__((target("avx2"))) std::size_t turnRowsAvx2(const std::uint16_t* rows, std::size_t stride,
+                                                         std::size_t n, std::uint16_t* out) {
+    std::size_t c = 0;
+    for (; c + 16 <= n; c += 16) {
+        __m256i lo[8], hi[8];
+        for (std::size_t l = 0; l < 8; ++l) {
+            const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + l * stride + c));
+            const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + (l + 8) * stride + c));
+            lo[l] = _mm256_permute2x128_si256(top, bottom, 0x20);
+            hi[l] = _mm256_permute2x128_si256(top, bottom, 0x31);
+        }
+        for (__m256i* a : {lo, hi}) {
+            const __m256i b0 = _mm256_unpacklo_epi16(a[0], a[1]), b1 = _mm256_unpackhi_epi16(a[0], a[1]);
+            const __m256i b2 = _mm256_unpacklo_epi16(a[2], a[3]), b3 = _mm256_unpackhi_epi16(a[2], a[3]);
+            const __m256i b4 = _mm256_unpacklo_epi16(a[4], a[5]), b5 = _mm256_unpackhi_epi16(a[4], a[5]);
+            const __m256i b6 = _mm256_unpacklo_epi16(a[6], a[7]), b7 = _mm256_unpackhi_epi16(a[6], a[7]);
+            const __m256i c0 = _mm256_unpacklo_epi32(b0, b2), c1 = _mm256_unpackhi_epi32(b0, b2);
+            const __m256i c2 = _mm256_unpacklo_epi32(b1, b3), c3 = _mm256_unpackhi_epi32(b1, b3);
+            const __m256i c4 = _mm256_unpacklo_epi32(b4, b6), c5 = _mm256_unpackhi_epi32(b4, b6);
+            const __m256i c6 = _mm256_unpacklo_epi32(b5, b7), c7 = _mm256_unpackhi_epi32(b5, b7);
+            std::uint16_t* o = out + (c + (a == hi ? 8 : 0)) * kLanes;
+            auto* v = reinterpret_cast<__m256i*>(o);
+            _mm256_storeu_si256(v + 0, _mm256_unpacklo_epi64(c0, c4));
+            _mm256_storeu_si256(v + 1, _mm256_unpackhi_epi64(c0, c4));
+            _mm256_storeu_si256(v + 2, _mm256_unpacklo_epi64(c1, c5));
+            _mm256_storeu_si256(v + 3, _mm256_unpackhi_epi64(c1, c5));
+            _mm256_storeu_si256(v + 4, _mm256_unpacklo_epi64(c2, c6));
+            _mm256_storeu_si256(v + 5, _mm256_unpackhi_epi64(c2, c6));
+            _mm256_storeu_si256(v + 6, _mm256_unpacklo_epi64(c3, c7));
+            _mm256_storeu_si256(v + 7, _mm256_unpackhi_epi64(c3, c7));
+        }
+    }
+    return c;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // out[c * 16 + l] = rows[l * stride + c] for the 16 rows and columns c < n.
 void turnRows(const std::uint16_t* rows, std::size_t stride, std::size_t n, std::uint16_t* out) {
     std::size_t c = 0;
+#if defined(QORV_STRIP_AVX2)
+    if (hasAvx2()) c = turnRowsAvx2(rows, stride, n, out);
+#endif
 #if defined(__SSE2__)
     for (; c + 8 <= n; c += 8)
         for (std::size_t h = 0; h < 2; ++h) {
@@ -172,10 +220,6 @@ __attribute__((target("avx2"))) std::size_t writeStripAvx2(const std::uint8_t* l
     return i;
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // The strip's grey levels (16 lanes per shown column) back into the picture's
