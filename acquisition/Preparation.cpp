@@ -111,6 +111,13 @@ bool prepareSizes(TAcquisitionRequest& req, TRequestSession& session, const TSes
     const auto id = static_cast<std::size_t>(objectId);
     req.clipWidth = std::min(static_cast<uint32_t>(std::max(settings.imageWidth[id], 0)), req.scanWidth);
     req.clipHeight = std::min(static_cast<uint32_t>(std::max(settings.imageHeight[id], 0)), req.scanHeight);
+    // An object whose default size comes from an area the device does not
+    // offer has 0 x 0 unless the host set a size: accepting it would hand back
+    // nothing as a success.
+    if (req.clipWidth == 0 || req.clipHeight == 0) {
+        scannerFailed(req, session, "QORVAPI_GetImageSize", scanner::kObjectNotSupported);
+        return false;
+    }
     req.contrastThreshold1 = settings.contrastThreshold1[id];
     req.contrastThreshold2 = settings.contrastThreshold2[id];
     req.qualityThreshold1 = settings.qualityThreshold1[id];

@@ -56,6 +56,8 @@ TEST_F(Preparing, PreviewSizeFollowsTheFullPreviewOptionWhereTheScannerHasIt) {
         {0, scanOptionFullPreview, 200, 250, 200},
         {0, 0, 0, 0, 400},  // no preview size: the full size
     };
+    settings.imageWidth[2] = 400;
+    settings.imageHeight[2] = 500;
     for (const Case& c : cases) {
         req.acquisitionOptions = c.options;
         scanner().scanOptions = c.supported;
@@ -97,6 +99,22 @@ TEST_F(Preparing, ASizeThatMakesNoSenseIsRefused) {
         r.currentObjectId = 2;
         scanner().setImageSize(2, 1, 0, w, h);
         EXPECT_FALSE(prepareSizes(r, session, settings, 2)) << w << "x" << h;
+        EXPECT_EQ(session.scannerErrors.back(),
+                  (std::pair<std::string, int>{"QORVAPI_GetImageSize", scanner::kObjectNotSupported}));
+    }
+}
+
+// The default size of an object comes from its group's area; a device that
+// acquires the object on another area leaves it 0 x 0 until the host sets one.
+TEST_F(Preparing, AnObjectWithoutAnImageSizeIsRefusedRatherThanAcceptedEmpty) {
+    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{400, 0}, std::pair{0, 500}}) {
+        TAcquisitionRequest r;
+        r.begin(0, nullptr, 0);
+        r.currentObjectId = 2;
+        settings.imageWidth[2] = w;
+        settings.imageHeight[2] = h;
+        EXPECT_FALSE(prepareSizes(r, session, settings, 2)) << w << "x" << h;
+        EXPECT_EQ(r.acquisitionResult, result::failed);
         EXPECT_EQ(session.scannerErrors.back(),
                   (std::pair<std::string, int>{"QORVAPI_GetImageSize", scanner::kObjectNotSupported}));
     }
