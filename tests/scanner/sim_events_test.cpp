@@ -219,6 +219,23 @@ TEST_F(SimEvents, ErrorEventEndsTheAcquisitionAfterItsFrames) {
     EXPECT_TRUE(log.ofKind(E).empty()) << "nothing follows an error";
 }
 
+// A host that takes its time over each frame still gets the error after its
+// frames: the preview does not settle into a capture first.
+TEST_F(SimEvents, AScheduledErrorComesAfterItsFramesWhateverTheHostsPace) {
+    load(fast(R"("subject": {"errorAfterFrames": 6, "errorCode": 7})"));
+    EventLog log;
+    log.onEvent = [](const Event& e) {
+        if (e.kind == F) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return 1;
+    };
+    ASSERT_EQ(start(log, 2), QORVAPI_OK);
+    ASSERT_TRUE(log.waitForEnd());
+    EXPECT_EQ(log.ofKind(F).size(), 6u);
+    ASSERT_EQ(log.ofKind(X).size(), 1u);
+    EXPECT_EQ(log.ofKind(X).at(0).errorCode, 7);
+    EXPECT_TRUE(log.ofKind(E).empty()) << "no capture came first";
+}
+
 TEST_F(SimEvents, NoFinalFrameScenario) {
     load(fast(R"("subject": {"noFinalFrame": true})"));
     EventLog log;

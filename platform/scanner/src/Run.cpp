@@ -187,8 +187,12 @@ void Run::body() {
             break;
         }
         // Settled: the time is up and the last frame already showed the finger fully placed.
-        const bool settled =
-            ms >= p.placeMs + p.previewMs && phaseFrames >= param::kMinPhaseFrames && lastContact >= 1.0;
+        // A flat capture has no frames after the preview, so a scheduled error
+        // keeps the preview going until its frames are sent, however slowly
+        // the host takes them.
+        const bool errorToCome = !rolled && p.errorAfterFrames >= 0;
+        const bool settled = ms >= p.placeMs + p.previewMs && phaseFrames >= param::kMinPhaseFrames &&
+                             lastContact >= 1.0 && !errorToCome;
         if (rolled) {
             if (a_->rollStopRequested) break;
             const bool operatorEnds = (a_->options & QORVAPI_SCAN_ROLL_OPERATOR_STOP) != 0;
