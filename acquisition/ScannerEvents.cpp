@@ -13,7 +13,13 @@ namespace qorv {
 
 TFrameStep frameStep(TAcquisitionRequest& req, const ScannerEvent& e, bool isFinal, const TFrameRules& rules) {
     TFrameStep s;
-    if (req.decided()) return s;
+    if (req.decided()) {
+        // The scanner goes on filling its buffers with frames nobody takes, and
+        // keeps only the one it sent last: the frame taken before is no
+        // longer there to be read.
+        req.frameData = nullptr;
+        return s;
+    }
     s.taken = true;
     const uint32_t diagnostics = e.diagnostics;
     const bool rolled = isRolledFinger(req.currentObjectId);

@@ -41,7 +41,8 @@ struct TFrameStep {
 // Larger frames than any scanner delivers are taken as damaged events.
 inline constexpr int32_t kMaxFrameSide = 16384;
 
-// A live frame (isFinal false) or the final image of an acquisition's end.
+// A live frame (isFinal false) or the final image of an acquisition's end. A
+// decided request takes none and lets go of the last one it took.
 TFrameStep frameStep(TAcquisitionRequest& req, const ScannerEvent& e, bool isFinal, const TFrameRules& rules);
 
 // The acquisition's end carries a final image unless the scanner says otherwise.

@@ -68,16 +68,20 @@ TEST(FrameStep, WhatAFrameReadsDependsOnTheObjectAndWhetherItIsFinal) {
     }
 }
 
-TEST(FrameStep, ADecidedRequestIgnoresFramesAndKeepsItsValues) {
+TEST(FrameStep, ADecidedRequestIgnoresFramesAndLetsGoOfTheLastOneTaken) {
     TAcquisitionRequest r = request(kFlat);
+    const uint8_t taken[4] = {}, later[4] = {};
+    ASSERT_TRUE(frameStep(r, frame(taken, 2, 2), false, {}).taken);
+    ASSERT_EQ(r.frameData, taken);
     r.decide(result::stopped);
-    const uint8_t pixels[4] = {};
-    const TFrameStep s = frameStep(r, frame(pixels, 2, 2, 0x8), false, {});
+    const TFrameStep s = frameStep(r, frame(later, 2, 2, 0x8), false, {});
     EXPECT_FALSE(s.taken);
     EXPECT_FALSE(s.imageChanged);
     EXPECT_FALSE(s.readContrast);
-    EXPECT_EQ(r.frameData, nullptr);
     EXPECT_EQ(r.diagnosticFlags, 0u);
+    // The scanner reuses the buffers of frames nobody takes: the one taken
+    // before the decision may be gone, so nothing after reads it.
+    EXPECT_EQ(r.frameData, nullptr);
 }
 
 TEST(FrameStep, TheFrameIsTakenOnlyWithDataAndSaneSidesAndResizesOnANewSize) {
