@@ -121,6 +121,9 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
             w.keys.push_back(static_cast<uint32_t>(p.pa) << 16 | p.ra);
             w.keys.push_back(static_cast<uint32_t>(p.pb) << 16 | p.rb);
         }
+        // Every edge pair a placement counts is in the subset: one no larger
+        // than the best count so far cannot beat it.
+        if (static_cast<int>(w.subset.size()) <= best.edges) continue;
         std::sort(w.keys.begin(), w.keys.end());
         w.votes.clear();
         for (uint32_t k : w.keys) {

@@ -206,6 +206,13 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
         e.b = b;
         t.edges.push_back(e);
     }
+    // A crowded set can leave hundreds of thousands of pairs behind; the thread
+    // does not keep that much for the sets of prints that follow.
+    constexpr size_t keptPairs = size_t{1} << 16;
+    if (w.byLength.capacity() > keptPairs) {
+        std::vector<uint64_t>().swap(w.byLength);
+        std::vector<uint64_t>().swap(w.sorted);
+    }
 }
 
 }  // namespace qvmatcher
