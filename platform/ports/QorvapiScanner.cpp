@@ -32,9 +32,6 @@ std::map<uintptr_t, std::shared_ptr<Registration>>& registry() {
     return *r;
 }
 
-// Registrations kept alive beyond the current one of a port.
-constexpr size_t kKeptRegistrations = 4;
-
 void forget(uintptr_t token) {
     std::lock_guard lock(registryMutex);
     auto it = registry().find(token);
@@ -113,11 +110,14 @@ int QorvapiScanner::startAcquisition(int32_t objectId, uint32_t scanOptions, Sca
         token = ++lastToken;
         registry()[token] = std::move(reg);
     }
+    // A new acquisition ends what an earlier one still has on its way: an event
+    // of it queued for the UI thread before this start (a frame, its end) would
+    // otherwise be taken as this acquisition's, and its buffer is the library's
+    // to reuse or free once the earlier acquisition is gone. Such an event finds
+    // its registration gone and returns 0.
+    for (uintptr_t earlier : tokens_) forget(earlier);
+    tokens_.clear();
     tokens_.push_back(token);
-    while (tokens_.size() > kKeptRegistrations + 1) {
-        forget(tokens_.front());
-        tokens_.pop_front();
-    }
     return QORVAPI_StartAcquisition(objectId, scanOptions, &onScannerEvent, reinterpret_cast<void*>(token), mode,
                                     contrastThreshold, palmThreshold);
 }

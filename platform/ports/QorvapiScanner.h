@@ -68,8 +68,9 @@ public:
 private:
     Marshal marshal_;
     // Tokens of this port's starts in the registry the library's events look up
-    // (see QorvapiScanner.cpp); the library may still be delivering an event of an
-    // earlier start when a new one begins, so a few are kept.
+    // (see QorvapiScanner.cpp): only the latest start's; a new start drops the
+    // earlier ones, so an event of an earlier acquisition still on its way is not
+    // taken as the new one's.
     std::list<uintptr_t> tokens_;
 };
 

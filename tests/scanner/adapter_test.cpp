@@ -55,6 +55,11 @@ public:
         cv_.notify_all();
         return job.result;
     }
+    // Waits until the library's thread has queued a call and is blocked in it.
+    bool waitQueued(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock lock(m_);
+        return cv_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+    }
     // Runs queued calls until `until` holds or the time is up.
     bool pumpUntil(const std::function<bool()>& until, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -147,6 +152,35 @@ TEST_F(Adapter, StopFromTheHandlerOnTheUiThreadDoesNotDeadlock) {
     };
     ASSERT_EQ(scanner.startAcquisition(2, 0, handler, nullptr, 4, 0, 0), QORVAPI_OK);
     ASSERT_TRUE(ui.pumpUntil([&] { return !kinds.empty() && kinds.back() == QORVAPI_EVENT_ACQUISITION_ENDED; }));
+}
+
+// The library's thread of the first acquisition has a frame queued for the UI
+// thread when the product starts the next one (as a new request does before
+// its pump runs the queue): that frame, with a buffer the library frees once
+// the first acquisition is gone, must reach nobody, least of all the new
+// acquisition's handler.
+TEST_F(Adapter, AnEventOfAnEarlierAcquisitionStillOnItsWayReachesNoHandler) {
+    ASSERT_EQ(QorvSim_LoadScenario(R"({"subject": {"previewMs": 600000}})"), QORVAPI_OK);
+    UiThread ui;
+    qorv::QorvapiScanner scanner([&](std::function<int()> fn) { return ui.invoke(std::move(fn)); });
+    std::vector<int32_t> first, second;  // touched on the UI thread only
+    auto recordInto = [](std::vector<int32_t>& kinds) {
+        return [&kinds](const qorv::ScannerEvent& e) {
+            kinds.push_back(e.kind);
+            return 1;
+        };
+    };
+    ASSERT_EQ(scanner.startAcquisition(2, 0, recordInto(first), nullptr, 4, 0, 0), QORVAPI_OK);
+    ASSERT_TRUE(ui.pumpUntil([&] { return !first.empty() && first.back() == QORVAPI_EVENT_FRAME; }));
+    ASSERT_TRUE(ui.waitQueued()) << "the first acquisition's next frame";
+    const std::size_t firstSeen = first.size();
+
+    ASSERT_EQ(scanner.startAcquisition(2, 0, recordInto(second), nullptr, 4, 0, 0), QORVAPI_OK);
+    ASSERT_TRUE(ui.pumpUntil([&] { return second.size() >= 2; }));
+    EXPECT_EQ(first.size(), firstSeen) << "an event of the first acquisition ran after the second started";
+    EXPECT_EQ(second.front(), QORVAPI_EVENT_PREVIEW_STARTED);
+    EXPECT_EQ(scanner.stopAcquisition(), QORVAPI_OK);
+    ASSERT_TRUE(ui.pumpUntil([&] { return second.back() == QORVAPI_EVENT_ACQUISITION_ENDED; }));
 }
 
 TEST_F(Adapter, WithoutMarshalEventsRunOnTheLibrarysThreadAndExceptionsStayThere) {
