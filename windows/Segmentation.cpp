@@ -42,8 +42,10 @@ SegmentationCall TfrmAcquisition::segmentationCall(uint32_t options, SegmentReco
     // With option 0x1 the library may rewrite the image; what is shown and
     // accepted afterwards is that buffer.
     c.image = const_cast<uint8_t*>(req_.frameData);
-    c.width = static_cast<int>(req_.scanWidth);
-    c.height = static_cast<int>(req_.scanHeight);
+    // The image held, which is the scan area's size unless the scan ended
+    // without a final image and left a live frame of another size.
+    c.width = static_cast<int>(req_.frameWidth);
+    c.height = static_cast<int>(req_.frameHeight);
     c.objectId = req_.currentObjectId;
     c.options = options;
     c.records = records;

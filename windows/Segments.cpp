@@ -130,8 +130,8 @@ bool TfrmAcquisition::sequenceCheck() {
     const int finger = rolledFingerOf(req_.currentObjectId);
     const auto* reference = static_cast<const MinutiaeSet*>(session.referenceMinutiae().get(finger));
     const SequenceCheckResult r =
-        checkRolledFinger(session.minutiae(), session.matcher(), req_.frameData, static_cast<int>(req_.scanWidth),
-                          static_cast<int>(req_.scanHeight), reference);
+        checkRolledFinger(session.minutiae(), session.matcher(), req_.frameData, static_cast<int>(req_.frameWidth),
+                          static_cast<int>(req_.frameHeight), reference);
     const SequenceVerdict v = sequenceVerdict(r.outcome);
     if (v.box) tk::platform().plainErrorBox(v.box);
     if (v.screen != 0) lcdScreen(v.screen);

@@ -38,6 +38,21 @@ public:
     const SegmentState& slot(int i) const { return w->request().segments[static_cast<std::size_t>(i)]; }
 };
 
+// A scan that ends without a final image leaves the last live frame, which
+// may be smaller than the scan area: the library is given that image at its
+// own size (at the scan area's it would read past the frame).
+TEST_F(Segmentation, ASlapEndingWithoutAFinalImageIsSegmentedAtTheSizeOfTheFrameItKept) {
+    segmenter.push(FakeSegmenter::Result{});
+    prepare(23, aoSegmentation);
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kSlapWidth / 2, kSlapHeight / 2, 100, 0, 25, 25, 0);
+    scanner.deliverAcquisitionStarted();
+    scanner.deliverAcquisitionEnded(scanner::kFrameNoFinal);
+    ASSERT_EQ(segmenter.calls().size(), 1u);
+    EXPECT_EQ(segmenter.calls()[0].width, kSlapWidth / 2);
+    EXPECT_EQ(segmenter.calls()[0].height, kSlapHeight / 2);
+}
+
 TEST_F(Segmentation, RecordsGoToTheirFingersSlotWhateverTheirOrder) {
     FakeSegmenter::Result r = rightFour();
     std::reverse(r.segments.begin(), r.segments.end());

@@ -173,6 +173,22 @@ TEST_F(SequenceWindow, RolledFingerWithAGoodScorePassesSilently) {
     EXPECT_EQ(detector.live(), 0);
 }
 
+// Without a final image the roll's last live frame is what is compared, at
+// its own size.
+TEST_F(SequenceWindow, ARollEndingWithoutAFinalImageIsComparedAtTheSizeOfTheFrameItKept) {
+    keepReference(2, &reference);
+    matcher.push(30);
+    prepare(12, 0);
+    scanner.deliverPreviewStarted();
+    scanner.deliverFrame(kRollSize / 2, kRollSize / 2, 100, 0, 25, 25, 0);
+    scanner.deliverAcquisitionStarted();
+    scanner.deliverAcquisitionEnded(scanner::kFrameNoFinal | scanner::kFrameRollComplete);
+    ASSERT_EQ(detector.calls().size(), 1u);
+    EXPECT_EQ(detector.calls()[0].width, kRollSize / 2);
+    EXPECT_EQ(detector.calls()[0].height, kRollSize / 2);
+    EXPECT_EQ(detector.live(), 0);
+}
+
 TEST_F(SequenceWindow, LowScoreWarnsAndRequiresReview) {
     keepReference(2, &reference);
     matcher.push(23);
