@@ -23,6 +23,8 @@
 #include <string_view>
 #include <functional>
 
+#include <unistd.h>
+
 #include "platform/toolkit/qt/QtPlatform.h"
 #include "qorvapi.h"
 #include "qorvgui.h"
@@ -93,15 +95,21 @@ protected:
     void SetUp() override {
         // The offscreen screen is 800 x 800 by default, narrower than the
         // window: a larger one lets the screenshots show the whole window.
+        // The file is this process's own: ctest runs the tests of this binary
+        // side by side, and one process rewriting a shared file while another's
+        // Qt reads it made that Qt refuse the file and abort.
         const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        std::filesystem::path config;
         if (!qpa || std::string_view(qpa) == "offscreen") {
-            const std::filesystem::path config = shots / "offscreen-screen.json";
+            config = shots / ("offscreen-screen-" + std::to_string(getpid()) + ".json");
             std::filesystem::create_directories(shots);
             std::ofstream(config) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280,)"
                                      R"( "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
             setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
         }
         ASSERT_TRUE(tk::QtPlatform::ensureApplication());
+        // Read once, when the application was made.
+        if (!config.empty()) std::filesystem::remove(config);
         tk::setPlatform(&qt);
         qt.adoptCurrentThreadAsUi();
         TDataModuleMain::resetForTesting();
