@@ -1,43 +1,20 @@
-// Fingerprint quality of an image and its band in a quality label.
-#include <algorithm>
+// Fingerprint quality of an image (the quality stage, a failed conversion
+// failing the request) and its band in a quality label.
 #include <string>
-#include <vector>
 
 #include "windows/Acquisitionform.h"
+#include "evaluation/Quality.h"
 #include "evaluation/QualityRules.h"
-#include "platform/ports/QualityPort.h"
 #include "platform/ports/ScannerPort.h"
 #include "objects/Settings.h"
 #include "platform/unicode/Unicode.h"
 
 namespace qorv {
-namespace {
-
-
-}  // namespace
 
 int32_t TfrmAcquisition::computeNfiq(const uint8_t* image, uint32_t width, uint32_t height) {
-    if (image == nullptr || width == 0 || height == 0) return kQualityFailed;
-    std::vector<uint8_t> halfSize;
-    if (session.deviceFeatures() & feature::dpi1000) {
-        // The quality measure is defined at 500 ppi.
-        const std::size_t w = width, h = height;
-        halfSize.resize(std::max(w * h / 4, (w / 2) * (h / 2)));
-        const int status = scanner().convertImageFrom1000to500DPI(
-            image, halfSize.data(), static_cast<int32_t>(width), static_cast<int32_t>(height));
-        if (status != 0) {
-            scannerFailed("QORVAPI_ConvertImageFrom1000to500DPI", status);
-            return kQualityFailed;
-        }
-        image = halfSize.data();
-        width /= 2;
-        height /= 2;
-    }
-    int quality = 0;
-    const int status = session.quality().getImageQuality(image, static_cast<int>(width),
-                                                    static_cast<int>(height), &quality, 0);
-    if (status != 0) return kQualityFailed;
-    return quality;
+    const NfiqRating r = rateNfiq(scanner(), session.quality(), image, width, height, device1000());
+    if (r.conversionFailed()) scannerFailed(kConversionOperation, r.conversionStatus);
+    return r.nfiq;
 }
 
 namespace {
