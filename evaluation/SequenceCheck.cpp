@@ -1,5 +1,7 @@
 #include "evaluation/SequenceCheck.h"
 
+#include <algorithm>
+
 #include "objects/Codes.h"
 
 namespace qorv {
@@ -16,6 +18,37 @@ int rolledFingerOf(int objectId) { return objectId >= 11 && objectId <= 20 ? obj
 int32_t referenceQuality(int32_t shownValue) {
     // The sentinels of "not evaluated" and "failed" show no number.
     return shownValue >= 0 && shownValue <= 100 ? shownValue : kReferenceQualityUnknown;
+}
+
+SlapReferences extractSlapReferences(MinutiaePort& detector, const SlapReferenceCall& call) {
+    SlapReferences out;
+    const int records = call.records != nullptr ? std::clamp(call.found, 0, 4) : 0;
+    for (int i = 0; i < std::clamp(call.slotCount, 0, 4); ++i) {
+        const std::size_t slot = static_cast<std::size_t>(i);
+        const ExpectedFinger& want = call.slots[slot];
+        const SegmentRecord* record = nullptr;
+        for (int k = 0; k < records && record == nullptr; ++k) {
+            const SegmentRecord& r = call.records[k];
+            if (r.hand == want.hand && r.finger == want.finger && r.image != nullptr) record = &r;
+        }
+        if (record == nullptr) continue;
+        MinutiaeSet* found = nullptr;
+        const int status = detector.getMinutiae(&found, record->image, call.segmentWidth, call.segmentHeight, 8,
+                                                kSequencePixelsPerMm);
+        OwnedMinutiae set(found, MinutiaeRelease{&detector});
+        if (status < 0) {
+            // A failing detector hands back no set; one that does anyway is not kept.
+            ++out.detectorFailures;
+            continue;
+        }
+        // The number the slot's quality label shows.
+        const int32_t shown = call.qualityAlgorithm == kQualityNfiq    ? call.nfiq[slot]
+                              : call.qualityAlgorithm == kQualityScore ? call.score[slot]
+                                                                       : kQualityNotEvaluated;
+        out.references.push_back({referenceFingerOf(call.objectId, record->finger, record->hand),
+                                  referenceQuality(shown), std::move(set)});
+    }
+    return out;
 }
 
 SequenceCheckResult checkRolledFinger(MinutiaePort& detector, MatcherPort& matcher, const uint8_t* image,

@@ -2,10 +2,14 @@
 // The sequence check as values: which reference a slap's finger or a rolled
 // finger belongs to, the quality kept with a reference, and the comparison of a
 // rolled image with its reference through the detector and matcher ports.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/ports/MatcherPort.h"
 #include "platform/ports/MinutiaePort.h"
+#include "platform/ports/SegmenterPort.h"
 
 namespace qorv {
 
@@ -60,5 +64,47 @@ SequenceVerdict sequenceVerdict(SequenceCheckResult::Outcome outcome);
 // the extraction, as the detector's failure is reported first.
 SequenceCheckResult checkRolledFinger(MinutiaePort& detector, MatcherPort& matcher, const uint8_t* image,
                                       int width, int height, const MinutiaeSet* reference);
+
+// Gives a detector's set back to it.
+struct MinutiaeRelease {
+    MinutiaePort* detector = nullptr;
+    void operator()(MinutiaeSet* set) const {
+        if (detector != nullptr) detector->freeMinutiae(set);
+    }
+};
+using OwnedMinutiae = std::unique_ptr<MinutiaeSet, MinutiaeRelease>;
+
+// An accepted slap's segments as the references are taken from them.
+struct SlapReferenceCall {
+    int objectId = 0;
+    // The segmentation's records (their images at segmentWidth x segmentHeight)
+    // and how many it found.
+    const SegmentRecord* records = nullptr;
+    int found = 0;
+    int segmentWidth = 0, segmentHeight = 0;
+    // The slots in use, each with the finger it expects and the numbers its
+    // quality label may show.
+    std::array<ExpectedFinger, 4> slots{};
+    int slotCount = 0;
+    int32_t qualityAlgorithm = 0;
+    std::array<int32_t, 4> nfiq{}, score{};
+};
+
+struct SlapReference {
+    int finger = 0;  // 1..10, 0 for a record that stands for none
+    int32_t quality = kReferenceQualityUnknown;
+    OwnedMinutiae set;
+};
+
+struct SlapReferences {
+    // In slot order; a set not handed on goes back to the detector with this.
+    std::vector<SlapReference> references;
+    // Segments whose extraction failed: each is told to the operator.
+    int detectorFailures = 0;
+};
+
+// One reference per slot whose finger the segmentation found (the first record
+// with its finger and hand and an image); a slap without any leaves none.
+SlapReferences extractSlapReferences(MinutiaePort& detector, const SlapReferenceCall& call);
 
 }  // namespace qorv

@@ -99,31 +99,27 @@ void TfrmAcquisition::cmbReasonClick(int i) {
 }
 
 void TfrmAcquisition::storeReferenceMinutiae() {
-    // One reference per slot whose finger the segmentation found; with none
-    // found there is nothing to keep for the later rolled fingers.
-    MinutiaePort& detector = session.minutiae();
-    for (int i = 0; i < slotsInUse(); ++i) {
-        const ExpectedFinger& want = req_.expectedFingers[static_cast<size_t>(i)];
-        const SegmentRecord* record = nullptr;
-        for (int k = 0; k < std::min(req_.segmentsFound, 4) && record == nullptr; ++k) {
-            const SegmentRecord& r = req_.segmentRecords[static_cast<size_t>(k)];
-            if (r.hand == want.hand && r.finger == want.finger && r.image != nullptr) record = &r;
-        }
-        if (record == nullptr) continue;
-        MinutiaeSet* set = nullptr;
-        if (detector.getMinutiae(&set, record->image, req_.segmentMaxWidth, req_.segmentMaxHeight, 8,
-                                 kSequencePixelsPerMm) < 0) {
-            tk::platform().plainErrorBox(u"get_minutiae error!");
-            continue;
-        }
-        const SegmentState& seg = req_.segments[static_cast<size_t>(i)];
-        const int32_t shown = settings.qualityAlgorithm == kQualityNfiq   ? seg.nfiq
-                              : settings.qualityAlgorithm == kQualityScore ? seg.score
-                                                               : kQualityNotEvaluated;
-        session.referenceMinutiae().store(
-            referenceFingerOf(req_.currentObjectId, record->finger, record->hand), set,
-            [&detector](void* s) { detector.freeMinutiae(static_cast<MinutiaeSet*>(s)); }, referenceQuality(shown));
+    SlapReferenceCall call;
+    call.objectId = req_.currentObjectId;
+    call.records = req_.segmentRecords.data();
+    call.found = req_.segmentsFound;
+    call.segmentWidth = req_.segmentMaxWidth;
+    call.segmentHeight = req_.segmentMaxHeight;
+    call.slots = req_.expectedFingers;
+    call.slotCount = slotsInUse();
+    call.qualityAlgorithm = settings.qualityAlgorithm;
+    for (std::size_t i = 0; i < 4; ++i) {
+        call.nfiq[i] = req_.segments[i].nfiq;
+        call.score[i] = req_.segments[i].score;
     }
+    MinutiaePort& detector = session.minutiae();
+    SlapReferences out = extractSlapReferences(detector, call);
+    for (int i = 0; i < out.detectorFailures; ++i) tk::platform().plainErrorBox(u"get_minutiae error!");
+    // The session keeps them for the later rolled fingers.
+    for (SlapReference& r : out.references)
+        session.referenceMinutiae().store(
+            r.finger, r.set.release(), [&detector](void* s) { detector.freeMinutiae(static_cast<MinutiaeSet*>(s)); },
+            r.quality);
 }
 
 bool TfrmAcquisition::sequenceCheck() {
