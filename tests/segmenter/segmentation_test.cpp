@@ -122,6 +122,76 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"fourFingersForTwo", QVFINIMG_RIGHT_TWO, {{2, 3, 4, 5}}, QVFINIMG_VERDICT_AMBIGUOUS}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Slaps of the station's population whose impressions the segmentation once
+// got wrong: a thumb leaning with its hand has its lower joint beside its own
+// columns, a partial thumb's pad turns its own axis, a dry thumb's outline
+// breaks into two, dry fingers reach the skin's texture only in spots.
+struct Condition {
+    double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
+};
+
+struct HardCase {
+    const char* name;
+    int objectCode;
+    uint64_t person;
+    std::vector<int> fingers;  // left to right
+    qorv::fp::HandPose pose;
+    std::vector<Condition> conditions;  // per finger
+};
+
+class HardImpressions : public testing::TestWithParam<HardCase> {};
+
+TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
+    const HardCase& c = GetParam();
+    std::vector<qorv::fp::SlapFinger> slots;
+    for (size_t i = 0; i < c.fingers.size(); ++i) {
+        const Condition& k = c.conditions[i];
+        qorv::fp::ImpressionParams p;
+        p.pressure = k.pressure, p.moisture = k.moisture, p.partial = k.partial, p.unevenPressure = k.uneven;
+        p.smudge = k.smudge, p.noise = k.noise, p.contrast = k.contrast, p.distortion = k.distortion;
+        p.seed = 11 + i;
+        slots.push_back({c.fingers[i], qorv::fp::cachedMaster(c.person, c.fingers[i], 500), p});
+    }
+    const qorv::fp::Canvas canvas{1600, 1500};
+    GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
+    const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
+    Call run;
+    run.segmentWidth = 400;
+    ASSERT_EQ(run(image, c.objectCode), QVFINIMG_OK);
+    EXPECT_EQ(run.verdict & QVFINIMG_VERDICT_HAND_MIXUP, 0u);
+    EXPECT_EQ(run.found, static_cast<int>(truth.size()));
+    for (const FingertipBox& t : truth) {
+        const QVFINIMG_SegmentRecord* r = run.named(t.finger);
+        ASSERT_NE(r, nullptr) << "finger " << t.finger << " not named";
+        EXPECT_TRUE(r->centerX >= t.left && r->centerX <= t.right && r->centerY >= t.top && r->centerY <= t.bottom)
+            << "finger " << t.finger << " named at " << r->centerX << "," << r->centerY;
+        EXPECT_GT(overlap(t, *r), 0.5) << "finger " << t.finger;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Population, HardImpressions,
+    testing::Values(
+        HardCase{"thumbJointBesideItsColumns", QVFINIMG_TWO_THUMBS, 2, {6, 1}, {26.3, -25.3, 12.7},
+                 {{1.37, -0.07, 0.38, 0, 0, 0.06, 0.81, 0.71}, {1.20, 0.17, 0, 0.24, 0, 0.05, 1, 0.70}}},
+        HardCase{"thumbsTurnedTheOtherWay", QVFINIMG_TWO_THUMBS, 46, {6, 1}, {-19.4, 9.6, -6.9},
+                 {{0.97, -0.03, 0.49, 0, 0, 0.03, 1, 0.49}, {0.86, 0.02, 0, 0.58, 0, 0.14, 1, 0.73}}},
+        HardCase{"partialThumbTurnsItsPad", QVFINIMG_TWO_THUMBS, 28, {6, 1}, {19.0, -1.8, 0},
+                 {{1.17, 0.45, 0, 0, 0, 0.06, 1, 0.49}, {0.81, -0.08, 0.48, 0, 0, 0.10, 1, 1.0}}},
+        HardCase{"dryThumbBrokenOutline", QVFINIMG_TWO_THUMBS, 39, {6, 1}, {-14.9, 7.9, 11.4},
+                 {{0.75, -0.80, 0, 0.37, 0, 0.09, 1, 1.0}, {0.60, -0.01, 0, 0.76, 0, 0.14, 1, 0.42}}},
+        HardCase{"dryRingFinger", QVFINIMG_LEFT_FOUR, 10, {10, 9, 8, 7}, {-25.2, 3.7, 3.6},
+                 {{0.97, 0.08, 0, 0, 0, 0.12, 1, 0.31},
+                  {0.82, -0.74, 0, 0, 0, 0.06, 1, 0.34},
+                  {1.08, 0, 0, 0.57, 0, 0.09, 1, 0.56},
+                  {0.77, 0.13, 0, 0, 0, 0.05, 1, 0.63}}},
+        HardCase{"twoDryFingers", QVFINIMG_RIGHT_FOUR, 98, {2, 3, 4, 5}, {-0.6, -16.2, 3.7},
+                 {{0.76, 0.23, 0, 0, 0, 0.12, 1, 0.49},
+                  {1.14, -0.96, 0, 0, 0, 0.07, 1, 0.57},
+                  {0.72, -0.92, 0, 0, 0, 0.14, 1, 0.60},
+                  {0.95, 0.70, 0, 0.43, 0, 0.05, 1, 0.65}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ManualSegmentation, SegmentsAroundEachPointAndNamesItAsGiven) {
     Slap slap = makeSlap({{2, 3, 4, 5}, {0, 0, 5}});
     // The operator names the fingers in an order of his own; one point lies on

@@ -130,9 +130,62 @@ void measureBlobs(Blocks& b, double minFingerBlocks) {
     for (int k = 0; k < count; ++k) b.blobs[k].finger = b.blobs[k].area >= minFingerBlocks;
 }
 
+// A dry finger's broken ridges reach the skin's texture only here and there,
+// too sparse to survive the cleaning as a finger. Around those spots weaker
+// texture that flows clearly is skin too, as far as it reaches without a gap;
+// a finger so found is added where the skin found at full strength has no
+// finger, so the outlines of the fingers found already stay as they are.
+// Texture alone (smudges, noise) does not flow, and the empty platen and a
+// bandage stay under the weak level's floor.
+void addDryFingers(Blocks& b, uint8_t* spare, int32_t* queue, double level, double minFingerBlocks, Arena& arena) {
+    const int cols = b.cols, rows = b.rows, n = cols * rows;
+    uint8_t* grown = arena.take<uint8_t>(n);
+    int32_t* parts = arena.take<int32_t>(n);
+    if (arena.failed()) return;
+    const double weak = std::max(param::kMinTexture, param::kWeakTextureShare * level);
+    auto weakSkin = [&](int i) { return b.smooth[i] > weak && b.coherence[i] > param::kWeakCoherence; };
+    int head = 0, tail = 0;
+    for (int i = 0; i < n; ++i)
+        if (b.skin[i]) grown[i] = 1, queue[tail++] = i;
+    while (head < tail) {
+        const int i = queue[head++], x = i % cols, y = i / cols;
+        for (int yy = std::max(0, y - 1); yy <= std::min(rows - 1, y + 1); ++yy)
+            for (int xx = std::max(0, x - 1); xx <= std::min(cols - 1, x + 1); ++xx) {
+                const int j = yy * cols + xx;
+                if (grown[j] || !weakSkin(j)) continue;
+                grown[j] = 1;
+                queue[tail++] = j;
+            }
+    }
+    majority(grown, spare, cols, rows);
+    majority(spare, grown, cols, rows);
+    fillHoles(grown, cols, rows, queue);
+
+    // The blocks of the fingers found at full strength.
+    int count = labelBlobs(b.mask, parts, cols, rows, queue);
+    std::fill(queue, queue + count + 1, 0);
+    for (int i = 0; i < n; ++i) ++queue[parts[i]];
+    for (int i = 0; i < n; ++i) spare[i] = parts[i] && queue[parts[i]] >= minFingerBlocks;
+    std::fill(parts, parts + n, 0);
+
+    // The grown parts that hold none of them and are large enough for a finger.
+    count = labelBlobs(grown, parts, cols, rows, queue);
+    std::fill(queue, queue + count + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        if (!parts[i] || queue[parts[i]] < 0) continue;
+        queue[parts[i]] = spare[i] ? -1 : queue[parts[i]] + 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!parts[i] || queue[parts[i]] < minFingerBlocks) continue;
+        b.mask[i] = 1;
+        if (weakSkin(i)) b.skin[i] = 1;
+    }
+}
+
 }  // namespace
 
 double Blob::tiltDeg() const {
+
     if (area < 2) return 0;
     const double mx = sx / area, my = sy / area;
     const double mu20 = sxx / area - mx * mx, mu02 = syy / area - my * my, mu11 = sxy / area - mx * my;
@@ -147,7 +200,7 @@ size_t blocksNeed(int width, int height) {
     // Grids, the row sums, the histogram and the flood queue. The blobs are
     // counted before they get their records; an image of countless specks may
     // still run out, and the call then says so.
-    return n * (6 * sizeof(float) + 3 + sizeof(int32_t) * 2) + cols * 6 * sizeof(int32_t) + 256 * sizeof(int) +
+    return n * (6 * sizeof(float) + 4 + sizeof(int32_t) * 3) + cols * 6 * sizeof(int32_t) + 256 * sizeof(int) +
            (n / 64 + 16) * sizeof(Blob) + 64 * 8;
 }
 
@@ -226,6 +279,8 @@ bool analyse(const Grey& g, Arena& arena, Blocks& b, double minFingerBlocks) {
     majority(b.skin, spare, cols, rows);
     majority(spare, b.mask, cols, rows);
     fillHoles(b.mask, cols, rows, queue);
+    addDryFingers(b, spare, queue, level, minFingerBlocks, arena);
+    if (arena.failed()) return false;
 
     const int count = labelBlobs(b.mask, b.label, cols, rows, queue);
     b.blobs = arena.take<Blob>(static_cast<size_t>(count) + 1);

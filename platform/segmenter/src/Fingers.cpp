@@ -127,7 +127,9 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
         for (int i = 1; i + 1 < bins; ++i) top[i] = static_cast<float>(median3(top[i - 1], top[i], top[i + 1]));
 
         Segment parts[kMaxCandidates];
-        const int minBins = static_cast<int>(param::kMinFingerWidthMm * perMm / 2);
+        // A notch that would leave a part narrower than any thumb is the broken
+        // outline of a dry or partial thumb, not a gap between two.
+        const int minBins = static_cast<int>((thumbs ? param::kMinThumbWidthMm : param::kMinFingerWidthMm / 2) * perMm);
         const int n = splitSkyline(top, bins, param::kNotchMm * perMm, minBins, parts, kMaxCandidates);
         for (int p = 0; p < n; ++p, ++total) {
             if (total >= kMaxCandidates) continue;
@@ -233,21 +235,40 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
                 region.area = f.area;
                 region.sx = sx, region.sy = sy, region.sxx = sxx, region.syy = syy, region.sxy = sxy;
                 f.tiltDeg = region.tiltDeg();
+                f.leanDeg = f.tiltDeg;
+                f.cx = sx / f.area + 0.5;
+                f.cy = sy / f.area + 0.5;
             }
         }
     }
 
     // The lower phalanx of a finger, parted from its tip by a crease, sits in
     // the same columns below that finger's fingertip.
+    // A finger that leans away from the hand's axis (a thumb of a two-thumb
+    // slap leans with its own hand) has that joint beside its columns rather
+    // than under them, but still on its own axis.
     const int kept = std::min(total, kMaxCandidates);
     for (int i = 0; i < kept; ++i)
         for (int j = 0; j < kept; ++j) {
             if (i == j || out[j].lowerPart) continue;
-            const Finger& upper = out[j];
+            Finger& upper = out[j];
             Finger& f = out[i];
+            if (f.area == 0 || upper.area == 0) continue;
             const double overlap = std::min(f.bin1, upper.bin1) - std::max(f.bin0, upper.bin0) + 1;
             const double narrower = std::min(f.bin1 - f.bin0 + 1, upper.bin1 - upper.bin0 + 1);
-            if (overlap > 0.5 * narrower && f.tipV > upper.tipV + 0.8 * upper.length) f.lowerPart = true;
+            const bool below = f.tipV > upper.tipV + 0.8 * upper.length;
+            bool onAxis = false;
+            for (double t : {f.tiltDeg, upper.tiltDeg}) {
+                // Up the axis from the part's centre to the fingertip's.
+                const double ux = std::sin(t * kDeg), uy = -std::cos(t * kDeg);
+                const double dx = upper.cx - f.cx, dy = upper.cy - f.cy;
+                const double along = dx * ux + dy * uy, across = std::abs(dx * uy - dy * ux);
+                onAxis = onAxis || (along > 0.8 * upper.length && across < param::kJointAcrossWidths * upper.width);
+            }
+            if (!below || (overlap <= 0.5 * narrower && !onAxis)) continue;
+            f.lowerPart = true;
+            const double dx = upper.cx - f.cx, dy = f.cy - upper.cy;
+            if (dy > 0) upper.leanDeg = std::atan2(dx, dy) / kDeg;
         }
     int w = 0;
     for (int i = 0; i < kept; ++i)

@@ -24,6 +24,12 @@ struct Finger {
     int valid = 0;   // of them, a valid ridge pattern
     double clarity = 0;
     double tiltDeg = 0;
+    double cx = 0, cy = 0;      // the fingertip's centre, blocks
+    // The finger's lean (degrees, clockwise), for telling hands apart: from its
+    // lower joint up to the fingertip when the joint is found (a long and steady
+    // baseline), else the fingertip's own long axis, which a partial or smudged
+    // contact can turn.
+    double leanDeg = 0;
     bool atEdge = false;        // the fingertip meets the image border
     int edgeChord = 0;          // fingertip blocks on the border
     bool lowerPart = false;     // the part below another finger's tip

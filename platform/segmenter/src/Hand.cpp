@@ -127,7 +127,7 @@ Naming nameFingers(const SlapModel& model, const Finger* f, int count, double uL
     if (model.thumbs) {
         // Thumbs of two hands lean towards each other; crossed hands lean apart.
         bestFit(model.expected, model.slots, f, n, uLow, uHigh, mine);
-        out.otherHand = n == 2 && f[0].tiltDeg - f[1].tiltDeg < -param::kThumbsApartDeg;
+        out.otherHand = n == 2 && f[0].leanDeg - f[1].leanDeg < -param::kThumbsApartDeg;
     } else {
         const double own = bestFit(model.expected, model.slots, f, n, uLow, uHigh, mine);
         const double other = bestFit(model.other, model.slots, f, n, uLow, uHigh, theirs);

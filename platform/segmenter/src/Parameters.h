@@ -20,6 +20,11 @@ constexpr double kMinTexture = 12.0;
 // is noise or smudge, not ridges.
 constexpr double kMinCoherence = 0.18;
 
+// Weaker texture next to skin is skin too where its ridges flow clearly: the
+// broken ridges of a dry finger.
+constexpr double kWeakTextureShare = 0.15;
+constexpr double kWeakCoherence = 0.45;
+
 // A blob smaller than this is dirt or a finger barely touching, not a finger.
 constexpr double kMinFingerAreaMm2 = 70.0;
 // Fingers of one hand: a notch this deep between two tips separates two fingers.
@@ -27,6 +32,8 @@ constexpr double kNotchMm = 3.5;
 // A finger is at most this wide; wider is several fingers that cannot be told apart.
 constexpr double kMaxFingerWidthMm = 25.0;
 constexpr double kMaxThumbWidthMm = 32.0;
+// A thumb, or an index finger in a two-thumb slap, is at least this wide.
+constexpr double kMinThumbWidthMm = 12.0;
 // A fingertip meets the image border along at least this much when it is cut
 // off there; less is a pad grazing the border.
 constexpr double kCutChordMm = 2.0;
@@ -44,6 +51,9 @@ constexpr double kCreaseFromWidths = 0.85;
 constexpr double kCreaseToWidths = 1.9;
 constexpr double kCreaseDip = 0.62;
 constexpr double kMaxTipWidths = 1.6;
+// A finger's lower joint lies on the finger's axis below its fingertip, at
+// most this many fingertip widths to either side of it.
+constexpr double kJointAcrossWidths = 0.3;
 // Where the width of a pad is measured: this share of its length from the tip.
 constexpr double kWidthRowsWidths = 1.0;
 // Expected fingertip length for a pad known only by its width.
