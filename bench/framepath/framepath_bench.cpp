@@ -308,6 +308,7 @@ void BM_FrameHandler(benchmark::State& state) {
     PaintCounter paints;
     paints.picture = qt.widgetOf(p.w->get<tk::Image>("imgImage"))->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     qApp->installEventFilter(&paints);
+    const std::uint64_t presentedBefore = tk::QtPlatform::imagePixelsPresented();
     uiAllocations = 0;
     counting = true;
     std::size_t n = 0;
@@ -346,7 +347,10 @@ void BM_FrameHandler(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(uiAllocations) / frames;
     // The picture paints each shown pixel once; the rest is what lies over it
     // (the clipping frame's widget) and the displays that changed.
-    state.counters["image_painted_per_shown_px"] = double(paints.picturePixels) / frames / (double(d.width) * d.height);
+    // A frame in full view goes straight into the window's pixels, with no
+    // paint event: those pixels count as the picture's too.
+    const double picturePixels = double(paints.picturePixels) + double(tk::QtPlatform::imagePixelsPresented() - presentedBefore);
+    state.counters["image_painted_per_shown_px"] = picturePixels / frames / (double(d.width) * d.height);
     state.counters["all_painted_per_shown_px"] = double(paints.pixels) / frames / (double(d.width) * d.height);
     state.counters["display_px"] = double(d.width) * d.height;
     state.counters["dpr"] = dpr;

@@ -281,6 +281,69 @@ TEST_F(QtImageDisplay, TheWindowShowsTheFrameInPlaceAroundWhatCoversIt) {
     }
 }
 
+// With nothing over the image, a new frame at one device pixel per pixel goes
+// straight into the window's pixels and is shown without any widget painting;
+// at other ratios it is an ordinary repaint of the picture alone. Either way the
+// window shows what the form draws, also once a mark is shown over the image
+// after such a frame.
+TEST_F(QtImageDisplay, AFrameInFullViewGoesStraightIntoTheWindow) {
+    auto frame = std::make_shared<Bitmap>(301, 173);
+    frame->setGreyPalette();
+    for (int y = 0; y < frame->height(); ++y)
+        for (int x = 0; x < frame->width(); ++x) frame->scanLine(y)[x] = std::uint8_t((x * 5 + y * 11) % 253);
+    auto& mark = form->get<Shape>("shpMark");
+    mark.hide();
+    image().setBitmap(frame);
+    pump();
+    auto shownMatchesDrawn = [&] {
+        QPaintDevice* pixels = qt->widgetOf(*form)->backingStore()->paintDevice();
+        if (pixels->devType() != QInternal::Image) return -1;
+        const QImage shown = static_cast<QImage*>(pixels)->convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = grab().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != drawn.size()) return -1;
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != drawn.pixel(x, y)) ++differ;
+        return differ;
+    };
+
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    const std::uint64_t before = QtPlatform::imagePixelsPresented();
+    for (int i = 0; i < 3; ++i) {
+        frame->scanLine(7)[9] = std::uint8_t(60 * i);
+        frame->scanLine(100)[200] = std::uint8_t(250 - 60 * i);
+        image().bitmapChanged();
+        pump();
+    }
+    qApp->removeEventFilter(&counter);
+    const Rect d = image().displayRect();
+    QWidget* surface = qt->widgetOf(image())->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(surface, nullptr);
+    if (dpr == 1.0) {
+        EXPECT_EQ(QtPlatform::imagePixelsPresented() - before, 3u * std::uint64_t(d.width) * std::uint64_t(d.height));
+        EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets painted";
+    } else {
+        EXPECT_EQ(QtPlatform::imagePixelsPresented(), before);
+        EXPECT_EQ(counter.paints[surface], 3);
+    }
+    EXPECT_EQ(shownMatchesDrawn(), 0);
+
+    // A mark shown over the image after such a frame: the part it covers is
+    // painted again from the same frame, with the mark over it.
+    mark.show();
+    pump();
+    EXPECT_EQ(shownMatchesDrawn(), 0);
+    // And from then on a frame is a repaint again, the mark kept over it.
+    const std::uint64_t covered = QtPlatform::imagePixelsPresented();
+    frame->scanLine(30)[30] = 1;
+    image().bitmapChanged();
+    pump();
+    EXPECT_EQ(QtPlatform::imagePixelsPresented(), covered);
+    EXPECT_EQ(shownMatchesDrawn(), 0);
+}
+
 TEST_F(QtImageDisplay, TransparentPixelsShowWhatLiesUnder) {
     auto& overlay = form->get<Image>("imgOverlay");
     auto b = std::make_shared<Bitmap>(20, 10);

@@ -138,6 +138,10 @@ QWidget* QtPlatform::widgetOf(const Element& e) const {
     return v ? v->widget() : nullptr;
 }
 
+std::uint64_t QtPlatform::imagePixelsPresented() {
+    return qt::presentedPixels();
+}
+
 QImage QtPlatform::grab(Form& f) {
     QWidget* w = widgetOf(f);
     return w ? w->grab().toImage() : QImage();

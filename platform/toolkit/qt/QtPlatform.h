@@ -30,6 +30,9 @@ public:
 
     // The widget showing an element (null before its form was first shown).
     QWidget* widgetOf(const Element& e) const;
+    // Pixels of new frames image elements have shown by writing them straight
+    // into their window's backing store, with no paint event, since the start.
+    static std::uint64_t imagePixelsPresented();
     // The form's client area as it is on the screen now.
     QImage grab(Form& f);
 

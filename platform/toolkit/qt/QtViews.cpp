@@ -1,6 +1,7 @@
 #include "platform/toolkit/qt/QtViews.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -477,7 +478,7 @@ public:
         if (newContent) {
             unshown_ = true;
             pictureCurrent_ = false;
-            if (has) update();
+            if (has && !present()) update();
         }
     }
 
@@ -524,6 +525,72 @@ protected:
     }
 
 private:
+    // A new frame averaged straight into the window's backing store and shown,
+    // without a repaint: Qt's repaint of a widget builds and walks regions and
+    // posts an event (heap objects on every frame). Only where nothing else
+    // shares the pixels: the picture opaque and in full view, no widget stacked
+    // over it, a plain raster backing store at one device pixel per pixel.
+    // Otherwise false, and the frame goes through an ordinary repaint.
+    bool present() {
+        if (image_.transparent() || !isVisible() || !updatesEnabled() || graphicsEffect()) return false;
+        if (devicePixelRatioF() != 1.0) return false;
+        QWidget* top = window();
+        QWindow* handle = top->windowHandle();
+        if (!handle || !handle->isExposed() || top->testAttribute(Qt::WA_PaintOnScreen)) return false;
+        QBackingStore* store = top->backingStore();
+        if (!store) return false;
+        // Inside every parent's rectangle and under no later sibling, at each
+        // level up to the window.
+        QPoint offset(0, 0);
+        for (const QWidget* w = this; w != top; w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            if (!parent || w->internalWinId() || w->graphicsEffect()) return false;
+            offset += w->pos();
+            const QRect inParent(offset, size());
+            if (!parent->rect().contains(inParent)) return false;
+            const QObjectList& siblings = parent->children();
+            bool above = false;
+            for (const QObject* o : siblings) {
+                if (o == w) {
+                    above = true;
+                    continue;
+                }
+                if (!above || !o->isWidgetType()) continue;
+                const auto* s = static_cast<const QWidget*>(o);
+                if (!s->isWindow() && s->isVisible() && s->geometry().intersects(inParent)) return false;
+            }
+        }
+        const QRect target(offset, size());
+        if (!QRect(QPoint(0, 0), store->size()).contains(target)) return false;
+        if (target != presentRect_) {
+            presentRect_ = target;
+            presentRegion_ = QRegion(target);
+        }
+        const auto& bitmap = image_.bitmap();
+        const Bitmap& source = bitmap->sourceFor(width(), height());
+        store->beginPaint(presentRegion_);
+        QPaintDevice* device = store->paintDevice();
+        bool written = false;
+        if (device && device->devType() == QInternal::Image) {
+            auto* pixels = static_cast<QImage*>(device);
+            const QImage::Format f = pixels->format();
+            if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+                pixels->devicePixelRatio() == 1.0 && pixels->rect().contains(target)) {
+                const std::size_t stride = std::size_t(pixels->bytesPerLine());
+                auto* at = reinterpret_cast<std::uint32_t*>(pixels->bits() + std::size_t(target.y()) * stride) +
+                           target.x();
+                resampler_.render(source, width(), height(), at, stride);
+                written = true;
+            }
+        }
+        store->endPaint();
+        if (!written) return false;
+        store->flush(presentRegion_, handle);
+        unshown_ = false;
+        presentedPixels() += std::uint64_t(width()) * std::uint64_t(height());
+        return true;
+    }
+
     // Where this widget's w x h device pixels lie in the image the painter
     // paints on, when they may be written directly: a raster image of 32-bit
     // pixels, an untransformed whole-pixel placement at the device pixel ratio,
@@ -566,6 +633,8 @@ private:
     QImage picture_;
     QPainter painter_;
     qreal pictureDpr_ = 0;
+    QRect presentRect_;
+    QRegion presentRegion_;        // kept: a region of the same rectangle is not made again
     bool unshown_ = true;          // a new frame not painted yet
     bool pictureCurrent_ = false;  // the kept picture shows the bitmap as it is now
 };
@@ -1205,6 +1274,11 @@ std::vector<BoxEditor*> Backend::editorsOf(Element& container) {
     for (Element* e : container.form()->elements())
         if (auto* ed = dynamic_cast<BoxEditor*>(e); ed && ed->container() == &container) out.push_back(ed);
     return out;
+}
+
+std::uint64_t& presentedPixels() {
+    static std::uint64_t pixels = 0;
+    return pixels;
 }
 
 }  // namespace qorv::tk::qt

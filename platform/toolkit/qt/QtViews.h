@@ -38,6 +38,10 @@ int labelTextFlags(const Label& label);
 // Where a label's text goes: the label less the room its cue takes.
 QRect labelTextRect(const Label& label);
 
+// Pixels of new frames the image elements wrote straight into their window's
+// backing store and showed, without a paint event (on the UI thread).
+std::uint64_t& presentedPixels();
+
 class Backend;
 
 class View : public ElementView {
