@@ -1,6 +1,7 @@
 #include "acquisition/Request.h"
 
 #include "objects/ObjectCatalogue.h"
+#include "platform/ports/ScannerPort.h"
 
 namespace qorv {
 
@@ -166,6 +167,19 @@ bool TAcquisitionRequest::absentFingersHaveReasons() const {
 
 ClipRect TAcquisitionRequest::acceptedBounds() const {
     return clipShown ? clipRect : ClipRect{0, 0, static_cast<int>(scanWidth), static_cast<int>(scanHeight)};
+}
+
+void TAcquisitionRequest::takeFinalImage(ScannerPort& scanner) {
+    if (frameData == nullptr) return;
+    // Into a buffer of our own over a copy of the last frame: the scanner's
+    // frame buffers are only read, and only while the scanner keeps them. A
+    // frame already taken is not copied onto itself.
+    if (frameData != finalImage.data())
+        finalImage.assign(frameData, frameData + std::size_t(frameWidth) * frameHeight);
+    frameData = finalImage.data();
+    // A live frame of another size than the scan area is kept as it is: the
+    // final image would not fit it.
+    if (frameWidth == scanWidth && frameHeight == scanHeight) scanner.getFinalImage(finalImage.data());
 }
 
 void TAcquisitionRequest::takeAcceptedImage() {

@@ -22,6 +22,8 @@
 
 namespace qorv {
 
+class ScannerPort;
+
 // An allocator whose elements start uninitialised: resize() reserves memory
 // without writing it, so large work buffers cost no resident pages until used.
 template <class T>
@@ -116,7 +118,8 @@ struct TAcquisitionRequest {
     uint32_t supportedScanOptions = 0;
     // The scanner's buffer of the last frame; the product only reads it.
     const uint8_t* frameData = nullptr;
-    // The final image as the scanner hands it over, shown instead of the last frame.
+    // The final image as the scanner hands it over (or our copy of a last frame
+    // it would not fit), shown instead of the last frame.
     std::vector<uint8_t> finalImage;
     std::shared_ptr<tk::Bitmap> frameBitmap;
     std::shared_ptr<tk::Bitmap> resultBitmap;
@@ -211,6 +214,10 @@ struct TAcquisitionRequest {
     // ---- what acceptance needs ----------------------------------------------------------------
     // Every finger of the slap is present or has a reason.
     bool absentFingersHaveReasons() const;
+    // The captured image at the scan's end, from the last frame: into
+    // finalImage, which frameData then points at; the scanner's final image
+    // when the frame has the scan area's size, else the frame as it is.
+    void takeFinalImage(ScannerPort& scanner);
     // The accepted image: the clipping rectangle's part while it is shown.
     void takeAcceptedImage();
     // The part of the image that is accepted: the clipping rectangle while it

@@ -60,15 +60,7 @@ public:
     }
 
     void fetchFinalImage() override {
-        // Into a buffer of our own over a copy of the last frame: the scanner's
-        // frame buffers are only read, and only while the scanner keeps them.
-        // A live frame of another size than the scan area is kept as it is
-        // (the final image would not fit it), in our buffer all the same.
-        const std::size_t size = std::size_t(req_.frameWidth) * req_.frameHeight;
-        req_.finalImage.assign(req_.frameData, req_.frameData + size);
-        if (req_.frameWidth == req_.scanWidth && req_.frameHeight == req_.scanHeight)
-            w_.scanner().getFinalImage(req_.finalImage.data());
-        req_.frameData = req_.finalImage.data();
+        req_.takeFinalImage(w_.scanner());
         w_.showFrame();
     }
     std::optional<uint32_t> compositeReport() override { return w_.showCompositeReport(); }

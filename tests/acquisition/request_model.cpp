@@ -2,10 +2,13 @@
 // without a window or a scanner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "acquisition/Request.h"
+#include "tests/fakes/FakeScanner.h"
 
 namespace qorv::testing {
 namespace {
@@ -145,6 +148,83 @@ TEST(RequestAcceptance, EveryAbsentFingerNeedsAReason) {
         }
         EXPECT_EQ(r.absentFingersHaveReasons(), c.ok) << c.objectId;
     }
+}
+
+// The captured image at the scan's end: the scanner's final image into our own
+// buffer when the last frame has the scan area's size, else that frame as it is.
+struct FinalImageCase {
+    const char* name;
+    uint32_t frameWidth, frameHeight;
+    int fetchStatus;  // what the scanner answers to the fetch
+    bool fetched;     // the scanner was asked for its final image
+    uint8_t expected; // every byte of the image taken
+};
+
+class RequestFinalImage : public ::testing::TestWithParam<FinalImageCase> {
+protected:
+    RequestFinalImage() {
+        r.scanWidth = 8;
+        r.scanHeight = 6;
+        scanner.finalImage.assign(8 * 6, 200);
+    }
+    // The scanner's live buffer of the last frame, filled with 50.
+    void lastFrame(uint32_t width, uint32_t height) {
+        live.assign(std::size_t(width) * height, 50);
+        r.frameData = live.data();
+        r.frameWidth = width;
+        r.frameHeight = height;
+    }
+    TAcquisitionRequest r;
+    fakes::FakeScanner scanner;
+    std::vector<uint8_t> live;
+};
+
+TEST_P(RequestFinalImage, IsTakenIntoTheRequestsOwnBuffer) {
+    const FinalImageCase& c = GetParam();
+    if (c.fetchStatus != 0) scanner.failAlways("QORVAPI_GetFinalImage", c.fetchStatus);
+    lastFrame(c.frameWidth, c.frameHeight);
+
+    r.takeFinalImage(scanner);
+
+    const auto fetches = scanner.callsOf("QORVAPI_GetFinalImage");
+    ASSERT_EQ(fetches.size(), c.fetched ? 1u : 0u);
+    if (c.fetched) EXPECT_EQ(fetches[0].args[0], reinterpret_cast<int64_t>(r.finalImage.data()));
+    ASSERT_EQ(r.finalImage.size(), std::size_t(c.frameWidth) * c.frameHeight);
+    EXPECT_EQ(r.frameData, r.finalImage.data()) << "the image shown and evaluated is our copy";
+    EXPECT_TRUE(std::all_of(r.finalImage.begin(), r.finalImage.end(), [&](uint8_t v) { return v == c.expected; }));
+    EXPECT_TRUE(std::all_of(live.begin(), live.end(), [](uint8_t v) { return v == 50; }))
+        << "the scanner's buffer is never written";
+    EXPECT_EQ(r.frameWidth, c.frameWidth);
+    EXPECT_EQ(r.frameHeight, c.frameHeight);
+}
+
+const FinalImageCase kFinalImages[] = {
+    {"frameOfTheScanAreaGetsTheFinalImage", 8, 6, 0, true, 200},
+    {"smallerFrameIsKeptAsItIs", 4, 3, 0, false, 50},
+    {"frameOfTheScanAreasWidthOnlyIsKept", 8, 3, 0, false, 50},
+    {"frameOfTheScanAreasHeightOnlyIsKept", 4, 6, 0, false, 50},
+    {"aRefusedFetchLeavesTheLastFrame", 8, 6, 4, true, 50},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RequestFinalImage, ::testing::ValuesIn(kFinalImages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RequestFinalImage, WithoutAFrameNothingIsTaken) {
+    r.takeFinalImage(scanner);
+    EXPECT_EQ(r.frameData, nullptr);
+    EXPECT_TRUE(r.finalImage.empty());
+    EXPECT_TRUE(scanner.callsOf("QORVAPI_GetFinalImage").empty());
+}
+
+TEST_F(RequestFinalImage, AnImageTakenAgainKeepsItsBytes) {
+    lastFrame(4, 3);
+    r.takeFinalImage(scanner);
+    r.finalImage[5] = 77;
+    r.takeFinalImage(scanner);
+    ASSERT_EQ(r.finalImage.size(), 12u);
+    EXPECT_EQ(r.frameData, r.finalImage.data());
+    EXPECT_EQ(r.finalImage[5], 77);
+    EXPECT_EQ(r.finalImage[4], 50);
 }
 
 TEST(RequestAcceptance, TheAcceptedImageIsTheClipWhileItIsShown) {
