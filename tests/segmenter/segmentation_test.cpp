@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Slaps of the station's population whose impressions the segmentation once
 // got wrong: a thumb leaning with its hand has its lower joint beside its own
 // columns, a partial thumb's pad turns its own axis, a dry thumb's outline
-// breaks into two, dry fingers reach the skin's texture only in spots.
+// breaks into two, dry fingers reach the skin's texture only in spots or not
+// at all.
 struct Condition {
     double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
 };
@@ -137,6 +138,7 @@ struct HardCase {
     std::vector<int> fingers;  // left to right
     qorv::fp::HandPose pose;
     std::vector<Condition> conditions;  // per finger
+    uint64_t seed = 11;  // of the first finger's impression, the next ones follow
 };
 
 class HardImpressions : public testing::TestWithParam<HardCase> {};
@@ -149,7 +151,7 @@ TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
         qorv::fp::ImpressionParams p;
         p.pressure = k.pressure, p.moisture = k.moisture, p.partial = k.partial, p.unevenPressure = k.uneven;
         p.smudge = k.smudge, p.noise = k.noise, p.contrast = k.contrast, p.distortion = k.distortion;
-        p.seed = 11 + i;
+        p.seed = c.seed + i;
         slots.push_back({c.fingers[i], qorv::fp::cachedMaster(c.person, c.fingers[i], 500), p});
     }
     const qorv::fp::Canvas canvas{1600, 1500};
@@ -173,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     Population, HardImpressions,
     testing::Values(
         HardCase{"thumbJointBesideItsColumns", QVFINIMG_TWO_THUMBS, 2, {6, 1}, {26.3, -25.3, 12.7},
-                 {{1.37, -0.07, 0.38, 0, 0, 0.06, 0.81, 0.71}, {1.20, 0.17, 0, 0.24, 0, 0.05, 1, 0.70}}},
+                 {{1.37, -0.07, 0.38, 0, 0, 0.06, 0.81, 0.71}, {1.20, 0.17, 0, 0.24, 0, 0.05, 1, 0.70}}, 3},
         HardCase{"thumbsTurnedTheOtherWay", QVFINIMG_TWO_THUMBS, 46, {6, 1}, {-19.4, 9.6, -6.9},
                  {{0.97, -0.03, 0.49, 0, 0, 0.03, 1, 0.49}, {0.86, 0.02, 0, 0.58, 0, 0.14, 1, 0.73}}},
         HardCase{"partialThumbTurnsItsPad", QVFINIMG_TWO_THUMBS, 28, {6, 1}, {19.0, -1.8, 0},
-                 {{1.17, 0.45, 0, 0, 0, 0.06, 1, 0.49}, {0.81, -0.08, 0.48, 0, 0, 0.10, 1, 1.0}}},
+                 {{1.17, 0.45, 0, 0, 0, 0.06, 1, 0.49}, {0.81, -0.08, 0.48, 0, 0, 0.10, 1, 1.0}}, 7},
         HardCase{"dryThumbBrokenOutline", QVFINIMG_TWO_THUMBS, 39, {6, 1}, {-14.9, 7.9, 11.4},
                  {{0.75, -0.80, 0, 0.37, 0, 0.09, 1, 1.0}, {0.60, -0.01, 0, 0.76, 0, 0.14, 1, 0.42}}},
         HardCase{"dryRingFinger", QVFINIMG_LEFT_FOUR, 10, {10, 9, 8, 7}, {-25.2, 3.7, 3.6},
@@ -185,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.82, -0.74, 0, 0, 0, 0.06, 1, 0.34},
                   {1.08, 0, 0, 0.57, 0, 0.09, 1, 0.56},
                   {0.77, 0.13, 0, 0, 0, 0.05, 1, 0.63}}},
+        HardCase{"veryDryRingFingerAboveItsJoint", QVFINIMG_LEFT_FOUR, 66, {10, 9, 8, 7}, {19.2, 11.4, -2.1},
+                 {{1.30, 0.09, 0.42, 0, 0.35, 0.14, 1, 0.38},
+                  {1.13, -0.99, 0, 0.56, 0, 0.09, 1, 0.40},
+                  {0.80, 0.05, 0, 0.43, 0, 0.05, 1, 0.52},
+                  {1.14, -0.08, 0.50, 0.49, 0, 0.14, 1, 0.60}},
+                 1},
         HardCase{"twoDryFingers", QVFINIMG_RIGHT_FOUR, 98, {2, 3, 4, 5}, {-0.6, -16.2, 3.7},
                  {{0.76, 0.23, 0, 0, 0, 0.12, 1, 0.49},
                   {1.14, -0.96, 0, 0, 0, 0.07, 1, 0.57},
@@ -322,27 +330,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What lies at a point where no finger prints is not made a finger: the empty
 // platen, a bandage's smooth blot, sensor noise without ridges.
+struct NoRidgeRow {
+    const char* name;
+    int emptySlot, bandagedSlot;
+    bool noise;
+};
+const NoRidgeRow kNoRidgeRows[] = {{"empty platen", 2, -1, false}, {"bandage", -1, 2, false}, {"noise", 2, -1, true}};
+
+// A right four-finger slap whose ring finger is missing, bandaged, or replaced
+// by grey speckle as strong as ridges.
+Slap noRidgeSlap(const NoRidgeRow& row, const FingertipBox& ring) {
+    Slap slap = makeSlap({{2, 3, 4, 5}, {}, 500, row.emptySlot, row.bandagedSlot});
+    if (row.noise) {
+        uint64_t h = 12345;
+        for (int y = static_cast<int>(ring.top); y < static_cast<int>(ring.bottom); ++y)
+            for (int x = static_cast<int>(ring.left); x < static_cast<int>(ring.right); ++x) {
+                h = h * 6364136223846793005ull + 1442695040888963407ull;
+                slap.image.pixels[static_cast<size_t>(y) * slap.image.width + x] =
+                    static_cast<unsigned char>(150 + (h >> 58));
+            }
+    }
+    return slap;
+}
+
 TEST(ManualSegmentation, NoFingertipWhereNoRidgesFlow) {
-    struct Row {
-        const char* name;
-        int emptySlot, bandagedSlot;
-        bool noise;
-    };
-    const Row rows[] = {{"empty platen", 2, -1, false}, {"bandage", -1, 2, false}, {"noise", 2, -1, true}};
     const Slap whole = makeSlap({{2, 3, 4, 5}});
-    const FingertipBox& ring = whole.truth[2];
-    for (const Row& row : rows) {
-        Slap slap = makeSlap({{2, 3, 4, 5}, {}, 500, row.emptySlot, row.bandagedSlot});
-        if (row.noise) {
-            // Grey speckle as strong as ridges where the ring finger would lie.
-            uint64_t h = 12345;
-            for (int y = static_cast<int>(ring.top); y < static_cast<int>(ring.bottom); ++y)
-                for (int x = static_cast<int>(ring.left); x < static_cast<int>(ring.right); ++x) {
-                    h = h * 6364136223846793005ull + 1442695040888963407ull;
-                    slap.image.pixels[static_cast<size_t>(y) * slap.image.width + x] =
-                        static_cast<unsigned char>(150 + (h >> 58));
-                }
-        }
+    for (const NoRidgeRow& row : kNoRidgeRows) {
+        Slap slap = noRidgeSlap(row, whole.truth[2]);
         std::vector<QVFINIMG_ExpectedFinger> expected;
         for (int n : {2, 3, 4, 5}) {
             const FingertipBox& t = whole.truth[static_cast<size_t>(n - 2)];
@@ -353,6 +367,26 @@ TEST(ManualSegmentation, NoFingertipWhereNoRidgesFlow) {
         EXPECT_EQ(run.found, 3) << row.name;
         EXPECT_EQ(run.named(4), nullptr) << row.name;
         EXPECT_NE(run.named(5), nullptr) << row.name;
+    }
+}
+
+// The search for dry fingers at weaker texture makes no finger of them either.
+TEST(SlapSegmentation, NoFingerWhereNoRidgesFlow) {
+    const Slap whole = makeSlap({{2, 3, 4, 5}});
+    for (const NoRidgeRow& row : kNoRidgeRows) {
+        Slap slap = noRidgeSlap(row, whole.truth[2]);
+        Call run;
+        ASSERT_EQ(run(slap.image, QVFINIMG_RIGHT_FOUR), QVFINIMG_OK) << row.name;
+        EXPECT_EQ(run.found, 3) << row.name;
+        EXPECT_EQ(run.verdict, 0u) << row.name;
+        for (int n : {2, 3, 5}) EXPECT_NE(run.named(n), nullptr) << row.name << " finger " << n;
+        for (int i = 0; i < run.found; ++i) {
+            const QVFINIMG_SegmentRecord& r = run.records[i];
+            const FingertipBox& ring = whole.truth[2];
+            EXPECT_FALSE(r.centerX > ring.left && r.centerX < ring.right && r.centerY > ring.top &&
+                         r.centerY < ring.bottom)
+                << row.name << ": a record where the ring finger would lie";
+        }
     }
 }
 

@@ -130,13 +130,12 @@ void measureBlobs(Blocks& b, double minFingerBlocks) {
     for (int k = 0; k < count; ++k) b.blobs[k].finger = b.blobs[k].area >= minFingerBlocks;
 }
 
-// A dry finger's broken ridges reach the skin's texture only here and there,
-// too sparse to survive the cleaning as a finger. Around those spots weaker
-// texture that flows clearly is skin too, as far as it reaches without a gap;
-// a finger so found is added where the skin found at full strength has no
-// finger, so the outlines of the fingers found already stay as they are.
-// Texture alone (smudges, noise) does not flow, and the empty platen and a
-// bandage stay under the weak level's floor.
+// A dry finger's broken ridges stay under the skin's texture, or reach it only
+// in spots too sparse to survive the cleaning. Weaker texture is skin too where
+// its ridges flow clearly; a finger so found is added where the skin found at
+// full strength has no finger, so the outlines of the fingers found already
+// stay as they are. Texture alone (smudges, noise) does not flow, and the
+// empty platen and a bandage stay under the weak level's floor.
 void addDryFingers(Blocks& b, uint8_t* spare, int32_t* queue, double level, double minFingerBlocks, Arena& arena) {
     const int cols = b.cols, rows = b.rows, n = cols * rows;
     uint8_t* grown = arena.take<uint8_t>(n);
@@ -144,19 +143,7 @@ void addDryFingers(Blocks& b, uint8_t* spare, int32_t* queue, double level, doub
     if (arena.failed()) return;
     const double weak = std::max(param::kMinTexture, param::kWeakTextureShare * level);
     auto weakSkin = [&](int i) { return b.smooth[i] > weak && b.coherence[i] > param::kWeakCoherence; };
-    int head = 0, tail = 0;
-    for (int i = 0; i < n; ++i)
-        if (b.skin[i]) grown[i] = 1, queue[tail++] = i;
-    while (head < tail) {
-        const int i = queue[head++], x = i % cols, y = i / cols;
-        for (int yy = std::max(0, y - 1); yy <= std::min(rows - 1, y + 1); ++yy)
-            for (int xx = std::max(0, x - 1); xx <= std::min(cols - 1, x + 1); ++xx) {
-                const int j = yy * cols + xx;
-                if (grown[j] || !weakSkin(j)) continue;
-                grown[j] = 1;
-                queue[tail++] = j;
-            }
-    }
+    for (int i = 0; i < n; ++i) grown[i] = b.skin[i] || weakSkin(i);
     majority(grown, spare, cols, rows);
     majority(spare, grown, cols, rows);
     fillHoles(grown, cols, rows, queue);

@@ -20,8 +20,8 @@ constexpr double kMinTexture = 12.0;
 // is noise or smudge, not ridges.
 constexpr double kMinCoherence = 0.18;
 
-// Weaker texture next to skin is skin too where its ridges flow clearly: the
-// broken ridges of a dry finger.
+// Weaker texture is skin too where its ridges flow clearly (the broken ridges
+// of a dry finger), where the skin at full strength has no finger.
 constexpr double kWeakTextureShare = 0.15;
 constexpr double kWeakCoherence = 0.45;
 
