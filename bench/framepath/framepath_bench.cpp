@@ -348,10 +348,11 @@ void BM_FrameHandler(benchmark::State& state) {
     // The picture paints each shown pixel once; the rest is what lies over it
     // (the clipping frame's widget) and the displays that changed.
     // A frame in full view goes straight into the window's pixels, with no
-    // paint event: those pixels count as the picture's too.
-    const double picturePixels = double(paints.picturePixels) + double(tk::QtPlatform::imagePixelsPresented() - presentedBefore);
-    state.counters["image_painted_per_shown_px"] = picturePixels / frames / (double(d.width) * d.height);
-    state.counters["all_painted_per_shown_px"] = double(paints.pixels) / frames / (double(d.width) * d.height);
+    // paint event: those pixels count as the picture's too (the marks drawn
+    // over them there are not counted).
+    const double presented = double(tk::QtPlatform::imagePixelsPresented() - presentedBefore);
+    state.counters["image_painted_per_shown_px"] = (double(paints.picturePixels) + presented) / frames / (double(d.width) * d.height);
+    state.counters["all_painted_per_shown_px"] = (double(paints.pixels) + presented) / frames / (double(d.width) * d.height);
     state.counters["display_px"] = double(d.width) * d.height;
     state.counters["dpr"] = dpr;
 }

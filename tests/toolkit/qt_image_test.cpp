@@ -176,6 +176,7 @@ TEST_F(QtImageDisplay, ANewFramePaintsTheImageOnceAndNothingUnderIt) {
     pump();
     PaintCounter counter;
     qApp->installEventFilter(&counter);
+    const std::uint64_t before = QtPlatform::imagePixelsPresented();
     frame->scanLine(0)[0] = 99;
     image().bitmapChanged();
     pump();
@@ -185,6 +186,14 @@ TEST_F(QtImageDisplay, ANewFramePaintsTheImageOnceAndNothingUnderIt) {
     QWidget* surface = img->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(surface, nullptr);
     const Rect d = image().displayRect();
+    if (dpr == 1.0) {
+        // Straight into the window's pixels, the mark drawn over them there:
+        // each shown pixel written once, and no widget paints.
+        EXPECT_EQ(QtPlatform::imagePixelsPresented() - before, std::uint64_t(d.width) * std::uint64_t(d.height));
+        EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets painted";
+        return;
+    }
+    EXPECT_EQ(QtPlatform::imagePixelsPresented(), before);
     EXPECT_EQ(counter.paints[surface], 1);
     EXPECT_EQ(counter.area[surface], (long long)d.width * d.height);
     for (const char* under : {"panInner", "panOuter"})
@@ -335,13 +344,52 @@ TEST_F(QtImageDisplay, AFrameInFullViewGoesStraightIntoTheWindow) {
     mark.show();
     pump();
     EXPECT_EQ(shownMatchesDrawn(), 0);
-    // And from then on a frame is a repaint again, the mark kept over it.
-    const std::uint64_t covered = QtPlatform::imagePixelsPresented();
-    frame->scanLine(30)[30] = 1;
+    // Frames go on straight into the window, a rectangular mark drawn over each
+    // of them there, in each of its looks.
+    const Shape::PenStyle styles[] = {Shape::PenStyle::Solid, Shape::PenStyle::Dash, Shape::PenStyle::Dot,
+                                      Shape::PenStyle::DashDot, Shape::PenStyle::Clear};
+    for (const Shape::PenStyle style : styles)
+        for (const int width : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "pen style " << int(style) << ", width " << width);
+            mark.setPenStyle(style);
+            mark.setPenWidth(width);
+            mark.setPenColor(Color::rgb(255, 0, 0));
+            pump();
+            const std::uint64_t covered = QtPlatform::imagePixelsPresented();
+            frame->scanLine(30)[30] = std::uint8_t(frame->scanLine(30)[30] + 1);
+            image().bitmapChanged();
+            pump();
+            if (dpr == 1.0)
+                EXPECT_EQ(QtPlatform::imagePixelsPresented() - covered, std::uint64_t(d.width) * std::uint64_t(d.height));
+            EXPECT_EQ(shownMatchesDrawn(), 0);
+        }
+    // A panel beside the image over the mark's other end: the mark is drawn
+    // within the frame's rectangle only, and the panel keeps its pixels.
+    auto& beside = form->add<Panel>("panBeside", &form->get<Element>("panInner"));
+    beside.setBevelOuter(Panel::Bevel::None);
+    beside.setColor(Color::rgb(0, 0, 200));
+    beside.setBounds({d.right() + 2, 10, 30, 40});
+    beside.show();
+    mark.setPenStyle(Shape::PenStyle::Solid);
+    pump();
+    const std::uint64_t besidePresented = QtPlatform::imagePixelsPresented();
+    frame->scanLine(30)[30] = std::uint8_t(frame->scanLine(30)[30] + 1);
     image().bitmapChanged();
     pump();
-    EXPECT_EQ(QtPlatform::imagePixelsPresented(), covered);
+    if (dpr == 1.0) EXPECT_GT(QtPlatform::imagePixelsPresented(), besidePresented);
     EXPECT_EQ(shownMatchesDrawn(), 0);
+    // A rounded mark is antialiased: the frame under it is left to Qt's repaint.
+    mark.setShape(Shape::Form_::RoundRect);
+    pump();
+    const std::uint64_t round = QtPlatform::imagePixelsPresented();
+    PaintCounter rounded;
+    qApp->installEventFilter(&rounded);
+    frame->scanLine(30)[30] = std::uint8_t(frame->scanLine(30)[30] + 1);
+    image().bitmapChanged();
+    pump();
+    qApp->removeEventFilter(&rounded);
+    EXPECT_EQ(QtPlatform::imagePixelsPresented(), round);
+    EXPECT_EQ(rounded.paints[surface], 1);
 }
 
 TEST_F(QtImageDisplay, TransparentPixelsShowWhatLiesUnder) {

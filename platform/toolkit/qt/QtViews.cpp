@@ -310,6 +310,22 @@ public:
             setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    // Draws the shape this widget shows with a painter already placed at the
+    // widget's origin (a frame written straight into the window draws the marks
+    // over it this way); false for any other element.
+    bool paintShapeOn(QPainter& p) {
+        if (element_.kind() != Kind::Shape) return false;
+        paintShape(p);
+        return true;
+    }
+    // A plain rectangle, drawn without antialiasing (so the same pixels however
+    // the paint is clipped) and without a cue.
+    bool showsSharpShape() const {
+        if (element_.kind() != Kind::Shape) return false;
+        const auto& s = static_cast<const Shape&>(element_);
+        return s.shape() == Shape::Form_::Rectangle && s.cue() == Cue::None;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     // Qt starts each painter with a new pen of the palette's text colour (a heap
@@ -539,8 +555,10 @@ private:
         if (!handle || !handle->isExposed() || top->testAttribute(Qt::WA_PaintOnScreen)) return false;
         QBackingStore* store = top->backingStore();
         if (!store) return false;
-        // Inside every parent's rectangle and under no later sibling, at each
-        // level up to the window.
+        // Inside every parent's rectangle, at each level up to the window, and
+        // under no later sibling but plain rectangles, which are drawn over the
+        // frame here as Qt would stack them (lowest level first).
+        overlays_.clear();
         QPoint offset(0, 0);
         for (const QWidget* w = this; w != top; w = w->parentWidget()) {
             const QWidget* parent = w->parentWidget();
@@ -557,7 +575,10 @@ private:
                 }
                 if (!above || !o->isWidgetType()) continue;
                 const auto* s = static_cast<const QWidget*>(o);
-                if (!s->isWindow() && s->isVisible() && s->geometry().intersects(inParent)) return false;
+                if (s->isWindow() || !s->isVisible() || !s->geometry().intersects(inParent)) continue;
+                const auto* shape = dynamic_cast<const PaintedWidget*>(s);
+                if (!shape || !shape->showsSharpShape() || s->graphicsEffect() || s->findChild<QWidget*>()) return false;
+                overlays_.push_back(const_cast<PaintedWidget*>(shape));
             }
         }
         const QRect target(offset, size());
@@ -580,7 +601,7 @@ private:
                 auto* at = reinterpret_cast<std::uint32_t*>(pixels->bits() + std::size_t(target.y()) * stride) +
                            target.x();
                 resampler_.render(source, width(), height(), at, stride);
-                written = true;
+                written = drawOverlays(*pixels, top);
             }
         }
         store->endPaint();
@@ -588,6 +609,29 @@ private:
         store->flush(presentRegion_, handle);
         unshown_ = false;
         presentedPixels() += std::uint64_t(width()) * std::uint64_t(height());
+        return true;
+    }
+
+    // The shapes over the frame, drawn into the window's pixels through an image
+    // kept over the same memory (its paint engine is made once, not per frame),
+    // clipped to the frame's rectangle as Qt clips a repaint, each at its place.
+    bool drawOverlays(QImage& window, QWidget* top) {
+        if (overlays_.empty()) return true;
+        if (overlayPixels_.constBits() != window.constBits() || overlayPixels_.size() != window.size() ||
+            overlayPixels_.bytesPerLine() != window.bytesPerLine() || overlayPixels_.format() != window.format())
+            overlayPixels_ = QImage(window.bits(), window.width(), window.height(), window.bytesPerLine(), window.format());
+        QPaintEngine* engine = overlayPixels_.paintEngine();
+        if (!engine) return false;
+        engine->setSystemClip(presentRegion_);
+        PaintScope scope(overlayPainter_, &overlayPixels_);
+        if (!scope.active()) return false;
+        QPainter& p = scope.painter();
+        for (PaintedWidget* shape : overlays_) {
+            const QPoint place = shape->mapTo(top, QPoint(0, 0));
+            p.setTransform(QTransform::fromTranslate(place.x(), place.y()));
+            p.setRenderHint(QPainter::Antialiasing, false);
+            shape->paintShapeOn(p);
+        }
         return true;
     }
 
@@ -633,6 +677,9 @@ private:
     QImage picture_;
     QPainter painter_;
     qreal pictureDpr_ = 0;
+    std::vector<PaintedWidget*> overlays_;  // kept: cleared, not freed, per frame
+    QImage overlayPixels_;                   // the frame's part of the window's pixels
+    QPainter overlayPainter_;
     QRect presentRect_;
     QRegion presentRegion_;        // kept: a region of the same rectangle is not made again
     bool unshown_ = true;          // a new frame not painted yet
