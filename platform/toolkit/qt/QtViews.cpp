@@ -543,10 +543,11 @@ protected:
 private:
     // A new frame averaged straight into the window's backing store and shown,
     // without a repaint: Qt's repaint of a widget builds and walks regions and
-    // posts an event (heap objects on every frame). Only where nothing else
-    // shares the pixels: the picture opaque and in full view, no widget stacked
-    // over it, a plain raster backing store at one device pixel per pixel.
-    // Otherwise false, and the frame goes through an ordinary repaint.
+    // posts an event (heap objects on every frame). Only where that shows what
+    // a repaint would: the picture opaque and inside its parents, nothing
+    // stacked over it but plain rectangles (drawn over it here), a raster
+    // backing store at one device pixel per pixel. Otherwise false, and the
+    // frame goes through an ordinary repaint.
     bool present() {
         if (image_.transparent() || !isVisible() || !updatesEnabled() || graphicsEffect()) return false;
         if (devicePixelRatioF() != 1.0) return false;
@@ -678,7 +679,7 @@ private:
     QPainter painter_;
     qreal pictureDpr_ = 0;
     std::vector<PaintedWidget*> overlays_;  // kept: cleared, not freed, per frame
-    QImage overlayPixels_;                   // the frame's part of the window's pixels
+    QImage overlayPixels_;                   // over the window's pixels, for the rectangles
     QPainter overlayPainter_;
     QRect presentRect_;
     QRegion presentRegion_;        // kept: a region of the same rectangle is not made again
