@@ -349,7 +349,7 @@ TEST_F(QtImageDisplay, AFrameInFullViewGoesStraightIntoTheWindow) {
     const Shape::PenStyle styles[] = {Shape::PenStyle::Solid, Shape::PenStyle::Dash, Shape::PenStyle::Dot,
                                       Shape::PenStyle::DashDot, Shape::PenStyle::Clear};
     for (const Shape::PenStyle style : styles)
-        for (const int width : {1, 3}) {
+        for (const int width : {1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << "pen style " << int(style) << ", width " << width);
             mark.setPenStyle(style);
             mark.setPenWidth(width);

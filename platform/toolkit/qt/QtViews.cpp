@@ -320,6 +320,20 @@ public:
     }
     // A plain rectangle, drawn without antialiasing (so the same pixels however
     // the paint is clipped) and without a cue.
+    // A solid outline of an opaque colour with nothing inside, fully inside the
+    // widget: the bands of its pen's width along the widget's edges, which is
+    // what the painter fills for it. Its colour, or false for any other shape.
+    bool plainOutline(QRgb& colour, int& width) const {
+        if (element_.kind() != Kind::Shape) return false;
+        const auto& s = static_cast<const Shape&>(element_);
+        if (s.shape() != Shape::Form_::Rectangle || s.cue() != Cue::None || s.penStyle() != Shape::PenStyle::Solid ||
+            s.brushStyle() != Shape::BrushStyle::Clear)
+            return false;
+        width = std::max(s.penWidth(), 1);
+        if (this->width() < 2 * width || height() < 2 * width) return false;
+        colour = toQColor(s.penColor()).rgb();
+        return true;
+    }
     bool showsSharpShape() const {
         if (element_.kind() != Kind::Shape) return false;
         const auto& s = static_cast<const Shape&>(element_);
@@ -618,6 +632,37 @@ private:
     // clipped to the frame's rectangle as Qt clips a repaint, each at its place.
     bool drawOverlays(QImage& window, QWidget* top) {
         if (overlays_.empty()) return true;
+        // Plain outlines (the clipping frame) are filled in directly: no painter
+        // to begin, which makes a state and a brush each time.
+        bool allPlain = true;
+        for (PaintedWidget* shape : overlays_) {
+            QRgb colour;
+            int w;
+            if (!shape->plainOutline(colour, w)) {
+                allPlain = false;
+                break;
+            }
+        }
+        if (allPlain) {
+            for (PaintedWidget* shape : overlays_) {
+                QRgb colour;
+                int w;
+                shape->plainOutline(colour, w);
+                const QRect b(shape->mapTo(top, QPoint(0, 0)), shape->size());
+                const QRect bands[] = {QRect(b.left(), b.top(), b.width(), w),
+                                       QRect(b.left(), b.bottom() - w + 1, b.width(), w),
+                                       QRect(b.left(), b.top() + w, w, b.height() - 2 * w),
+                                       QRect(b.right() - w + 1, b.top() + w, w, b.height() - 2 * w)};
+                for (const QRect& band : bands) {
+                    const QRect r = band.intersected(presentRect_);
+                    for (int y = r.top(); y <= r.bottom(); ++y) {
+                        auto* row = reinterpret_cast<QRgb*>(window.scanLine(y));
+                        std::fill(row + r.left(), row + r.left() + r.width(), colour);
+                    }
+                }
+            }
+            return true;
+        }
         if (overlayPixels_.constBits() != window.constBits() || overlayPixels_.size() != window.size() ||
             overlayPixels_.bytesPerLine() != window.bytesPerLine() || overlayPixels_.format() != window.format())
             overlayPixels_ = QImage(window.bits(), window.width(), window.height(), window.bytesPerLine(), window.format());
