@@ -35,7 +35,6 @@
 // line; at most 0.1 % of impostor pairs, and 0.5 % of same-class ones, at or
 // above it), 1 when they do not, 2 on a usage error.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,9 +44,9 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/common/Parallel.h"
 #include "platform/fingerprints/Fingerprints.h"
 #include "platform/fingerprints/Fingertips.h"
 #include "qvfinimg.h"
@@ -342,13 +341,8 @@ int main(int argc, char** argv) {
     std::vector<Person> persons(static_cast<size_t>(o.persons));
 
     const auto t0 = std::chrono::steady_clock::now();
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < o.threads; ++t)
-        pool.emplace_back([&] {
-            for (int i; (i = next++) < o.persons;) acquirePerson(o.firstPerson + i, o, persons[static_cast<size_t>(i)]);
-        });
-    for (auto& t : pool) t.join();
+    qorv::bench::parallelFor(o.persons, o.threads,
+                             [&](int i) { acquirePerson(o.firstPerson + i, o, persons[static_cast<size_t>(i)]); });
     const auto t1 = std::chrono::steady_clock::now();
 
     double segMinutiae = 0, rolledMinutiae = 0;

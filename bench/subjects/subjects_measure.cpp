@@ -19,7 +19,6 @@
 // constants of platform/nfiq/src/Params.h. Exit status 0, or 2 on a usage error.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,10 +26,10 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Quality.h"
+#include "bench/common/Parallel.h"
 #include "platform/fingerprints/Fingerprints.h"
 #include "platform/fingerprints/Fingertips.h"
 #include "qvmatcher.h"
@@ -238,13 +237,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) return 2;
     std::vector<Person> persons(static_cast<size_t>(o.persons));
     const auto t0 = std::chrono::steady_clock::now();
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < o.threads; ++t)
-        pool.emplace_back([&] {
-            for (int i; (i = next++) < o.persons;) acquire(o.firstPerson + i, persons[static_cast<size_t>(i)]);
-        });
-    for (auto& t : pool) t.join();
+    qorv::bench::parallelFor(o.persons, o.threads,
+                             [&](int i) { acquire(o.firstPerson + i, persons[static_cast<size_t>(i)]); });
     const double acquireS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     // Genuine and impostor scores; each impression takes its genuine pair's score.
