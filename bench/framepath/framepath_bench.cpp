@@ -26,8 +26,9 @@
 //   BM_SimulatorFullSize      the simulator delivering 1600 x 1500 frames at 30 per
 //                             second: frames delivered per second and the share of a
 //                             core it uses (goal: 30 and < 50 %).
-//   BM_DisplayRate            the whole product at 30 frames per second of 1600 x 1500
-//                             (display_fps; goal: the nominal 30).
+//   BM_DisplayRate            the whole product at 30 frames per second of 1600 x 1500,
+//                             repainted at a device pixel ratio of 2 (display_fps;
+//                             goal: the nominal 30).
 //
 // Heap allocations are counted by a malloc of this program's own that counts the
 // calls made on the UI thread while counting is on, Qt's own allocations included.
@@ -520,8 +521,8 @@ void BM_FramePickup(benchmark::State& state) {
 BENCHMARK(BM_FramePickup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs the probe program and reads its one number.
-double probe(const char* mode) {
-    const std::string command = std::string(QORV_PROBE) + " " + mode + " 2>/dev/null";
+double probe(const char* mode, const char* environment = "") {
+    const std::string command = std::string(environment) + std::string(QORV_PROBE) + " " + mode + " 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     if (!out) return -1;
     char name[64] = {};
@@ -575,9 +576,13 @@ void BM_SimulatorFullSize(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatorFullSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The probe counts the picture's paint events. At a device pixel ratio of 1 a
+// frame in full view goes straight into the window's backing store without
+// one, so the probe runs at a ratio of 2, where every frame is repainted: the
+// heavier of the two ways a frame reaches the screen.
 void BM_DisplayRate(benchmark::State& state) {
     double fps = 0;
-    for (auto _ : state) fps = probe("display");
+    for (auto _ : state) fps = probe("display", "QT_SCALE_FACTOR=2 ");
     state.counters["display_fps"] = fps;
     state.counters["nominal_fps"] = 30;
 }
