@@ -100,6 +100,8 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
     int* refTo = w.refTo.data();
     const float localBase = static_cast<float>(params::localTolerance);
     const float localShare = static_cast<float>(params::localToleranceShare);
+    const float localFloor = localBase * localBase;
+    const float wideFloor = static_cast<float>(params::translationTolerance) * static_cast<float>(params::translationTolerance);
 
     for (const Angle peak : rotationPeaks(pairs)) {
         // The peak bin of the smoothed histogram may lie a bin beside the
@@ -180,10 +182,15 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
                     if (probeTo[p] >= 0 || refTo[r] >= 0) continue;
                     const float tx = v.tx, ty = v.ty;
                     const Point& a = probe.points[static_cast<size_t>(p)];
-                    const float rx = a.x - anchor.x, ry = a.y - anchor.y;
-                    const float wide = static_cast<float>(params::translationTolerance +
-                                                          params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
-                    if ((tx - ax) * (tx - ax) + (ty - ay) * (ty - ay) > wide * wide) continue;
+                    // The tolerances never fall below their base: a displacement
+                    // within the base passes without the root of the distance.
+                    const float fromAnchor = (tx - ax) * (tx - ax) + (ty - ay) * (ty - ay);
+                    if (fromAnchor > wideFloor) {
+                        const float rx = a.x - anchor.x, ry = a.y - anchor.y;
+                        const float wide = static_cast<float>(params::translationTolerance +
+                                                              params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
+                        if (fromAnchor > wide * wide) continue;
+                    }
                     const uint16_t* near = probe.neighboursOf(static_cast<size_t>(p));
                     const int count = probe.neighbourCount[static_cast<size_t>(p)];
                     int by = -1;
@@ -207,9 +214,12 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
                         dx = a.x - probe.points[static_cast<size_t>(by)].x;
                         dy = a.y - probe.points[static_cast<size_t>(by)].y;
                     }
-                    const float local = localBase + localShare * std::sqrt(dx * dx + dy * dy);
                     const float ex = tx - w.shiftX[static_cast<size_t>(by)], ey = ty - w.shiftY[static_cast<size_t>(by)];
-                    if (ex * ex + ey * ey > local * local) continue;
+                    const float fromNearest = ex * ex + ey * ey;
+                    if (fromNearest > localFloor) {
+                        const float local = localBase + localShare * std::sqrt(dx * dx + dy * dy);
+                        if (fromNearest > local * local) continue;
+                    }
                     probeTo[p] = r;
                     refTo[r] = p;
                     w.shiftX[static_cast<size_t>(p)] = tx;

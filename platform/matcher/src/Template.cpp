@@ -83,14 +83,29 @@ struct Scratch {
 };
 
 // Sorts keys below 2^32 in place: least significant byte first, each pass
-// stable, through `spare` of the same size.
+// stable, through `spare` of the same size. The four counts are taken in one
+// pass over the keys, and a byte that all keys share is not sorted on: its pass
+// would leave the order as it is.
 void radixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
     spare.resize(keys.size());
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t start[257] = {};
-        for (const uint64_t k : keys) ++start[(k >> shift & 0xFF) + 1];
-        for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-        for (const uint64_t k : keys) spare[start[k >> shift & 0xFF]++] = k;
+    uint32_t start[4][257] = {};
+    for (const uint64_t k : keys) {
+        ++start[0][(k & 0xFF) + 1];
+        ++start[1][(k >> 8 & 0xFF) + 1];
+        ++start[2][(k >> 16 & 0xFF) + 1];
+        ++start[3][(k >> 24 & 0xFF) + 1];
+    }
+    const uint32_t total = static_cast<uint32_t>(keys.size());
+    for (int digit = 0; digit < 4; ++digit) {
+        uint32_t* s = start[digit];
+        bool shared = false;
+        for (int b = 0; b < 256; ++b) {
+            shared |= s[b + 1] == total;
+            s[b + 1] += s[b];
+        }
+        if (shared) continue;
+        const int shift = 8 * digit;
+        for (const uint64_t k : keys) spare[s[k >> shift & 0xFF]++] = k;
         keys.swap(spare);
     }
 }
@@ -149,6 +164,9 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     }
     // Within the strip most points still lie beyond reach, at random: each one
     // met is written down and kept only when in reach, without a branch.
+    // For at most 256 points both indices take a byte each, the key below 2^29
+    // that the radix sort below takes as it is.
+    const int indexBits = n <= 256 ? 8 : 16;
     size_t found = 0;
     const int* xs = w.xs.data();
     const int* ys = w.ys.data();
@@ -164,7 +182,8 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
             const int dy = ys[j] - uy;
             const int sq = dx * dx + dy * dy;
             const uint32_t v = ids[j];
-            out[found] = static_cast<uint64_t>(sq) << 32 | std::min(u, v) << 16 | std::max(u, v);
+            out[found] = static_cast<uint64_t>(sq) << 2 * indexBits | static_cast<uint64_t>(std::min(u, v)) << indexBits |
+                         std::max(u, v);
             found += (sq >= minSq) & (sq <= maxSq);
         }
     }
@@ -176,19 +195,18 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     // keeps the work bounded, and a dense print loses only its longest, least
     // reliable edges.
     if (n <= 256) {
-        // Squared length and both points fit 29 bits: four passes of a radix
-        // sort, which unlike a comparison sort does not guess at every step.
-        for (uint64_t& key : w.byLength) key = (key >> 32) << 16 | (key >> 8 & 0xFF00) | (key & 0xFF);
+        // Squared length and both points fit 29 bits: a radix sort, which
+        // unlike a comparison sort does not guess at every step.
         radixSort(w.byLength, w.sorted);
-        for (uint64_t& key : w.byLength) key = (key >> 16) << 32 | (key >> 8 & 0xFF) << 16 | (key & 0xFF);
     } else {
         std::sort(w.byLength.begin(), w.byLength.end());
     }
     t.edges.clear();
     t.neighbours.resize(n * K);
     t.neighbourCount.assign(n, 0);
+    const uint64_t indexMask = (uint64_t{1} << indexBits) - 1;
     for (const uint64_t key : w.byLength) {
-        const uint16_t a = static_cast<uint16_t>(key >> 16), b = static_cast<uint16_t>(key);
+        const uint16_t a = static_cast<uint16_t>(key >> indexBits & indexMask), b = static_cast<uint16_t>(key & indexMask);
         uint8_t &ca = t.neighbourCount[a], &cb = t.neighbourCount[b];
         const bool roomA = ca < K, roomB = cb < K;
         if (!roomA && !roomB) continue;
@@ -198,7 +216,7 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
         const Point& pb = t.points[b];
         const float dx = pb.x - pa.x, dy = pb.y - pa.y;
         Edge e;
-        e.length = std::sqrt(static_cast<float>(key >> 32));
+        e.length = std::sqrt(static_cast<float>(key >> 2 * indexBits));
         e.angle = fastLineAngle(dx, dy);
         e.betaA = static_cast<Angle>(pa.direction - e.angle);
         e.betaB = static_cast<Angle>(pb.direction - e.angle);
