@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 
 #include "Params.h"
 
@@ -28,7 +29,7 @@ struct Peaks {
     const Angle* end() const { return at + count; }
 };
 
-Peaks rotationPeaks(const std::vector<EdgePair>& pairs) {
+Peaks rotationPeaks(std::span<const EdgePair> pairs) {
     constexpr int n = params::rotationBins;
     int hist[n] = {};
     for (const EdgePair& p : pairs) ++hist[p.rotation >> binShift];
@@ -46,7 +47,7 @@ Peaks rotationPeaks(const std::vector<EdgePair>& pairs) {
 
 // Mean rotation of the pairs of `near` within `tolerance` of `centre`: their
 // offsets from it are small, so a plain mean of the signed offsets serves.
-Angle refinePeak(const std::vector<EdgePair>& pairs, const std::vector<uint32_t>& near, Angle centre, int tolerance) {
+Angle refinePeak(std::span<const EdgePair> pairs, std::span<const uint32_t> near, Angle centre, int tolerance) {
     long sum = 0, n = 0;
     for (const uint32_t i : near) {
         const EdgePair& p = pairs[i];
@@ -60,12 +61,37 @@ Angle refinePeak(const std::vector<EdgePair>& pairs, const std::vector<uint32_t>
 
 // Scratch of this thread, kept from one comparison to the next.
 struct Scratch {
-    std::vector<uint32_t> near, subset, keys;
+    std::vector<uint32_t> near, subset, keys, spareKeys;
     std::vector<Vote> votes, sortedVotes;
     std::vector<uint32_t> start;
     std::vector<int> probeTo, refTo, parent, edgesOf, placed, earlierTo;
     std::vector<float> shiftX, shiftY;
 };
+
+// Sorts probe index << 16 | reference index keys. When both indices fit a byte
+// the keys are packed to 16 bits, an order-keeping map, and take two passes of
+// a radix sort, which unlike a comparison sort does not guess at every step.
+void sortKeys(std::vector<uint32_t>& keys, std::vector<uint32_t>& spare, bool small) {
+    if (!small) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    spare.resize(keys.size());
+    uint32_t start[2][257] = {};
+    for (uint32_t& k : keys) {
+        k = (k >> 8 & 0xFF00) | (k & 0xFF);
+        ++start[0][(k & 0xFF) + 1];
+        ++start[1][(k >> 8) + 1];
+    }
+    for (int digit = 0; digit < 2; ++digit) {
+        uint32_t* s = start[digit];
+        for (int b = 0; b < 256; ++b) s[b + 1] += s[b];
+        const int shift = 8 * digit;
+        for (const uint32_t k : keys) spare[s[k >> shift & 0xFF]++] = k;
+        keys.swap(spare);
+    }
+    for (uint32_t& k : keys) k = (k & 0xFF00) << 8 | (k & 0xFF);
+}
 
 // Not inlined, so that the thread's scratch is looked up once per call.
 __attribute__((noinline)) Scratch& scratch() {
@@ -83,7 +109,7 @@ int find(std::vector<int>& parent, int i) {
 
 }  // namespace
 
-Cluster bestCluster(const Template& probe, const Template& ref, const std::vector<EdgePair>& pairs) {
+Cluster bestCluster(const Template& probe, const Template& ref, std::span<const EdgePair> pairs) {
     Cluster best;
     if (pairs.empty()) return best;
     const int rotTol = static_cast<int>(params::rotationTolerance * 65536 / 360);
@@ -110,13 +136,18 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
         // Both means and the cut look only at pairs within two windows and the
         // tolerance of the peak, gathered once.
         constexpr int window = 3 << (binShift - 1);
-        w.near.clear();
-        for (uint32_t i = 0; i < pairs.size(); ++i)
-            if (angleDifference(pairs[i].rotation, peak) <= 2 * window + rotTol) w.near.push_back(i);
-        const Angle rotation = refinePeak(pairs, w.near, refinePeak(pairs, w.near, peak, window), window);
+        // Every pair is written down and kept when near, without a branch.
+        if (w.near.size() < pairs.size()) w.near.resize(pairs.size());
+        size_t nearCount = 0;
+        for (uint32_t i = 0; i < pairs.size(); ++i) {
+            w.near[nearCount] = i;
+            nearCount += angleDifference(pairs[i].rotation, peak) <= 2 * window + rotTol;
+        }
+        const std::span<const uint32_t> near(w.near.data(), nearCount);
+        const Angle rotation = refinePeak(pairs, near, refinePeak(pairs, near, peak, window), window);
         w.subset.clear();
         w.keys.clear();
-        for (const uint32_t i : w.near) {
+        for (const uint32_t i : near) {
             const EdgePair& p = pairs[i];
             if (angleDifference(p.rotation, rotation) > rotTol) continue;
             w.subset.push_back(i);
@@ -126,7 +157,7 @@ Cluster bestCluster(const Template& probe, const Template& ref, const std::vecto
         // Every edge pair a placement counts is in the subset: one no larger
         // than the best count so far cannot beat it.
         if (static_cast<int>(w.subset.size()) <= best.edges) continue;
-        std::sort(w.keys.begin(), w.keys.end());
+        sortKeys(w.keys, w.spareKeys, np <= 256 && nr <= 256);
         w.votes.clear();
         for (uint32_t k : w.keys) {
             if (w.votes.empty() || w.votes.back().key != k) w.votes.push_back({k, 0});

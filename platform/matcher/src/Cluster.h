@@ -17,6 +17,6 @@ struct Cluster {
 // displaced like the paired minutiae near it, and loosely like its anchor) with
 // the most consistent edge pairs, counted in connected groups of at least
 // minGroupEdges.
-Cluster bestCluster(const Template& probe, const Template& reference, const std::vector<EdgePair>& pairs);
+Cluster bestCluster(const Template& probe, const Template& reference, std::span<const EdgePair> pairs);
 
 }  // namespace qvmatcher

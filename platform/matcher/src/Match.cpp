@@ -13,7 +13,7 @@ namespace {
 // What a thread keeps from one comparison to the next.
 struct Workspace {
     Template probe, reference;
-    std::vector<EdgePair> pairs;
+    EdgePairs pairs;
 };
 
 __attribute__((noinline)) Workspace& workspace() {
@@ -25,9 +25,14 @@ __attribute__((noinline)) Workspace& workspace() {
 
 int matchScore(const Template& probe, const Template& reference) {
     if (probe.points.size() < 3 || reference.points.size() < 3) return 0;
-    std::vector<EdgePair>& pairs = workspace().pairs;
+    EdgePairs& pairs = workspace().pairs;
     compatibleEdges(probe, reference, pairs);
-    return static_cast<int>(std::lround(bestCluster(probe, reference, pairs).edges * params::scorePerEdgePair));
+    const int edges = bestCluster(probe, reference, pairs.pairs()).edges;
+    // Crowded sets can grow the list to millions of pairs; the thread does not
+    // keep that much for the comparisons that follow.
+    constexpr std::size_t keptPairs = std::size_t{1} << 18;
+    if (pairs.storage.size() > keptPairs) std::vector<EdgePair>().swap(pairs.storage);
+    return static_cast<int>(std::lround(edges * params::scorePerEdgePair));
 }
 
 int matchSets(const qvm_minutiae& probe, const qvm_minutiae& reference, int maxMinutiae) {

@@ -32,7 +32,6 @@ struct Entry {
 struct Index {
     std::array<uint32_t, bins * bands + 1> start{};
     std::vector<Entry> entries;
-    std::vector<uint32_t> hits;  // entries of one scan, the matching ones first
 };
 
 // Not inlined, so that the thread's index is looked up once per call.
@@ -47,8 +46,8 @@ int cellOf(Angle first, float length) {
 
 }  // namespace
 
-void compatibleEdges(const Template& probe, const Template& ref, std::vector<EdgePair>& out) {
-    out.clear();
+void compatibleEdges(const Template& probe, const Template& ref, EdgePairs& out) {
+    out.count = 0;
     constexpr Angle halfTurn = 32768;
     Index& index = indexOfThread();
     // Each reference edge forward, and reversed (run from b to a: its line turns
@@ -72,10 +71,10 @@ void compatibleEdges(const Template& probe, const Template& ref, std::vector<Edg
         }
     }
 
-    // The scan writes down every entry it meets and keeps those that match:
-    // about half of the tests fail at random, and without branches on them the
-    // loop does not stall on each guess gone wrong.
-    std::vector<uint32_t>& hits = index.hits;
+    // The scan writes down every entry it meets as a pair and keeps those that
+    // match: about half of the tests fail at random, and without branches on
+    // them the loop does not stall on each guess gone wrong.
+    size_t found = 0;
     for (const Edge& p : probe.edges) {
         const float slack = static_cast<float>(params::lengthTolerance + params::lengthToleranceShare * p.length);
         const int bandLo = std::max(0, static_cast<int>((p.length - slack) / bandWidth));
@@ -88,9 +87,8 @@ void compatibleEdges(const Template& probe, const Template& ref, std::vector<Edg
         for (int k = 0; k < count; ++k) {
             const int b = (first + k) & (bins - 1);
             const uint32_t from = index.start[b * bands + bandLo], to = index.start[b * bands + bandHi + 1];
-            if (hits.size() < to - from) hits.resize(2 * (to - from));
-            uint32_t* hit = hits.data();
-            size_t found = 0;
+            if (out.storage.size() < found + (to - from)) out.storage.resize(2 * (found + (to - from)));
+            EdgePair* pair = out.storage.data();
             for (uint32_t i = from; i < to; ++i) {
                 const Entry& e = entries[i];
                 // Angle differences in -tolerance..tolerance, shifted to 0..2 tolerance.
@@ -98,15 +96,12 @@ void compatibleEdges(const Template& probe, const Template& ref, std::vector<Edg
                 const unsigned db = static_cast<uint16_t>(pb - e.second + directionTolerance);
                 const bool match = (std::abs(e.length - p.length) <= slack) & (da <= 2 * directionTolerance) &
                                    (db <= 2 * directionTolerance);
-                hit[found] = i;
+                pair[found] = {p.a, p.b, e.a, e.b, static_cast<Angle>(e.angle - p.angle)};
                 found += match;
-            }
-            for (size_t j = 0; j < found; ++j) {
-                const Entry& e = entries[hit[j]];
-                out.push_back({p.a, p.b, e.a, e.b, static_cast<Angle>(e.angle - p.angle)});
             }
         }
     }
+    out.count = found;
 }
 
 }  // namespace qvmatcher
