@@ -82,32 +82,64 @@ struct Scratch {
     std::vector<uint64_t> sorted;
 };
 
-// Sorts keys below 2^32 in place: least significant byte first, each pass
-// stable, through `spare` of the same size. The four counts are taken in one
-// pass over the keys, and a byte that all keys share is not sorted on: its pass
-// would leave the order as it is.
-void radixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& spare) {
-    spare.resize(keys.size());
+// Sorts `count` keys below 2^32: least significant byte first, each pass
+// stable, between `keys` and `spare` (room for as many); returns the one that
+// holds the result. The four counts are taken in one pass over the keys, and a
+// byte that all keys share is not sorted on: its pass would leave the order as
+// it is.
+uint64_t* radixSort(uint64_t* keys, uint64_t* spare, size_t count) {
     uint32_t start[4][257] = {};
-    for (const uint64_t k : keys) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t k = keys[i];
         ++start[0][(k & 0xFF) + 1];
         ++start[1][(k >> 8 & 0xFF) + 1];
         ++start[2][(k >> 16 & 0xFF) + 1];
         ++start[3][(k >> 24 & 0xFF) + 1];
     }
-    const uint32_t total = static_cast<uint32_t>(keys.size());
     for (int digit = 0; digit < 4; ++digit) {
         uint32_t* s = start[digit];
         bool shared = false;
         for (int b = 0; b < 256; ++b) {
-            shared |= s[b + 1] == total;
+            shared |= s[b + 1] == count;
             s[b + 1] += s[b];
         }
         if (shared) continue;
         const int shift = 8 * digit;
-        for (const uint64_t k : keys) spare[s[k >> shift & 0xFF]++] = k;
-        keys.swap(spare);
+        for (size_t i = 0; i < count; ++i) spare[s[keys[i] >> shift & 0xFF]++] = keys[i];
+        std::swap(keys, spare);
     }
+    return keys;
+}
+
+// Writes every pair of points less than an edge's length apart in x (the
+// points in column order, `xs` rising) as squared length << 2 bits | lower
+// index << bits | higher index, and keeps those within an edge's reach; grows
+// `out` as needed and returns the count kept. Within the strip most points
+// still lie beyond reach, at random: each one met is written down and kept
+// only when in reach, without a branch.
+template <int bits>
+size_t pairsInReach(const int* xs, const int* ys, const uint32_t* ids, size_t n, std::vector<uint64_t>& out) {
+    const int minSq = static_cast<int>(std::ceil(params::minEdgeLength * params::minEdgeLength));
+    const int maxSq = static_cast<int>(params::maxEdgeLength * params::maxEdgeLength);
+    const int maxLength = static_cast<int>(params::maxEdgeLength);
+    // Positions are whole pixels, so squared lengths are exact integers.
+    size_t found = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = ids[i];
+        const int ux = xs[i], uy = ys[i];
+        if (out.size() < found + n - i) out.resize(2 * (found + n - i));
+        uint64_t* keys = out.data();
+        for (size_t j = i + 1; j < n; ++j) {
+            const int dx = xs[j] - ux;
+            if (dx > maxLength) break;
+            const int dy = ys[j] - uy;
+            const int sq = dx * dx + dy * dy;
+            const uint32_t v = ids[j];
+            keys[found] = static_cast<uint64_t>(sq) << 2 * bits | static_cast<uint64_t>(std::min(u, v)) << bits | std::max(u, v);
+            found += (sq >= minSq) & (sq <= maxSq);
+        }
+    }
+    return found;
 }
 
 // Not inlined, so that the thread's scratch is looked up once per call and not
@@ -140,10 +172,6 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
         t.points.push_back({static_cast<float>(m.x), static_cast<float>(m.y), angleFromDegrees(m.angle)});
     }
     const size_t n = t.points.size();
-    // Positions are whole pixels, so squared lengths are exact integers.
-    const int minSq = static_cast<int>(std::ceil(params::minEdgeLength * params::minEdgeLength));
-    const int maxSq = static_cast<int>(params::maxEdgeLength * params::maxEdgeLength);
-    const int maxLength = static_cast<int>(params::maxEdgeLength);
 
     // Pairs within reach, found by a sweep across the points in column order
     // that meets only those less than an edge's length apart in x.
@@ -162,50 +190,34 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
         w.xs[i] = static_cast<int>(w.byX[i] >> 10);
         w.ys[i] = static_cast<int>(t.points[id].y);
     }
-    // Within the strip most points still lie beyond reach, at random: each one
-    // met is written down and kept only when in reach, without a branch.
     // For at most 256 points both indices take a byte each, the key below 2^29
     // that the radix sort below takes as it is.
     const int indexBits = n <= 256 ? 8 : 16;
-    size_t found = 0;
-    const int* xs = w.xs.data();
-    const int* ys = w.ys.data();
-    const uint32_t* ids = w.ids.data();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t u = ids[i];
-        const int ux = xs[i], uy = ys[i];
-        if (w.byLength.size() < found + n - i) w.byLength.resize(2 * (found + n - i));
-        uint64_t* out = w.byLength.data();
-        for (size_t j = i + 1; j < n; ++j) {
-            const int dx = xs[j] - ux;
-            if (dx > maxLength) break;
-            const int dy = ys[j] - uy;
-            const int sq = dx * dx + dy * dy;
-            const uint32_t v = ids[j];
-            out[found] = static_cast<uint64_t>(sq) << 2 * indexBits | static_cast<uint64_t>(std::min(u, v)) << indexBits |
-                         std::max(u, v);
-            found += (sq >= minSq) & (sq <= maxSq);
-        }
-    }
-    w.byLength.resize(found);
+    // The list keeps its size from one set to the next, so that growing it
+    // never fills it first.
+    const size_t found = n <= 256 ? pairsInReach<8>(w.xs.data(), w.ys.data(), w.ids.data(), n, w.byLength)
+                                  : pairsInReach<16>(w.xs.data(), w.ys.data(), w.ids.data(), n, w.byLength);
     // Shortest first (by the points among equals): each point takes its K
     // nearest as neighbours, nearest first, and an edge stays when it is among
     // the nearest K of at least one of its ends. Minutiae crowded together
     // (noise, or a set made up by a host) would join every pair of them; this
     // keeps the work bounded, and a dense print loses only its longest, least
     // reliable edges.
+    const uint64_t* byLength = w.byLength.data();
     if (n <= 256) {
         // Squared length and both points fit 29 bits: a radix sort, which
         // unlike a comparison sort does not guess at every step.
-        radixSort(w.byLength, w.sorted);
+        if (w.sorted.size() < found) w.sorted.resize(w.byLength.size());
+        byLength = radixSort(w.byLength.data(), w.sorted.data(), found);
     } else {
-        std::sort(w.byLength.begin(), w.byLength.end());
+        std::sort(w.byLength.begin(), w.byLength.begin() + static_cast<std::ptrdiff_t>(found));
     }
     t.edges.clear();
     t.neighbours.resize(n * K);
     t.neighbourCount.assign(n, 0);
     const uint64_t indexMask = (uint64_t{1} << indexBits) - 1;
-    for (const uint64_t key : w.byLength) {
+    for (size_t k = 0; k < found; ++k) {
+        const uint64_t key = byLength[k];
         const uint16_t a = static_cast<uint16_t>(key >> indexBits & indexMask), b = static_cast<uint16_t>(key & indexMask);
         uint8_t &ca = t.neighbourCount[a], &cb = t.neighbourCount[b];
         const bool roomA = ca < K, roomB = cb < K;
