@@ -68,18 +68,19 @@ struct Scratch {
     std::vector<float> shiftX, shiftY;
 };
 
-// Sorts probe index << 16 | reference index keys. When both indices fit a byte
-// the keys are packed to 16 bits, an order-keeping map, and take two passes of
-// a radix sort, which unlike a comparison sort does not guess at every step.
-void sortKeys(std::vector<uint32_t>& keys, std::vector<uint32_t>& spare, bool small) {
+// Sorts `count` probe index << 16 | reference index keys, using `spare` (room
+// for as many) as it needs; returns the one that holds the result. When both
+// indices fit a byte the keys are packed to 16 bits, an order-keeping map, and
+// take two passes of a radix sort, which unlike a comparison sort does not
+// guess at every step.
+uint32_t* sortKeys(uint32_t* keys, uint32_t* spare, size_t count, bool small) {
     if (!small) {
-        std::sort(keys.begin(), keys.end());
-        return;
+        std::sort(keys, keys + count);
+        return keys;
     }
-    spare.resize(keys.size());
     uint32_t start[2][257] = {};
-    for (uint32_t& k : keys) {
-        k = (k >> 8 & 0xFF00) | (k & 0xFF);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t k = keys[i] = (keys[i] >> 8 & 0xFF00) | (keys[i] & 0xFF);
         ++start[0][(k & 0xFF) + 1];
         ++start[1][(k >> 8) + 1];
     }
@@ -87,10 +88,11 @@ void sortKeys(std::vector<uint32_t>& keys, std::vector<uint32_t>& spare, bool sm
         uint32_t* s = start[digit];
         for (int b = 0; b < 256; ++b) s[b + 1] += s[b];
         const int shift = 8 * digit;
-        for (const uint32_t k : keys) spare[s[k >> shift & 0xFF]++] = k;
-        keys.swap(spare);
+        for (size_t i = 0; i < count; ++i) spare[s[keys[i] >> shift & 0xFF]++] = keys[i];
+        std::swap(keys, spare);
     }
-    for (uint32_t& k : keys) k = (k & 0xFF00) << 8 | (k & 0xFF);
+    for (size_t i = 0; i < count; ++i) keys[i] = (keys[i] & 0xFF00) << 8 | (keys[i] & 0xFF);
+    return keys;
 }
 
 // Not inlined, so that the thread's scratch is looked up once per call.
@@ -145,21 +147,29 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
         }
         const std::span<const uint32_t> near(w.near.data(), nearCount);
         const Angle rotation = refinePeak(pairs, near, refinePeak(pairs, near, peak, window), window);
-        w.subset.clear();
-        w.keys.clear();
+        // Every near pair is written down and kept when within the tolerance;
+        // the lists keep their size, so that growing them never fills them.
+        if (w.subset.size() < nearCount) w.subset.resize(nearCount);
+        if (w.keys.size() < 2 * nearCount) {
+            w.keys.resize(2 * nearCount);
+            w.spareKeys.resize(2 * nearCount);
+        }
+        size_t inSubset = 0;
         for (const uint32_t i : near) {
             const EdgePair& p = pairs[i];
-            if (angleDifference(p.rotation, rotation) > rotTol) continue;
-            w.subset.push_back(i);
-            w.keys.push_back(static_cast<uint32_t>(p.pa) << 16 | p.ra);
-            w.keys.push_back(static_cast<uint32_t>(p.pb) << 16 | p.rb);
+            w.subset[inSubset] = i;
+            w.keys[2 * inSubset] = static_cast<uint32_t>(p.pa) << 16 | p.ra;
+            w.keys[2 * inSubset + 1] = static_cast<uint32_t>(p.pb) << 16 | p.rb;
+            inSubset += angleDifference(p.rotation, rotation) <= rotTol;
         }
+        const std::span<const uint32_t> subset(w.subset.data(), inSubset);
         // Every edge pair a placement counts is in the subset: one no larger
         // than the best count so far cannot beat it.
-        if (static_cast<int>(w.subset.size()) <= best.edges) continue;
-        sortKeys(w.keys, w.spareKeys, np <= 256 && nr <= 256);
+        if (static_cast<int>(inSubset) <= best.edges) continue;
+        const uint32_t* keys = sortKeys(w.keys.data(), w.spareKeys.data(), 2 * inSubset, np <= 256 && nr <= 256);
         w.votes.clear();
-        for (uint32_t k : w.keys) {
+        for (size_t i = 0; i < 2 * inSubset; ++i) {
+            const uint32_t k = keys[i];
             if (w.votes.empty() || w.votes.back().key != k) w.votes.push_back({k, 0});
             ++w.votes.back().count;
         }
@@ -262,13 +272,13 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
             }
             // Edge pairs that agree with the assignment, grouped by connection.
             std::iota(w.parent.begin(), w.parent.end(), 0);
-            for (uint32_t i : w.subset) {
+            for (const uint32_t i : subset) {
                 const EdgePair& e = pairs[i];
                 if (probeTo[e.pa] == e.ra && probeTo[e.pb] == e.rb)
                     w.parent[static_cast<size_t>(find(w.parent, e.pa))] = find(w.parent, e.pb);
             }
             std::fill(w.edgesOf.begin(), w.edgesOf.end(), 0);
-            for (uint32_t i : w.subset) {
+            for (const uint32_t i : subset) {
                 const EdgePair& e = pairs[i];
                 if (probeTo[e.pa] == e.ra && probeTo[e.pb] == e.rb) ++w.edgesOf[static_cast<size_t>(find(w.parent, e.pa))];
             }
