@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 // got wrong: a thumb leaning with its hand has its lower joint beside its own
 // columns, a partial thumb's pad turns its own axis, a dry thumb's outline
 // breaks into two, dry fingers reach the skin's texture only in spots or not
-// at all.
+// at all, fingertips pressed on an edge or on one side tilt their outlines
+// away from the hand's axis.
 struct Condition {
     double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
 };
@@ -139,6 +140,7 @@ struct HardCase {
     qorv::fp::HandPose pose;
     std::vector<Condition> conditions;  // per finger
     uint64_t seed = 11;  // of the first finger's impression, the next ones follow
+    std::vector<uint64_t> seeds = {};  // each finger's own, where the impression needs exactly these
 };
 
 class HardImpressions : public testing::TestWithParam<HardCase> {};
@@ -151,7 +153,7 @@ TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
         qorv::fp::ImpressionParams p;
         p.pressure = k.pressure, p.moisture = k.moisture, p.partial = k.partial, p.unevenPressure = k.uneven;
         p.smudge = k.smudge, p.noise = k.noise, p.contrast = k.contrast, p.distortion = k.distortion;
-        p.seed = c.seed + i;
+        p.seed = c.seeds.empty() ? c.seed + i : c.seeds[i];
         slots.push_back({c.fingers[i], qorv::fp::cachedMaster(c.person, c.fingers[i], 500), p});
     }
     const qorv::fp::Canvas canvas{1600, 1500};
@@ -197,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0.76, 0.23, 0, 0, 0, 0.12, 1, 0.49},
                   {1.14, -0.96, 0, 0, 0, 0.07, 1, 0.57},
                   {0.72, -0.92, 0, 0, 0, 0.14, 1, 0.60},
-                  {0.95, 0.70, 0, 0.43, 0, 0.05, 1, 0.65}}}),
+                  {0.95, 0.70, 0, 0.43, 0, 0.05, 1, 0.65}}},
+        HardCase{"fingertipsTiltedByHowTheyWerePressed", QVFINIMG_RIGHT_FOUR, 143, {2, 3, 4, 5}, {-18.8, 16.1, -1.3},
+                 {{0.71, -0.74, 0, 0, 0, 0.08, 1, 0.69},
+                  {1.39, -0.76, 0.51, 0, 0.43, 0.15, 1, 0.32},
+                  {0.55, 0.12, 0.31, 0.30, 0.74, 0.04, 1, 0.36},
+                  {0.87, -0.07, 0, 0.79, 0, 0.05, 1, 0.64}},
+                 0, {12943654987141573675ull, 3759532561831411024ull, 17219365017934634429ull, 4269548179841770069ull}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManualSegmentation, SegmentsAroundEachPointAndNamesItAsGiven) {

@@ -54,7 +54,7 @@ double median3(double a, double b, double c) { return std::max(std::min(a, b), s
 
 }  // namespace
 
-HandFrame handFrameOf(const Blocks& b) {
+HandFrame handFrameOf(const Blocks& b, bool oneHand) {
     double sum = 0, weight = 0;
     for (int k = 0; k < b.blobCount; ++k) {
         const Blob& o = b.blobs[k];
@@ -62,8 +62,6 @@ HandFrame handFrameOf(const Blocks& b) {
         // A blob lying across the platen is not one finger along the hand
         // (crossed thumbs joined at their bases, fingers pressed together): it
         // says nothing about the hand's axis.
-        const double t = o.tiltDeg();
-        if (std::abs(t) > param::kMaxHandTiltDeg) continue;
         // Nor does the part of a finger below its crease, under another blob.
         bool below = false;
         for (int j = 0; j < b.blobCount && !below; ++j) {
@@ -74,6 +72,31 @@ HandFrame handFrameOf(const Blocks& b) {
                     p.y0 < o.y0 - param::kMinPadLengthMm / 2 * blocksPerMm();
         }
         if (below) continue;
+        // A fingertip's own outline leans with how it was pressed (an edge of
+        // the pad, more weight on one side); with its lower joint in view the
+        // finger's axis runs from that joint to the tip. Fingers of two hands
+        // (thumbs, index fingers) lean with their own hands, which their
+        // outlines tell better; fingers pressed together are one blob whose
+        // parts below need not be one finger's joint.
+        double t = o.tiltDeg();
+        int joint = -1, jointOverlap = 0;
+        const double oneFinger = param::kMaxFingerWidthMm * blocksPerMm();
+        const bool single = oneHand && o.x1 - o.x0 + 1 <= oneFinger;
+        for (int j = 0; single && j < b.blobCount; ++j) {
+            const Blob& p = b.blobs[j];
+            if (j == k || !p.finger || p.x1 - p.x0 + 1 > oneFinger ||
+                p.y0 < o.y0 + param::kMinPadLengthMm / 2 * blocksPerMm())
+                continue;
+            const int overlap = std::min(o.x1, p.x1) - std::max(o.x0, p.x0) + 1;
+            if (overlap > 0.5 * std::min(o.x1 - o.x0 + 1, p.x1 - p.x0 + 1) && overlap > jointOverlap)
+                joint = j, jointOverlap = overlap;
+        }
+        if (joint >= 0) {
+            const Blob& p = b.blobs[joint];
+            const double dx = o.sx / o.area - p.sx / p.area, dy = p.sy / p.area - o.sy / o.area;
+            if (dy > 0) t = std::atan2(dx, dy) / kDeg;
+        }
+        if (std::abs(t) > param::kMaxHandTiltDeg) continue;
         sum += t * o.area;
         weight += o.area;
     }

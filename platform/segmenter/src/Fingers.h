@@ -42,8 +42,9 @@ struct HandFrame {
     double v(double x, double y) const { return -x * s + y * c; }
 };
 
-// The hand's axis from the finger-sized blobs.
-HandFrame handFrameOf(const Blocks& b);
+// The hand's axis from the finger-sized blobs; `oneHand` when they are all of
+// one hand.
+HandFrame handFrameOf(const Blocks& b, bool oneHand);
 
 // Fingers of every finger-sized blob, the parts below another finger's tip
 // left out. Returns how many there are (only the first kMaxCandidates are

@@ -274,7 +274,7 @@ Result manualSlap(const Request& q, const Grey& work, const Blocks& b, const Han
 Result slap(const Request& q, const Grey& work, const Blocks& b, Arena& arena, int scale) {
     Result res;
     const SlapModel model = slapModel(q.objectCode);
-    const HandFrame frame = handFrameOf(b);
+    const HandFrame frame = handFrameOf(b, !model.thumbs);
     Finger fingers[kMaxCandidates];
     const int total = findFingers(b, frame, arena, model.thumbs, fingers);
     uint8_t* owner = arena.take<uint8_t>(static_cast<size_t>(b.cols) * b.rows);
