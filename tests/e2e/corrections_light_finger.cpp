@@ -8,9 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/scanner/src/Imaging.h"
-#include "platform/scanner/src/Scenario.h"
-#include "platform/scanner/src/Scene.h"
+#include "tests/e2e/SlapTruth.h"
 #include "tests/e2e/evaluation_fixture.h"
 
 namespace qorv::testing {
@@ -34,38 +32,10 @@ public:
         return j.dump();
     }
 
-    // The fingertips of the scenario's first acquisition of `objectId`.
-    static std::vector<fp::FingertipBox> truth(const std::string& json, int objectId) {
-        std::string error;
-        const auto sc = sim::parseScenario(json, error);
-        EXPECT_TRUE(sc.has_value()) << error;
-        if (!sc) return {};
-        const sim::Scene scene = sim::sceneFor(*sc, objectId, sc->presentation(objectId), 1);
-        return sim::slapFingertips(scene, 1600, 1500);
-    }
-
-    struct Finger {
-        int32_t rc = -9;
-        uint8_t present = 9;
-        int32_t left = 0, top = 0, right = 0, bottom = 0, reason = 0, quality = 0;
-    };
-    static Finger result(int index) {
-        Finger f;
-        f.rc = QORVGUI_GetSegmentationResult(index, 2, &f.present, &f.left, &f.top, &f.right, &f.bottom, &f.reason,
-                                             &f.quality, nullptr);
-        return f;
-    }
     static const fp::FingertipBox* tipOf(const std::vector<fp::FingertipBox>& tips, int finger) {
         for (const fp::FingertipBox& t : tips)
             if (t.finger == finger) return &t;
         return nullptr;
-    }
-    static double overlap(const Finger& f, const fp::FingertipBox& t) {
-        const double ix = std::min<double>(f.right, t.right) - std::max<double>(f.left, t.left);
-        const double iy = std::min<double>(f.bottom, t.bottom) - std::max<double>(f.top, t.top);
-        if (ix <= 0 || iy <= 0) return 0;
-        const double inter = ix * iy;
-        return inter / (double(f.right - f.left) * (f.bottom - f.top) + (t.right - t.left) * (t.bottom - t.top) - inter);
     }
 };
 
@@ -74,7 +44,7 @@ TEST_P(LightFingerE2e, TheOperatorPlacesTheFaintFingerAndTheSlapHasFourFingers) 
     const std::string json = scenario();
     loadScenario(json);
     openSession();
-    const auto tips = truth(json, c.objectId);
+    const auto tips = slapTruth(json, c.objectId);
     ASSERT_EQ(tips.size(), 4u);
     // The window's slots run left to right in the image, as the fingertips do.
     const fp::FingertipBox& light = tips[static_cast<std::size_t>(c.slot)];
@@ -101,7 +71,7 @@ TEST_P(LightFingerE2e, TheOperatorPlacesTheFaintFingerAndTheSlapHasFourFingers) 
     ASSERT_EQ(r.code, 0) << QORVGUI_GetLastError();
     int placedIndex = -1;
     for (int index = 0; index < 4; ++index) {
-        const Finger f = result(index);
+        const HostFinger f = hostFinger(index);
         const int finger = c.host[static_cast<std::size_t>(index)];
         const fp::FingertipBox* t = tipOf(tips, finger);
         ASSERT_NE(t, nullptr) << finger;
@@ -109,10 +79,10 @@ TEST_P(LightFingerE2e, TheOperatorPlacesTheFaintFingerAndTheSlapHasFourFingers) 
         EXPECT_EQ(f.rc, 0) << index;
         EXPECT_EQ(f.present, 1) << index;
         EXPECT_EQ(f.reason, -1) << index;
-        EXPECT_GT(overlap(f, *t), 0.7) << index;
+        EXPECT_GT(overlapWithTip(f, *t), 0.7) << index;
     }
     ASSERT_GE(placedIndex, 0);
-    const Finger placed = result(placedIndex);
+    const HostFinger placed = hostFinger(placedIndex);
     EXPECT_LE(placed.left, light.cx);
     EXPECT_GE(placed.right, light.cx);
     EXPECT_LE(placed.top, light.cy);

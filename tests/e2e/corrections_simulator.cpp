@@ -6,20 +6,7 @@
 namespace qorv::testing {
 namespace {
 
-class CorrectionsE2e : public SimulatorTest {
-public:
-    struct Finger {
-        int32_t rc = -9;
-        uint8_t present = 9;
-        int32_t left = 0, top = 0, right = 0, bottom = 0, reason = 0, quality = 0;
-    };
-    static Finger result(int index) {
-        Finger f;
-        f.rc = QORVGUI_GetSegmentationResult(index, 2, &f.present, &f.left, &f.top, &f.right, &f.bottom, &f.reason,
-                                             &f.quality, nullptr);
-        return f;
-    }
-};
+class CorrectionsE2e : public SimulatorTest {};
 
 // The right ring finger is bandaged.
 constexpr const char* kBandagedRing = R"({"timeScale": 0.02, "subject": {"bandagedFingers": [4]}})";
@@ -50,13 +37,13 @@ TEST_F(CorrectionsE2e, ARemovedFingerIsPlacedAgainFromTheImagesMenu) {
     EXPECT_TRUE(removed);
     ASSERT_EQ(r.code, 0) << QORVGUI_GetLastError();
     for (int index = 0; index < 4; ++index) {
-        const Finger f = result(index);
+        const HostFinger f = hostFinger(index);
         EXPECT_EQ(f.rc, 0);
         EXPECT_EQ(f.present, 1) << index;
         EXPECT_LT(f.left, f.right) << index;
     }
-    EXPECT_GT(result(2).left, result(1).left);
-    EXPECT_LT(result(2).right, result(3).right);
+    EXPECT_GT(hostFinger(2).left, hostFinger(1).left);
+    EXPECT_LT(hostFinger(2).right, hostFinger(3).right);
 }
 
 // A bandaged finger leaves too light a print for the segmentation to find.
@@ -75,7 +62,7 @@ TEST_F(CorrectionsE2e, ABandagedFingerIsSkippedThroughTheDialogWithItsReason) {
     ASSERT_TRUE(operatorActed());
     EXPECT_TRUE(asked);
     EXPECT_EQ(r.code, 2) << QORVGUI_GetLastError();
-    const Finger ring = result(2);
+    const HostFinger ring = hostFinger(2);
     EXPECT_EQ(ring.rc, 0);
     EXPECT_EQ(ring.reason, 2);
 }
@@ -97,7 +84,7 @@ TEST_F(CorrectionsE2e, APresetReasonShowsInItsBoxAndComesBackWithoutTheOperator)
     ASSERT_TRUE(operatorActed());
     EXPECT_TRUE(shown);
     EXPECT_EQ(r.code, 2) << QORVGUI_GetLastError();
-    const Finger ring = result(2);
+    const HostFinger ring = hostFinger(2);
     EXPECT_EQ(ring.present, 0);
     EXPECT_EQ(ring.reason, 1);
 }

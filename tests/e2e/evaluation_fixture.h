@@ -123,6 +123,20 @@ public:
     }
     bool operatorActed() const { return acted_; }
 
+    // A finger of the last slap as the host reads it (the getter's answer in
+    // rc; untouched fields keep values the getter never writes).
+    struct HostFinger {
+        int32_t rc = -9;
+        uint8_t present = 9;
+        int32_t left = 0, top = 0, right = 0, bottom = 0, reason = 0, quality = 0;
+    };
+    static HostFinger hostFinger(int index) {
+        HostFinger f;
+        f.rc = QORVGUI_GetSegmentationResult(index, 2, &f.present, &f.left, &f.top, &f.right, &f.bottom, &f.reason,
+                                             &f.quality, nullptr);
+        return f;
+    }
+
     // What the simulated device has been told so far.
     static nlohmann::json simulatorState() { return nlohmann::json::parse(QorvSim_StateJson()); }
 

@@ -1,9 +1,7 @@
 // Slaps through the C API against the scanner simulator and our segmentation
 // library: the fingers found where the simulator put them, an absent finger
 // handed back with the host's reason, a hand mix-up refused.
-#include "platform/scanner/src/Imaging.h"
-#include "platform/scanner/src/Scenario.h"
-#include "platform/scanner/src/Scene.h"
+#include "tests/e2e/SlapTruth.h"
 #include "tests/e2e/evaluation_fixture.h"
 
 namespace qorv::testing {
@@ -11,15 +9,6 @@ namespace {
 
 class SegmentationE2e : public SimulatorTest {
 public:
-    // The fingertips of the scenario's first acquisition of `objectId`.
-    static std::vector<fp::FingertipBox> truth(const std::string& json, int objectId) {
-        std::string error;
-        const auto sc = sim::parseScenario(json, error);
-        EXPECT_TRUE(sc.has_value()) << error;
-        if (!sc) return {};
-        const sim::Scene scene = sim::sceneFor(*sc, objectId, sc->presentation(objectId), 1);
-        return sim::slapFingertips(scene, 1600, 1500);
-    }
 
     struct Finger {
         uint8_t present = 0;
@@ -39,13 +28,6 @@ public:
     }
     static bool holds(const Finger& f, const fp::FingertipBox& t) {
         return f.left <= t.cx && t.cx <= f.right && f.top <= t.cy && t.cy <= f.bottom;
-    }
-    static double overlap(const Finger& f, const fp::FingertipBox& t) {
-        const double ix = std::min<double>(f.right, t.right) - std::max<double>(f.left, t.left);
-        const double iy = std::min<double>(f.bottom, t.bottom) - std::max<double>(f.top, t.top);
-        if (ix <= 0 || iy <= 0) return 0;
-        const double inter = ix * iy;
-        return inter / (double(f.right - f.left) * (f.bottom - f.top) + (t.right - t.left) * (t.bottom - t.top) - inter);
     }
     static double darkShare(const std::vector<uint8_t>& image) {
         return static_cast<double>(std::count_if(image.begin(), image.end(), [](uint8_t v) { return v < 100; })) /
@@ -67,13 +49,13 @@ TEST_F(SegmentationE2e, ARightSlapGivesFourFingersWhereTheyLie) {
     rateWithScores();
     const auto r = acquire(23, aoSegmentation | aoAutoAccept);
     ASSERT_EQ(r.code, 0) << QORVGUI_GetLastError();
-    const auto tips = truth(kFast, 23);
+    const auto tips = slapTruth(kFast, 23);
     ASSERT_EQ(tips.size(), 4u);
     for (int index = 0; index < 4; ++index) {
         const Finger f = result(index);
         EXPECT_EQ(f.present, 1) << index;
         EXPECT_TRUE(holds(f, tips[static_cast<std::size_t>(index)])) << index;
-        EXPECT_GT(overlap(f, tips[static_cast<std::size_t>(index)]), 0.7) << index;
+        EXPECT_GT(overlapWithTip(f, tips[static_cast<std::size_t>(index)]), 0.7) << index;
         EXPECT_EQ(f.reason, -1);
         EXPECT_GT(f.quality, 20);
         EXPECT_LE(f.quality, 100);
@@ -87,7 +69,7 @@ TEST_F(SegmentationE2e, AMissingFingerComesBackAbsentWithTheHostsReason) {
     openSession(0);
     rateWithScores();
     ASSERT_EQ(QORVGUI_SetFingerUnavailability(23, 2, 1), 0) << QORVGUI_GetLastError();
-    const auto tips = truth(scenario, 23);
+    const auto tips = slapTruth(scenario, 23);
     ASSERT_EQ(tips.size(), 3u);
     // The declared finger sends the operator to place the others; he clicks on
     // each and accepts.
