@@ -84,32 +84,15 @@ void traceAllocation() {
     backtrace_symbols_fd(frames, n, 2);
     inTrace = false;
 }
-inline void counted() {
+}  // namespace
+
+void benchAllocationCounted() {
     if (onUiThread && counting.load(std::memory_order_relaxed)) {
         uiAllocations.fetch_add(1, std::memory_order_relaxed);
         if (tracing.load(std::memory_order_relaxed) && !inTrace) traceAllocation();
     }
 }
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-// Every heap allocation of the process, std::allocator and Qt alike, comes here.
-void* malloc(std::size_t n) {
-    counted();
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-    counted();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-    counted();
-    return __libc_realloc(p, n);
-}
-}
+#include "bench/common/CountingMalloc.h"
 
 using namespace qorv;
 using Clock = std::chrono::steady_clock;

@@ -19,28 +19,12 @@
 namespace {
 std::atomic<bool> countingAllocations{false};
 std::atomic<long> allocations{0};
-void counted() {
-    if (countingAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-}
 }  // namespace
 
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t n) {
-    counted();
-    return __libc_malloc(n);
+void benchAllocationCounted() {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
 }
-void* calloc(std::size_t n, std::size_t size) {
-    counted();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-    counted();
-    return __libc_realloc(p, n);
-}
-}
+#include "bench/common/CountingMalloc.h"
 
 namespace {
 
