@@ -8,6 +8,7 @@
 
 #include "acquisition/Commands.h"
 #include "platform/toolkit/Headless.h"
+#include "tests/acquisition/RequestCommandsTest.h"
 #include "tests/fakes/FakeRequestSession.h"
 #include "texts/Translation.h"
 
@@ -37,28 +38,15 @@ public:
     void storeReferenceMinutiae() override { ++referencesStored; }
 };
 
-class Commands : public ::testing::Test {
+class Commands : public RequestCommandsTest<AnsweringView> {
 protected:
-    Commands() : equipment(req, session, settings), commands(req, equipment, session, view) {
-        tk::setPlatform(&platform);
+    Commands() {
         req.frameBitmap = std::make_shared<tk::Bitmap>(4, 4, tk::Bitmap::Format::Indexed8);
         req.resultBitmap = std::make_shared<tk::Bitmap>(0, 0, tk::Bitmap::Format::Indexed8);
         req.currentObjectId = 2;
         req.begin(0, nullptr, 0);
     }
-    ~Commands() override {
-        commands.cancelPending();
-        tk::setPlatform(nullptr);
-    }
-    fakes::FakeScanner& scanner() { return session.scannerFake; }
-
-    tk::HeadlessPlatform platform;
-    TAcquisitionRequest req;
-    fakes::FakeRequestSession session;
-    TSessionSettings settings;
-    AnsweringView view;
-    TEquipment equipment;
-    TCommands commands;
+    AnsweringView& view = commandView;
 };
 
 TEST_F(Commands, SkipAndBreakAskFirstAndOnlyNoKeepsTheRequest) {

@@ -9,6 +9,7 @@
 #include "acquisition/StartSequence.h"
 #include "objects/Settings.h"
 #include "platform/toolkit/Headless.h"
+#include "tests/acquisition/RequestCommandsTest.h"
 #include "tests/fakes/FakeRequestSession.h"
 
 namespace qorv::testing {
@@ -64,32 +65,15 @@ private:
     fakes::FakeScanner& scanner_;
 };
 
-class Start : public ::testing::Test {
+class Start : public RequestCommandsTest<NullCommandView> {
 protected:
-    Start()
-        : equipment(req, session, settings),
-          commands(req, equipment, session, commandView),
-          view(req, session.scannerFake),
-          sequence(req, commands, session, settings, view) {
-        tk::setPlatform(&platform);
+    Start() : view(req, session.scannerFake), sequence(req, commands, session, settings, view) {
         req.currentObjectId = 1;
         req.contrastThreshold2 = 0x1F4;  // only its low byte goes to the scanner
         settings.lowerPalmCompletenessThreshold2 = 90;
         req.begin(0, nullptr, 0);
     }
-    ~Start() override {
-        commands.cancelPending();
-        tk::setPlatform(nullptr);
-    }
-    fakes::FakeScanner& scanner() { return session.scannerFake; }
 
-    tk::HeadlessPlatform platform;
-    TAcquisitionRequest req;
-    fakes::FakeRequestSession session;
-    TSessionSettings settings;
-    NullCommandView commandView;
-    TEquipment equipment;
-    TCommands commands;
     RecordingStartView view;
     TStartSequence sequence;
 };
