@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 // columns, a partial thumb's pad turns its own axis, a dry thumb's outline
 // breaks into two, dry fingers reach the skin's texture only in spots or not
 // at all, fingertips pressed on an edge or on one side tilt their outlines
-// away from the hand's axis.
+// away from the hand's axis, a wet and smudged pad's outline is dented from
+// above, a thumb's lower joint lies on the axis of the other, leaning, thumb,
+// a thumb touching with an edge of its pad lies beside its joint's axis.
 struct Condition {
     double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
 };
@@ -145,8 +147,7 @@ struct HardCase {
 
 class HardImpressions : public testing::TestWithParam<HardCase> {};
 
-TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
-    const HardCase& c = GetParam();
+std::vector<qorv::fp::SlapFinger> slotsOf(const HardCase& c) {
     std::vector<qorv::fp::SlapFinger> slots;
     for (size_t i = 0; i < c.fingers.size(); ++i) {
         const Condition& k = c.conditions[i];
@@ -156,6 +157,12 @@ TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
         p.seed = c.seeds.empty() ? c.seed + i : c.seeds[i];
         slots.push_back({c.fingers[i], qorv::fp::cachedMaster(c.person, c.fingers[i], 500), p});
     }
+    return slots;
+}
+
+TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
+    const HardCase& c = GetParam();
+    const std::vector<qorv::fp::SlapFinger> slots = slotsOf(c);
     const qorv::fp::Canvas canvas{1600, 1500};
     GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
     const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
@@ -205,8 +212,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {1.39, -0.76, 0.51, 0, 0.43, 0.15, 1, 0.32},
                   {0.55, 0.12, 0.31, 0.30, 0.74, 0.04, 1, 0.36},
                   {0.87, -0.07, 0, 0.79, 0, 0.05, 1, 0.64}},
-                 0, {12943654987141573675ull, 3759532561831411024ull, 17219365017934634429ull, 4269548179841770069ull}}),
+                 0, {12943654987141573675ull, 3759532561831411024ull, 17219365017934634429ull, 4269548179841770069ull}},
+        HardCase{"wetPadDentedFromAbove", QVFINIMG_LEFT_FOUR, 173, {10, 9, 8, 7}, {29.6, -7.7, -0.2},
+                 {{0.89, -0.11, 0, 0.54, 0, 0.05, 1, 0.47},
+                  {0.95, 0.89, 0, 0, 0.74, 0.12, 1, 0.54},
+                  {1.00, 0.08, 0, 0, 0, 0.14, 1, 0.48},
+                  {0.95, -0.96, 0.52, 0, 0, 0.11, 1, 0.30}},
+                 0, {14289147879877253968ull, 17591411068310304952ull, 15088460639247126350ull, 11128248082867337012ull}},
+        HardCase{"thumbJointOnTheOtherThumbsAxis", QVFINIMG_TWO_THUMBS, 141, {6, 1}, {8.4, 15.1, 3.7},
+                 {{0.76, 0, 0, 0, 0, 0.04, 1, 0.38}, {1.20, -0.18, 0.60, 0, 0, 0.03, 1, 0.66}},
+                 0, {17788609189091981369ull, 15579627905511080315ull}},
+        HardCase{"thumbPadOnItsEdgeBesideItsJoint", QVFINIMG_TWO_THUMBS, 190, {6, 1}, {-12.4, 17.9, -5.2},
+                 {{0.67, -0.02, 0, 0, 0, 0.06, 1, 0.41}, {0.93, -0.51, 0.34, 0, 0, 0.11, 1, 0.49}},
+                 0, {10014491661105536832ull, 8256093092341896778ull}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A left thumb pale, smudged and pressed on one side shows a small fragment of
+// its pad and no joint; the fragment's outline leans as it happens to, not as
+// the thumb does, so it cannot say that the hands are crossed.
+TEST(ThumbNaming, AFragmentOfAPadDoesNotCrossTheHands) {
+    const HardCase c{"", QVFINIMG_TWO_THUMBS, 200, {6, 1}, {2.1, -3.6, -12.9},
+                     {{1.20, -0.74, 0, 0.74, 0.61, 0.11, 0.51, 0.60}, {1.06, -0.08, 0, 0, 0, 0.04, 0.52, 0.69}},
+                     0, {17447936518174484503ull, 9931723468060002238ull}};
+    const std::vector<qorv::fp::SlapFinger> slots = slotsOf(c);
+    const qorv::fp::Canvas canvas{1600, 1500};
+    GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
+    const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
+    Call run;
+    run.segmentWidth = 400;
+    ASSERT_EQ(run(image, c.objectCode), QVFINIMG_OK);
+    EXPECT_EQ(run.verdict & QVFINIMG_VERDICT_HAND_MIXUP, 0u);
+    ASSERT_EQ(run.found, 2);
+    for (const FingertipBox& t : truth) {
+        const QVFINIMG_SegmentRecord* r = run.named(t.finger);
+        ASSERT_NE(r, nullptr) << "finger " << t.finger << " not named";
+        EXPECT_TRUE(r->centerX >= t.left && r->centerX <= t.right && r->centerY >= t.top && r->centerY <= t.bottom)
+            << "finger " << t.finger << " named at " << r->centerX << "," << r->centerY;
+    }
+    // The right thumb, whole and with its joint, is found whole.
+    EXPECT_GT(overlap(truth[1], *run.named(1)), 0.8);
+}
 
 TEST(ManualSegmentation, SegmentsAroundEachPointAndNamesItAsGiven) {
     Slap slap = makeSlap({{2, 3, 4, 5}, {0, 0, 5}});

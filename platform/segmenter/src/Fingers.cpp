@@ -17,9 +17,23 @@ struct Segment {
     int a, b;
 };
 
+// Where columns a..b of the skyline are highest: the middle of those within a
+// block of their top.
+double crownOf(const float* top, int a, int b) {
+    const float highest = *std::min_element(top + a, top + b + 1);
+    double sum = 0;
+    int count = 0;
+    for (int i = a; i <= b; ++i)
+        if (top[i] <= highest + 1.0f) sum += i, ++count;
+    return sum / count;
+}
+
 // Splits the skyline of one blob into fingers: two tips with a notch deep
-// enough between them are two fingers.
-int splitSkyline(const float* top, int n, double notch, int minBins, Segment* out, int max) {
+// enough between them are two fingers. Each fingertip is highest near its
+// middle, so two tips lie at least `tipsApart` columns from each other; highest
+// points closer than that on both sides of a notch are one pad whose outline a
+// wet blot or a smudge dents from above.
+int splitSkyline(const float* top, int n, double notch, int minBins, double tipsApart, Segment* out, int max) {
     Segment stack[2 * kMaxCandidates + 2];
     int depth = 0, count = 0;
     stack[depth++] = {0, n - 1};
@@ -36,7 +50,7 @@ int splitSkyline(const float* top, int n, double notch, int minBins, Segment* ou
             float rightMin = kEmpty;
             for (int k = j; k <= s.b; ++k) rightMin = std::min(rightMin, top[k]);
             const double d = static_cast<double>(top[j]) - std::max(leftMin, rightMin);
-            if (d > bestDepth) bestDepth = d, best = j;
+            if (d > bestDepth && crownOf(top, j + 1, s.b) - crownOf(top, s.a, j - 1) >= tipsApart) bestDepth = d, best = j;
         }
         if (best < 0 || depth + 2 > static_cast<int>(sizeof stack / sizeof stack[0])) {
             if (count < max) out[count] = s;
@@ -153,7 +167,8 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
         // A notch that would leave a part narrower than any thumb is the broken
         // outline of a dry or partial thumb, not a gap between two.
         const int minBins = static_cast<int>((thumbs ? param::kMinThumbWidthMm : param::kMinFingerWidthMm / 2) * perMm);
-        const int n = splitSkyline(top, bins, param::kNotchMm * perMm, minBins, parts, kMaxCandidates);
+        const int n = splitSkyline(top, bins, param::kNotchMm * perMm, minBins, param::kMinTipsApartMm * perMm, parts,
+                                    kMaxCandidates);
         for (int p = 0; p < n; ++p, ++total) {
             if (total >= kMaxCandidates) continue;
             const Segment s = p < kMaxCandidates ? parts[p] : Segment{0, bins - 1};
@@ -269,14 +284,23 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
     // the same columns below that finger's fingertip.
     // A finger that leans away from the hand's axis (a thumb of a two-thumb
     // slap leans with its own hand) has that joint beside its columns rather
-    // than under them, but still on its own axis.
+    // than under them, but still on its own axis. A pad touching with an edge
+    // only lies to one side of its finger's axis: its joint then starts right
+    // where the fingertip ends, in some of its columns.
+    // A part belongs to the nearest fingertip it may be the lower part of (the
+    // joint of one thumb can lie on the axis of the other, leaning, thumb too),
+    // and a fingertip leans towards its nearest lower part.
     const int kept = std::min(total, kMaxCandidates);
-    for (int i = 0; i < kept; ++i)
+    int upperOf[kMaxCandidates], jointOf[kMaxCandidates];
+    double jointDistance[kMaxCandidates];
+    std::fill(upperOf, upperOf + kept, -1);
+    std::fill(jointOf, jointOf + kept, -1);
+    for (int i = 0; i < kept; ++i) {
+        const Finger& f = out[i];
+        double nearest = 1e30;
         for (int j = 0; j < kept; ++j) {
-            if (i == j || out[j].lowerPart) continue;
-            Finger& upper = out[j];
-            Finger& f = out[i];
-            if (f.area == 0 || upper.area == 0) continue;
+            const Finger& upper = out[j];
+            if (i == j || f.area == 0 || upper.area == 0) continue;
             const double overlap = std::min(f.bin1, upper.bin1) - std::max(f.bin0, upper.bin0) + 1;
             const double narrower = std::min(f.bin1 - f.bin0 + 1, upper.bin1 - upper.bin0 + 1);
             const bool below = f.tipV > upper.tipV + 0.8 * upper.length;
@@ -288,11 +312,23 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
                 const double along = dx * ux + dy * uy, across = std::abs(dx * uy - dy * ux);
                 onAxis = onAxis || (along > 0.8 * upper.length && across < param::kJointAcrossWidths * upper.width);
             }
-            if (!below || (overlap <= 0.5 * narrower && !onAxis)) continue;
-            f.lowerPart = true;
-            const double dx = upper.cx - f.cx, dy = f.cy - upper.cy;
-            if (dy > 0) upper.leanDeg = std::atan2(dx, dy) / kDeg;
+            const bool adjacent = overlap >= param::kJointSharedColumns * narrower &&
+                                  f.tipV <= upper.tipV + upper.length + param::kJointGapWidths * upper.width;
+            if (!below || (overlap <= 0.5 * narrower && !onAxis && !adjacent)) continue;
+            const double d = std::hypot(upper.cx - f.cx, upper.cy - f.cy);
+            if (d < nearest) nearest = d, upperOf[i] = j;
         }
+        if (upperOf[i] < 0) continue;
+        const int j = upperOf[i];
+        if (jointOf[j] < 0 || nearest < jointDistance[j]) jointOf[j] = i, jointDistance[j] = nearest;
+    }
+    for (int i = 0; i < kept; ++i) {
+        out[i].lowerPart = upperOf[i] >= 0;
+        if (jointOf[i] < 0) continue;
+        const Finger& joint = out[jointOf[i]];
+        const double dx = out[i].cx - joint.cx, dy = joint.cy - out[i].cy;
+        if (dy > 0) out[i].leanDeg = std::atan2(dx, dy) / kDeg, out[i].leanFromJoint = true;
+    }
     int w = 0;
     for (int i = 0; i < kept; ++i)
         if (!out[i].lowerPart) out[w++] = out[i];

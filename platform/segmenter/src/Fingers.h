@@ -30,6 +30,7 @@ struct Finger {
     // baseline), else the fingertip's own long axis, which a partial or smudged
     // contact can turn.
     double leanDeg = 0;
+    bool leanFromJoint = false;
     bool atEdge = false;        // the fingertip meets the image border
     int edgeChord = 0;          // fingertip blocks on the border
     bool lowerPart = false;     // the part below another finger's tip

@@ -126,8 +126,13 @@ Naming nameFingers(const SlapModel& model, const Finger* f, int count, double uL
     const Label* seq = model.expected;
     if (model.thumbs) {
         // Thumbs of two hands lean towards each other; crossed hands lean apart.
+        // A fragment of a pad (smudged or pale around it) has an outline that
+        // says nothing of its finger's lean: then the crossing cannot be told.
         bestFit(model.expected, model.slots, f, n, uLow, uHigh, mine);
-        out.otherHand = n == 2 && f[0].leanDeg - f[1].leanDeg < -param::kThumbsApartDeg;
+        const double minPad = param::kMinLeanPadMm2 * blocksPerMm() * blocksPerMm();
+        auto showsLean = [&](const Finger& t) { return t.leanFromJoint || t.area >= minPad; };
+        out.otherHand = n == 2 && showsLean(f[0]) && showsLean(f[1]) &&
+                        f[0].leanDeg - f[1].leanDeg < -param::kThumbsApartDeg;
     } else {
         const double own = bestFit(model.expected, model.slots, f, n, uLow, uHigh, mine);
         const double other = bestFit(model.other, model.slots, f, n, uLow, uHigh, theirs);

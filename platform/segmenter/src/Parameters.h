@@ -29,6 +29,9 @@ constexpr double kWeakCoherence = 0.45;
 constexpr double kMinFingerAreaMm2 = 70.0;
 // Fingers of one hand: a notch this deep between two tips separates two fingers.
 constexpr double kNotchMm = 3.5;
+// Two fingertips side by side have their highest points at least this far
+// apart (the narrowest finger's width); closer, the notch is a dent in one pad.
+constexpr double kMinTipsApartMm = 7.0;
 // A finger is at most this wide; wider is several fingers that cannot be told apart.
 constexpr double kMaxFingerWidthMm = 25.0;
 constexpr double kMaxThumbWidthMm = 32.0;
@@ -54,6 +57,11 @@ constexpr double kMaxTipWidths = 1.6;
 // A finger's lower joint lies on the finger's axis below its fingertip, at
 // most this many fingertip widths to either side of it.
 constexpr double kJointAcrossWidths = 0.3;
+// Or its lower joint starts within this many fingertip widths below the end of
+// the fingertip, in at least this share of the narrower one's columns (a pad
+// touching with an edge lies to one side of its finger's axis).
+constexpr double kJointGapWidths = 0.25;
+constexpr double kJointSharedColumns = 0.25;
 // Where the width of a pad is measured: this share of its length from the tip.
 constexpr double kWidthRowsWidths = 1.0;
 // Expected fingertip length for a pad known only by its width.
@@ -80,6 +88,10 @@ constexpr double kMixUpMarginTwo = 0.2;
 // Thumbs of two hands lean towards each other; leaning apart by more than this
 // (degrees) says the hands are crossed.
 constexpr double kThumbsApartDeg = 3.0;
+// A fingertip without its lower joint in view shows its finger's lean by its
+// outline only when it is at least this large (mm2, half the smallest whole
+// pad); less is a fragment of the pad.
+constexpr double kMinLeanPadMm2 = 90.0;
 // The hand's axis is not searched beyond this tilt (degrees).
 constexpr double kMaxHandTiltDeg = 35.0;
 
