@@ -142,6 +142,10 @@ std::uint64_t QtPlatform::imagePixelsPresented() {
     return qt::presentedPixels();
 }
 
+std::uint64_t QtPlatform::imageFramesSentToX() {
+    return qt::framesSentToX();
+}
+
 QImage QtPlatform::grab(Form& f) {
     QWidget* w = widgetOf(f);
     return w ? w->grab().toImage() : QImage();

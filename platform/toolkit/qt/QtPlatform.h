@@ -33,6 +33,9 @@ public:
     // Pixels of new frames image elements have shown by writing them straight
     // into their window's backing store, with no paint event, since the start.
     static std::uint64_t imagePixelsPresented();
+    // Of those frames, the ones an X display got through an image of our own
+    // instead of the backing store's flush.
+    static std::uint64_t imageFramesSentToX();
     // The form's client area as it is on the screen now.
     QImage grab(Form& f);
 

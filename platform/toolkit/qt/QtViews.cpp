@@ -27,6 +27,9 @@
 #include <tuple>
 
 #include "platform/toolkit/Resample.h"
+#if QORV_HAVE_XCB_SHM
+#include "platform/toolkit/qt/XcbPresenter.h"
+#endif
 
 namespace qorv::tk::qt {
 
@@ -561,7 +564,9 @@ private:
     // a repaint would: the picture opaque and inside its parents, nothing
     // stacked over it but plain rectangles (drawn over it here), a raster
     // backing store at one device pixel per pixel. Otherwise false, and the
-    // frame goes through an ordinary repaint.
+    // frame goes through an ordinary repaint. On an X display the written
+    // rectangle is then sent from an image of our own (see XcbPresenter), else
+    // the backing store flushes it.
     bool present() {
         if (image_.transparent() || !isVisible() || !updatesEnabled() || graphicsEffect()) return false;
         if (devicePixelRatioF() != 1.0) return false;
@@ -606,7 +611,7 @@ private:
         const Bitmap& source = bitmap->sourceFor(width(), height());
         store->beginPaint(presentRegion_);
         QPaintDevice* device = store->paintDevice();
-        bool written = false;
+        bool written = false, shown = false;
         if (device && device->devType() == QInternal::Image) {
             auto* pixels = static_cast<QImage*>(device);
             const QImage::Format f = pixels->format();
@@ -617,14 +622,34 @@ private:
                            target.x();
                 resampler_.render(source, width(), height(), at, stride);
                 written = drawOverlays(*pixels, top);
+                if (written) shown = showOnX(handle, *pixels, target);
             }
         }
         store->endPaint();
         if (!written) return false;
-        store->flush(presentRegion_, handle);
+        if (!shown) store->flush(presentRegion_, handle);
         unshown_ = false;
         presentedPixels() += std::uint64_t(width()) * std::uint64_t(height());
         return true;
+    }
+
+    // On an X display the rectangle just written goes to the window through an
+    // image of our own; false elsewhere, or when that cannot be done now.
+    bool showOnX(QWindow* handle, const QImage& pixels, const QRect& target) {
+#if QORV_HAVE_XCB_SHM
+        if (!x11Tried_) {
+            x11Tried_ = true;
+            x11_ = XcbPresenter::create();
+        }
+        if (!x11_ || !x11_->present(handle, pixels, target)) return false;
+        ++framesSentToX();
+        return true;
+#else
+        (void)handle;
+        (void)pixels;
+        (void)target;
+        return false;
+#endif
     }
 
     // The shapes over the frame, drawn into the window's pixels through an image
@@ -728,6 +753,10 @@ private:
     QPainter overlayPainter_;
     QRect presentRect_;
     QRegion presentRegion_;        // kept: a region of the same rectangle is not made again
+#if QORV_HAVE_XCB_SHM
+    std::unique_ptr<XcbPresenter> x11_;
+    bool x11Tried_ = false;
+#endif
     bool unshown_ = true;          // a new frame not painted yet
     bool pictureCurrent_ = false;  // the kept picture shows the bitmap as it is now
 };
@@ -1372,6 +1401,11 @@ std::vector<BoxEditor*> Backend::editorsOf(Element& container) {
 std::uint64_t& presentedPixels() {
     static std::uint64_t pixels = 0;
     return pixels;
+}
+
+std::uint64_t& framesSentToX() {
+    static std::uint64_t frames = 0;
+    return frames;
 }
 
 }  // namespace qorv::tk::qt

@@ -41,6 +41,9 @@ QRect labelTextRect(const Label& label);
 // Pixels of new frames the image elements wrote straight into their window's
 // backing store and showed, without a paint event (on the UI thread).
 std::uint64_t& presentedPixels();
+// Of those, the frames sent to an X display through an image of our own rather
+// than by the backing store's flush.
+std::uint64_t& framesSentToX();
 
 class Backend;
 
