@@ -177,6 +177,8 @@ TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
         EXPECT_TRUE(r->centerX >= t.left && r->centerX <= t.right && r->centerY >= t.top && r->centerY <= t.bottom)
             << "finger " << t.finger << " named at " << r->centerX << "," << r->centerY;
         EXPECT_GT(overlap(t, *r), 0.5) << "finger " << t.finger;
+        // The finger's own inclination, not that of the part of its pad in contact.
+        EXPECT_NEAR(r->inclination, t.angleDeg, 8) << "finger " << t.finger;
     }
 }
 

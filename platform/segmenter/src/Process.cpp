@@ -26,7 +26,9 @@ Region regionOf(const Finger& f) {
     Region r;
     r.x0 = f.x0, r.y0 = f.y0, r.x1 = f.x1, r.y1 = f.y1;
     r.area = f.area, r.skin = f.skin, r.valid = f.valid, r.chord = f.edgeChord;
-    r.clarity = f.clarity, r.tiltDeg = f.tiltDeg;
+    // The finger's inclination: its joint and fingertip give its axis; the
+    // pad's outline alone turns with a partial or one-sided contact.
+    r.clarity = f.clarity, r.tiltDeg = f.leanFromJoint ? f.leanDeg : f.tiltDeg;
     return r;
 }
 
