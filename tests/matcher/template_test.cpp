@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 
 #include "Params.h"
 #include "Template.h"
@@ -57,6 +58,42 @@ TEST(MakeTemplate, EdgesJoinNearPairsOnly) {
     EXPECT_EQ(joined, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
 }
 
+// Every point's neighbours within an edge's reach, nearest first (the lower
+// index first among equals), and the edges among them, counted over all pairs
+// of the template's points.
+void expectNeighboursOfAllPairs(const Template& t, const std::string& what) {
+    const size_t n = t.points.size();
+    std::vector<std::vector<std::pair<int, int>>> reach(n);
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b) {
+            const int dx = static_cast<int>(t.points[b].x - t.points[a].x);
+            const int dy = static_cast<int>(t.points[b].y - t.points[a].y);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (a != b && d >= params::minEdgeLength && d <= params::maxEdgeLength)
+                reach[a].push_back({dx * dx + dy * dy, static_cast<int>(b)});
+        }
+    for (auto& r : reach) std::sort(r.begin(), r.end());
+    auto nearest = [&](size_t a, int b) {
+        const size_t k = std::min<size_t>(reach[a].size(), params::maxNeighbours);
+        return std::find_if(reach[a].begin(), reach[a].begin() + static_cast<long>(k),
+                            [&](const auto& e) { return e.second == b; }) != reach[a].begin() + static_cast<long>(k);
+    };
+    std::vector<std::pair<int, int>> expectedEdges;
+    for (size_t a = 0; a < n; ++a) {
+        const size_t k = std::min<size_t>(reach[a].size(), params::maxNeighbours);
+        ASSERT_EQ(t.neighbourCount[a], k) << what << " point " << a;
+        for (size_t j = 0; j < k; ++j) EXPECT_EQ(t.neighboursOf(a)[j], reach[a][j].second) << what << " point " << a;
+        for (const auto& [sq, b] : reach[a])
+            if (static_cast<int>(a) < b && (nearest(a, b) || nearest(static_cast<size_t>(b), static_cast<int>(a))))
+                expectedEdges.emplace_back(static_cast<int>(a), b);
+    }
+    std::vector<std::pair<int, int>> edges;
+    for (const Edge& e : t.edges) edges.emplace_back(e.a, e.b);
+    std::sort(edges.begin(), edges.end());
+    std::sort(expectedEdges.begin(), expectedEdges.end());
+    EXPECT_EQ(edges, expectedEdges) << what;
+}
+
 TEST(MakeTemplate, EachPointListsItsNearestAndCrowdedPointsKeepOnlyTheirEdges) {
     // Sparse as a print, and crowded as noise: every point within an edge's
     // reach of dozens of others.
@@ -67,38 +104,38 @@ TEST(MakeTemplate, EachPointListsItsNearestAndCrowdedPointsKeepOnlyTheirEdges) {
         for (qvm_minutia& m : list) m = {pos(rng), pos(rng), angle(rng), 1, 50};
         const qvm_minutiae set = setOf(list);
         const Template t = makeTemplate(set, 200);
-        const size_t n = t.points.size();
-        // Every point's neighbours within an edge's reach, nearest first (the
-        // lower index first among equals), counted over all pairs.
-        std::vector<std::vector<std::pair<int, int>>> reach(n);
-        for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b) {
-                const int dx = static_cast<int>(t.points[b].x - t.points[a].x);
-                const int dy = static_cast<int>(t.points[b].y - t.points[a].y);
-                const double d = std::sqrt(dx * dx + dy * dy);
-                if (a != b && d >= params::minEdgeLength && d <= params::maxEdgeLength)
-                    reach[a].push_back({dx * dx + dy * dy, static_cast<int>(b)});
-            }
-        for (auto& r : reach) std::sort(r.begin(), r.end());
-        auto nearest = [&](size_t a, int b) {
-            const size_t k = std::min<size_t>(reach[a].size(), params::maxNeighbours);
-            return std::find_if(reach[a].begin(), reach[a].begin() + static_cast<long>(k),
-                                [&](const auto& e) { return e.second == b; }) != reach[a].begin() + static_cast<long>(k);
-        };
-        size_t expectedEdges = 0;
-        for (size_t a = 0; a < n; ++a) {
-            const size_t k = std::min<size_t>(reach[a].size(), params::maxNeighbours);
-            ASSERT_EQ(t.neighbourCount[a], k) << side;
-            for (size_t j = 0; j < k; ++j) EXPECT_EQ(t.neighboursOf(a)[j], reach[a][j].second) << side << " point " << a;
-            for (const auto& [sq, b] : reach[a])
-                if (static_cast<int>(a) < b && (nearest(a, b) || nearest(static_cast<size_t>(b), static_cast<int>(a))))
-                    ++expectedEdges;
-        }
-        EXPECT_EQ(t.edges.size(), expectedEdges) << side;
-        for (const Edge& e : t.edges) EXPECT_TRUE(nearest(e.a, e.b) || nearest(e.b, e.a)) << side;
+        expectNeighboursOfAllPairs(t, "side " + std::to_string(side));
         if (side == 150) {
-            EXPECT_LT(t.edges.size(), n * (n - 1) / 4);  // the crowded set lost most of its pairs
+            EXPECT_LT(t.edges.size(), t.points.size() * (t.points.size() - 1) / 4);  // the crowded set lost most of its pairs
         }
+    }
+}
+
+TEST(MakeTemplate, NeighboursAcrossRowsAtTheBordersAndAmongEqualLengths) {
+    struct Layout {
+        const char* what;
+        int x0, y0, columns, rows, stepX, stepY;
+    };
+    // Lattices, whose points lie at many equal distances from each other, where
+    // a point's nearest are decided by the order among equals; placed across
+    // the bands of an edge's length in y, at the far corner of the largest
+    // image, and with more than 256 points.
+    const Layout layouts[] = {
+        {"lattice across bands", 300, 60, 9, 9, 15, 15},
+        {"edge-long steps in y", 200, 0, 3, 12, 30, 90},
+        {"edge-long steps in x", 0, 178, 12, 3, 90, 1},
+        {"far corner", 4095 - 8 * 13, 4095 - 8 * 13, 9, 9, 13, 13},
+        {"over 256 points", 1000, 2000, 20, 16, 12, 17},
+    };
+    for (const Layout& l : layouts) {
+        std::vector<qvm_minutia> list;
+        for (int r = 0; r < l.rows; ++r)
+            for (int c = 0; c < l.columns; ++c)
+                list.push_back({l.x0 + c * l.stepX, l.y0 + r * l.stepY, (r * 37 + c * 11) % 360, 1, 50});
+        const qvm_minutiae set = setOf(list);
+        const Template t = makeTemplate(set, 1000);
+        ASSERT_EQ(t.points.size(), list.size()) << l.what;
+        expectNeighboursOfAllPairs(t, l.what);
     }
 }
 

@@ -72,71 +72,92 @@ Template makeTemplate(const qvm_minutiae& set, int maxMinutiae) {
 
 namespace {
 
+// The points in rows an edge's length high, each row in column order and
+// closed by a point far to the right, so that a walk along a row stops there
+// without a test of its own.
+struct Rows {
+    std::vector<int> xs, ys;
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> start;  // of each row, and past the last
+};
+
+constexpr int rowHeight = static_cast<int>(params::maxEdgeLength);
+constexpr int rowCount = (QVM_MAX_SIDE - 1) / rowHeight + 1;
+constexpr int farRight = 1 << 20;
+
 // Scratch of this thread: the quality order, the points in column order, and
 // the pairs of points within an edge's reach by length.
 struct Scratch {
     std::vector<int> order;
-    std::vector<uint32_t> byX, ids;
-    std::vector<int> xs, ys;
-    std::vector<uint64_t> byLength;  // squared length << 32 | a << 16 | b, a < b
+    std::vector<uint32_t> byRow, spare;
+    Rows rows;
+    std::vector<uint64_t> byLength;  // squared length << 2 bits | a << bits | b, a < b
     std::vector<uint64_t> sorted;
+    std::vector<uint64_t> kept;  // the pairs that are edges, by length
 };
 
-// Sorts `count` keys below 2^32: least significant byte first, each pass
-// stable, between `keys` and `spare` (room for as many); returns the one that
-// holds the result. The four counts are taken in one pass over the keys, and a
-// byte that all keys share is not sorted on: its pass would leave the order as
-// it is.
-uint64_t* radixSort(uint64_t* keys, uint64_t* spare, size_t count) {
-    uint32_t start[4][257] = {};
+// Sorts `count` keys of squared length << 16 | lower index << 8 | higher index
+// (squared lengths below 2^13) between `keys` and `spare` (room for as many);
+// returns the one that holds the result. Two stable passes of a radix sort on
+// the length's two bytes, then a pass of insertion that puts the few keys of
+// equal length in the order of their points: it meets keys already in order
+// almost everywhere, so it costs one comparison a key that its guess gets
+// right.
+uint64_t* sortByLength(uint64_t* keys, uint64_t* spare, size_t count) {
+    uint32_t low[257] = {}, high[33] = {};
     for (size_t i = 0; i < count; ++i) {
-        const uint64_t k = keys[i];
-        ++start[0][(k & 0xFF) + 1];
-        ++start[1][(k >> 8 & 0xFF) + 1];
-        ++start[2][(k >> 16 & 0xFF) + 1];
-        ++start[3][(k >> 24 & 0xFF) + 1];
+        ++low[(keys[i] >> 16 & 0xFF) + 1];
+        ++high[(keys[i] >> 24) + 1];
     }
-    for (int digit = 0; digit < 4; ++digit) {
-        uint32_t* s = start[digit];
-        bool shared = false;
-        for (int b = 0; b < 256; ++b) {
-            shared |= s[b + 1] == count;
-            s[b + 1] += s[b];
-        }
-        if (shared) continue;
-        const int shift = 8 * digit;
-        for (size_t i = 0; i < count; ++i) spare[s[keys[i] >> shift & 0xFF]++] = keys[i];
-        std::swap(keys, spare);
+    for (int b = 0; b < 256; ++b) low[b + 1] += low[b];
+    for (int b = 0; b < 32; ++b) high[b + 1] += high[b];
+    for (size_t i = 0; i < count; ++i) spare[low[keys[i] >> 16 & 0xFF]++] = keys[i];
+    for (size_t i = 0; i < count; ++i) keys[high[spare[i] >> 24]++] = spare[i];
+    for (size_t i = 1; i < count; ++i) {
+        const uint64_t k = keys[i];
+        size_t j = i;
+        for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1];
+        keys[j] = k;
     }
     return keys;
 }
 
-// Writes every pair of points less than an edge's length apart in x (the
-// points in column order, `xs` rising) as squared length << 2 bits | lower
-// index << bits | higher index, and keeps those within an edge's reach; grows
-// `out` as needed and returns the count kept. Within the strip most points
-// still lie beyond reach, at random: each one met is written down and kept
-// only when in reach, without a branch.
+// Writes every pair of points whose rows are the same or next to each other
+// and whose columns lie an edge's length apart or less, as squared length <<
+// 2 bits | lower index << bits | higher index, and keeps those within an
+// edge's reach; grows `out` as needed and returns the count kept. Any pair
+// within reach is met once: from its left point when both share a row, from
+// the upper one otherwise. Most points met still lie beyond reach, at random:
+// each one is written down and kept only when in reach, without a branch.
 template <int bits>
-size_t pairsInReach(const int* xs, const int* ys, const uint32_t* ids, size_t n, std::vector<uint64_t>& out) {
+size_t pairsInReach(const Rows& rows, size_t n, std::vector<uint64_t>& out) {
     const int minSq = static_cast<int>(std::ceil(params::minEdgeLength * params::minEdgeLength));
     const int maxSq = static_cast<int>(params::maxEdgeLength * params::maxEdgeLength);
     const int maxLength = static_cast<int>(params::maxEdgeLength);
+    const int* xs = rows.xs.data();
+    const int* ys = rows.ys.data();
+    const uint32_t* ids = rows.ids.data();
     // Positions are whole pixels, so squared lengths are exact integers.
     size_t found = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t u = ids[i];
-        const int ux = xs[i], uy = ys[i];
-        if (out.size() < found + n - i) out.resize(2 * (found + n - i));
-        uint64_t* keys = out.data();
-        for (size_t j = i + 1; j < n; ++j) {
-            const int dx = xs[j] - ux;
-            if (dx > maxLength) break;
-            const int dy = ys[j] - uy;
-            const int sq = dx * dx + dy * dy;
-            const uint32_t v = ids[j];
-            keys[found] = static_cast<uint64_t>(sq) << 2 * bits | static_cast<uint64_t>(std::min(u, v)) << bits | std::max(u, v);
-            found += (sq >= minSq) & (sq <= maxSq);
+    auto meet = [&](uint64_t* keys, uint32_t u, int ux, int uy, size_t j) {
+        const int dx = xs[j] - ux, dy = ys[j] - uy;
+        const int sq = dx * dx + dy * dy;
+        const uint32_t v = ids[j];
+        keys[found] = static_cast<uint64_t>(sq) << 2 * bits | static_cast<uint64_t>(std::min(u, v)) << bits | std::max(u, v);
+        found += (sq >= minSq) & (sq <= maxSq);
+    };
+    for (int row = 0; row < rowCount; ++row) {
+        const size_t end = rows.start[static_cast<size_t>(row) + 1] - 1;  // the row's closing point
+        size_t below = end + 1;  // the first point of the next row not left of reach
+        for (size_t i = rows.start[static_cast<size_t>(row)]; i < end; ++i) {
+            if (out.size() < found + n) out.resize(2 * (found + n));
+            uint64_t* keys = out.data();
+            const uint32_t u = ids[i];
+            const int ux = xs[i], uy = ys[i];
+            for (size_t j = i + 1; xs[j] - ux <= maxLength; ++j) meet(keys, u, ux, uy, j);
+            if (row + 1 == rowCount) continue;
+            while (xs[below] < ux - maxLength) ++below;
+            for (size_t j = below; xs[j] - ux <= maxLength; ++j) meet(keys, u, ux, uy, j);
         }
     }
     return found;
@@ -173,30 +194,54 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     }
     const size_t n = t.points.size();
 
-    // Pairs within reach, found by a sweep across the points in column order
-    // that meets only those less than an edge's length apart in x.
-    // Each point as column << 10 | index (columns below 4096, at most 1000
-    // points), so a plain sort orders them, then its position in separate
-    // rows for the sweep.
-    w.byX.resize(n);
-    for (size_t i = 0; i < n; ++i) w.byX[i] = static_cast<uint32_t>(t.points[i].x) << 10 | static_cast<uint32_t>(i);
-    std::sort(w.byX.begin(), w.byX.end());
-    w.xs.resize(n);
-    w.ys.resize(n);
-    w.ids.resize(n);
+    // Pairs within reach, found by a sweep along rows of points, which meets
+    // only those in the same row or the next and less than an edge's length
+    // apart in x. Each point as row << 22 | column << 10 | index (columns
+    // below 4096, at most 1000 points), ordered on row and column by three
+    // passes of a radix sort, which unlike a comparison sort does not guess
+    // at every step; the last pass counts the points of each row.
+    w.byRow.resize(n);
+    w.spare.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t id = w.byX[i] & 0x3FF;
-        w.ids[i] = id;
-        w.xs[i] = static_cast<int>(w.byX[i] >> 10);
-        w.ys[i] = static_cast<int>(t.points[id].y);
+        const uint32_t x = static_cast<uint32_t>(t.points[i].x), y = static_cast<uint32_t>(t.points[i].y);
+        w.byRow[i] = (y / rowHeight) << 22 | x << 10 | static_cast<uint32_t>(i);
+    }
+    uint32_t* byRow = w.byRow.data();
+    uint32_t* spare = w.spare.data();
+    uint32_t rowStart[rowCount + 1] = {};
+    for (int shift = 10; shift < 28; shift += 6) {
+        uint32_t start[65] = {};
+        for (size_t i = 0; i < n; ++i) ++start[(byRow[i] >> shift & 63) + 1];
+        for (int b = 0; b < 64; ++b) start[b + 1] += start[b];
+        if (shift == 22) std::copy_n(start, rowCount + 1, rowStart);
+        for (size_t i = 0; i < n; ++i) spare[start[byRow[i] >> shift & 63]++] = byRow[i];
+        std::swap(byRow, spare);
+    }
+    // Each row followed by its closing point.
+    Rows& rows = w.rows;
+    rows.xs.resize(n + rowCount);
+    rows.ys.resize(n + rowCount);
+    rows.ids.resize(n + rowCount);
+    rows.start.resize(rowCount + 1);
+    for (int row = 0; row <= rowCount; ++row) rows.start[static_cast<size_t>(row)] = rowStart[row] + static_cast<uint32_t>(row);
+    for (int row = 0; row < rowCount; ++row) {
+        size_t at = rows.start[static_cast<size_t>(row)];
+        for (uint32_t k = rowStart[row]; k < rowStart[row + 1]; ++k, ++at) {
+            const uint32_t id = byRow[k] & 0x3FF;
+            rows.ids[at] = id;
+            rows.xs[at] = static_cast<int>(byRow[k] >> 10 & 0xFFF);
+            rows.ys[at] = static_cast<int>(t.points[id].y);
+        }
+        rows.xs[at] = farRight;
+        rows.ys[at] = 0;
+        rows.ids[at] = 0;
     }
     // For at most 256 points both indices take a byte each, the key below 2^29
-    // that the radix sort below takes as it is.
+    // that the sort below takes.
     const int indexBits = n <= 256 ? 8 : 16;
     // The list keeps its size from one set to the next, so that growing it
     // never fills it first.
-    const size_t found = n <= 256 ? pairsInReach<8>(w.xs.data(), w.ys.data(), w.ids.data(), n, w.byLength)
-                                  : pairsInReach<16>(w.xs.data(), w.ys.data(), w.ids.data(), n, w.byLength);
+    const size_t found = n <= 256 ? pairsInReach<8>(rows, n, w.byLength) : pairsInReach<16>(rows, n, w.byLength);
     // Shortest first (by the points among equals): each point takes its K
     // nearest as neighbours, nearest first, and an edge stays when it is among
     // the nearest K of at least one of its ends. Minutiae crowded together
@@ -205,36 +250,54 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     // reliable edges.
     const uint64_t* byLength = w.byLength.data();
     if (n <= 256) {
-        // Squared length and both points fit 29 bits: a radix sort, which
-        // unlike a comparison sort does not guess at every step.
         if (w.sorted.size() < found) w.sorted.resize(w.byLength.size());
-        byLength = radixSort(w.byLength.data(), w.sorted.data(), found);
+        byLength = sortByLength(w.byLength.data(), w.sorted.data(), found);
     } else {
         std::sort(w.byLength.begin(), w.byLength.begin() + static_cast<std::ptrdiff_t>(found));
     }
-    t.edges.clear();
-    t.neighbours.resize(n * K);
+    // Which pairs are edges, and each point's neighbours, without a branch:
+    // whether a list is full is a guess the processor gets wrong as often as
+    // right. A full list's write goes to a spare slot past the lists.
+    t.neighbours.resize(n * K + 1);
     t.neighbourCount.assign(n, 0);
+    uint16_t* neighbours = t.neighbours.data();
+    uint8_t* counts = t.neighbourCount.data();
+    const size_t spareSlot = n * K;
+    if (w.kept.size() < found) w.kept.resize(w.byLength.size());
+    uint64_t* kept = w.kept.data();
+    size_t edges = 0;
     const uint64_t indexMask = (uint64_t{1} << indexBits) - 1;
     for (size_t k = 0; k < found; ++k) {
         const uint64_t key = byLength[k];
+        const size_t a = key >> indexBits & indexMask, b = key & indexMask;
+        const unsigned ca = counts[a];
+        const bool roomA = ca < K;
+        neighbours[roomA ? a * K + ca : spareSlot] = static_cast<uint16_t>(b);
+        counts[a] = static_cast<uint8_t>(ca + roomA);
+        const unsigned cb = counts[b];
+        const bool roomB = cb < K;
+        neighbours[roomB ? b * K + cb : spareSlot] = static_cast<uint16_t>(a);
+        counts[b] = static_cast<uint8_t>(cb + roomB);
+        kept[edges] = key;
+        edges += roomA | roomB;
+    }
+    // Their lengths and angles, in a loop of its own that nothing interrupts.
+    t.edges.resize(edges);
+    Edge* out = t.edges.data();
+    const Point* points = t.points.data();
+    for (size_t k = 0; k < edges; ++k) {
+        const uint64_t key = kept[k];
         const uint16_t a = static_cast<uint16_t>(key >> indexBits & indexMask), b = static_cast<uint16_t>(key & indexMask);
-        uint8_t &ca = t.neighbourCount[a], &cb = t.neighbourCount[b];
-        const bool roomA = ca < K, roomB = cb < K;
-        if (!roomA && !roomB) continue;
-        if (roomA) t.neighbours[a * K + ca++] = b;
-        if (roomB) t.neighbours[b * K + cb++] = a;
-        const Point& pa = t.points[a];
-        const Point& pb = t.points[b];
+        const Point& pa = points[a];
+        const Point& pb = points[b];
         const float dx = pb.x - pa.x, dy = pb.y - pa.y;
-        Edge e;
+        Edge& e = out[k];
         e.length = std::sqrt(static_cast<float>(key >> 2 * indexBits));
         e.angle = fastLineAngle(dx, dy);
         e.betaA = static_cast<Angle>(pa.direction - e.angle);
         e.betaB = static_cast<Angle>(pb.direction - e.angle);
         e.a = a;
         e.b = b;
-        t.edges.push_back(e);
     }
     // A crowded set can leave hundreds of thousands of pairs behind; the thread
     // does not keep that much for the sets of prints that follow.
@@ -242,6 +305,7 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     if (w.byLength.capacity() > keptPairs) {
         std::vector<uint64_t>().swap(w.byLength);
         std::vector<uint64_t>().swap(w.sorted);
+        std::vector<uint64_t>().swap(w.kept);
     }
 }
 
