@@ -2,7 +2,7 @@
 # and the configure + build step. Source it; do not run it.
 
 QORV_PACKAGES="cmake ninja-build gcc g++ binutils pkg-config python3 qt6-base-dev nlohmann-json3-dev \
-libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation libasound2-dev libxcb1-dev libxcb-shm0-dev xvfb zlib1g-dev chromium \
+libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation libasound2-dev libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev xvfb zlib1g-dev chromium \
 gettext libgettextpo-dev"
 
 qorv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

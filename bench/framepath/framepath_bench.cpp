@@ -28,7 +28,8 @@
 //                             core it uses (goal: 30 and < 50 %).
 //   BM_DisplayRate            the whole product at 30 frames per second of 1600 x 1500,
 //                             repainted at a device pixel ratio of 2 (display_fps;
-//                             goal: the nominal 30).
+//                             goal: the nominal 30); on an X display also as the
+//                             server draws them, at ratios 1 and 2.
 //
 // Heap allocations are counted by a malloc of this program's own that counts the
 // calls made on the UI thread while counting is on, Qt's own allocations included.
@@ -562,11 +563,21 @@ BENCHMARK(BM_SimulatorFullSize)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 // The probe counts the picture's paint events. At a device pixel ratio of 1 a
 // frame in full view goes straight into the window's backing store without
 // one, so the probe runs at a ratio of 2, where every frame is repainted: the
-// heavier of the two ways a frame reaches the screen.
+// heavier of the two ways a frame reaches the screen. On an X display it also
+// counts the frames the server draws into the picture, at ratios 1 and 2
+// (display_x_fps, display_x_fps_dpr2; -1 without X).
 void BM_DisplayRate(benchmark::State& state) {
-    double fps = 0;
-    for (auto _ : state) fps = probe("display", "QT_SCALE_FACTOR=2 ");
+    double fps = 0, x1 = -1, x2 = -1;
+    for (auto _ : state) {
+        fps = probe("display", "QT_SCALE_FACTOR=2 ");
+        if (std::getenv("DISPLAY")) {
+            x1 = probe("display-x");
+            x2 = probe("display-x", "QT_SCALE_FACTOR=2 ");
+        }
+    }
     state.counters["display_fps"] = fps;
+    state.counters["display_x_fps"] = x1;
+    state.counters["display_x_fps_dpr2"] = x2;
     state.counters["nominal_fps"] = 30;
 }
 BENCHMARK(BM_DisplayRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
