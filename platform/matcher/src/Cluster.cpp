@@ -48,13 +48,15 @@ Peaks rotationPeaks(std::span<const EdgePair> pairs) {
 // Mean rotation of the pairs of `near` within `tolerance` of `centre`: their
 // offsets from it are small, so a plain mean of the signed offsets serves.
 Angle refinePeak(std::span<const EdgePair> pairs, std::span<const uint32_t> near, Angle centre, int tolerance) {
+    // Pairs beyond the tolerance add nothing, without a branch: which ones
+    // they are is a guess the processor gets wrong as often as right.
     long sum = 0, n = 0;
     for (const uint32_t i : near) {
         const EdgePair& p = pairs[i];
         const int offset = static_cast<int16_t>(static_cast<uint16_t>(p.rotation - centre));
-        if (offset > tolerance || offset < -tolerance) continue;
-        sum += offset;
-        ++n;
+        const int within = (offset <= tolerance) & (offset >= -tolerance);
+        sum += offset & -within;
+        n += within;
     }
     return n == 0 ? centre : static_cast<Angle>(centre + static_cast<int>(sum / n));
 }
@@ -65,6 +67,7 @@ struct Scratch {
     std::vector<Vote> votes, sortedVotes;
     std::vector<uint32_t> start;
     std::vector<int> probeTo, refTo, parent, edgesOf, placed, earlierTo;
+    std::vector<uint32_t> reachable;  // votes displaced like the anchor
     std::vector<float> shiftX, shiftY;
 };
 
@@ -215,23 +218,31 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
             // Pairs join in order of support. Each must be displaced like the
             // nearest paired minutia among its neighbours (skin stretches
             // smoothly, so near points move alike) and, more loosely, like the
-            // anchor.
+            // anchor. The anchor's test does not depend on what is paired: the
+            // votes that pass it are listed first, in order, by a loop without
+            // branches, and only they are gone through. Most votes of different
+            // fingers fail it.
+            if (w.reachable.size() < w.votes.size()) w.reachable.resize(w.votes.size());
+            size_t reachable = 0;
+            for (uint32_t i = 0; i < w.votes.size(); ++i) {
+                const Vote& v = w.votes[i];
+                const Point& a = probe.points[v.key >> 16];
+                const float fromAnchor = (v.tx - ax) * (v.tx - ax) + (v.ty - ay) * (v.ty - ay);
+                const float rx = a.x - anchor.x, ry = a.y - anchor.y;
+                const float wide = static_cast<float>(params::translationTolerance +
+                                                      params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
+                // The tolerance never falls below its base.
+                w.reachable[reachable] = i;
+                reachable += (fromAnchor <= wideFloor) | (fromAnchor <= wide * wide);
+            }
             for (int pass = 0; pass < params::assignmentPasses; ++pass) {
                 bool grew = false;
-                for (const Vote& v : w.votes) {
+                for (size_t c = 0; c < reachable; ++c) {
+                    const Vote& v = w.votes[w.reachable[c]];
                     const int p = static_cast<int>(v.key >> 16), r = static_cast<int>(v.key & 0xFFFF);
                     if (probeTo[p] >= 0 || refTo[r] >= 0) continue;
                     const float tx = v.tx, ty = v.ty;
                     const Point& a = probe.points[static_cast<size_t>(p)];
-                    // The tolerances never fall below their base: a displacement
-                    // within the base passes without the root of the distance.
-                    const float fromAnchor = (tx - ax) * (tx - ax) + (ty - ay) * (ty - ay);
-                    if (fromAnchor > wideFloor) {
-                        const float rx = a.x - anchor.x, ry = a.y - anchor.y;
-                        const float wide = static_cast<float>(params::translationTolerance +
-                                                              params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
-                        if (fromAnchor > wide * wide) continue;
-                    }
                     const uint16_t* near = probe.neighboursOf(static_cast<size_t>(p));
                     const int count = probe.neighbourCount[static_cast<size_t>(p)];
                     int by = -1;
@@ -257,6 +268,8 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
                     }
                     const float ex = tx - w.shiftX[static_cast<size_t>(by)], ey = ty - w.shiftY[static_cast<size_t>(by)];
                     const float fromNearest = ex * ex + ey * ey;
+                    // Within the base the tolerance passes without the root of
+                    // the distance.
                     if (fromNearest > localFloor) {
                         const float local = localBase + localShare * std::sqrt(dx * dx + dy * dy);
                         if (fromNearest > local * local) continue;
