@@ -248,12 +248,15 @@ struct Preview {
 
 // Enough different frames that they do not stay in the cache between two uses,
 // as the scanner's frames do not: the copy and the handler read them alike.
+// 128 MB in all, several times a large last-level cache, also of small frames
+// (24 frames of 500 x 500 would stay in a 32 MB cache).
 std::vector<std::vector<uint8_t>> frames(int width, int height) {
     const std::size_t size = std::size_t(width) * std::size_t(height);
-    const std::size_t count = std::clamp<std::size_t>((64u << 20) / size, 2, 24);
+    const std::size_t count = std::clamp<std::size_t>((128u << 20) / size, 2, 1024);
     std::vector<std::vector<uint8_t>> out(count, std::vector<uint8_t>(size));
     for (std::size_t f = 0; f < count; ++f)
-        for (std::size_t i = 0; i < size; ++i) out[f][i] = uint8_t(((i % std::size_t(width)) * 5 + (i / std::size_t(width)) * 3 + f * 17) >> 2);
+        for (std::size_t y = 0, i = 0; y < std::size_t(height); ++y)
+            for (std::size_t x = 0; x < std::size_t(width); ++x, ++i) out[f][i] = uint8_t((x * 5 + y * 3 + f * 17) >> 2);
     return out;
 }
 

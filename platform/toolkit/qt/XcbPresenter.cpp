@@ -81,39 +81,48 @@ bool XcbPresenter::stillRead(Segment& s) {
 }
 
 // A segment the server has finished reading, of at least `bytes`; a smaller
-// one is made again at the new size. Null when every one is still being read
-// or the memory cannot be had.
+// one is made again at the new size. Null when the memory cannot be had.
 XcbPresenter::Segment* XcbPresenter::freeSegment(std::size_t bytes) {
     auto* c = static_cast<xcb_connection_t*>(connection_);
-    for (int i = 0; i < kSegments; ++i) {
-        Segment& s = segments_[(next_ + i) % kSegments];
-        if (stillRead(s)) continue;
-        next_ = (next_ + i + 1) % kSegments;
-        if (s.memory && s.bytes >= bytes) return &s;
-        release(s);
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id < 0) return nullptr;
-        void* at = shmat(id, nullptr, 0);
-        if (at == reinterpret_cast<void*>(-1)) {
-            shmctl(id, IPC_RMID, nullptr);
-            return nullptr;
-        }
-        const xcb_shm_seg_t seg = xcb_generate_id(c);
-        xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, seg, std::uint32_t(id), 0));
-        // Gone from the system once both sides have let go of it.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error) {
-            std::free(error);
-            shmdt(at);
-            return nullptr;
-        }
-        s.id = seg;
-        s.shmid = id;
-        s.memory = static_cast<std::uint8_t*>(at);
-        s.bytes = bytes;
-        return &s;
+    int pick = -1;
+    for (int i = 0; i < kSegments && pick < 0; ++i)
+        if (!stillRead(segments_[(next_ + i) % kSegments])) pick = (next_ + i) % kSegments;
+    if (pick < 0) {
+        // The server is every image behind: wait until it has read the oldest,
+        // as Qt waits before painting pixels its flush has not been read from.
+        // Qt's event thread reads the reply; this thread only waits for it.
+        pick = next_;
+        Segment& oldest = segments_[pick];
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_wait_for_reply(c, oldest.readReply, &error));
+        std::free(error);
+        oldest.reading = false;
     }
-    return nullptr;
+    next_ = (pick + 1) % kSegments;
+    Segment& s = segments_[pick];
+    if (s.memory && s.bytes >= bytes) return &s;
+    release(s);
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return nullptr;
+    void* at = shmat(id, nullptr, 0);
+    if (at == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    const xcb_shm_seg_t seg = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, seg, std::uint32_t(id), 0));
+    // Gone from the system once both sides have let go of it.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        shmdt(at);
+        return nullptr;
+    }
+    s.id = seg;
+    s.shmid = id;
+    s.memory = static_cast<std::uint8_t*>(at);
+    s.bytes = bytes;
+    return &s;
 }
 
 // The window's depth and visual, once per window: its pixels must be 32-bit

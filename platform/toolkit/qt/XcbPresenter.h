@@ -32,8 +32,8 @@ public:
     // Shows `rect` of `pixels` (the window's backing store, one device pixel
     // per pixel, the window's own coordinates) in the window. False, with
     // nothing sent, when it cannot: the window's pixel layout is not the
-    // image's, or the server still reads every image we have (the caller then
-    // flushes the backing store as usual).
+    // image's, or no shared memory is to be had (the caller then flushes the
+    // backing store as usual).
     bool present(QWindow* window, const QImage& pixels, const QRect& rect);
 
 private:
