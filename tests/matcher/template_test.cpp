@@ -139,6 +139,41 @@ TEST(MakeTemplate, NeighboursAcrossRowsAtTheBordersAndAmongEqualLengths) {
     }
 }
 
+TEST(MakeTemplate, EdgeLengthsAndAnglesAreThoseOfTheirEnds) {
+    // Edges in every direction, along the axes and the diagonals among them,
+    // and sets whose edge count is not a multiple of the blocks they are
+    // worked out in.
+    std::mt19937 rng(13);
+    std::vector<std::vector<qvm_minutia>> sets;
+    for (int count : {2, 3, 5, 9, 40}) {
+        std::uniform_int_distribution<int> pos(300, 420), angle(0, 359);
+        std::vector<qvm_minutia> list(static_cast<size_t>(count));
+        for (qvm_minutia& m : list) m = {pos(rng), pos(rng), angle(rng), 1, 50};
+        sets.push_back(list);
+    }
+    std::vector<qvm_minutia> star = {{500, 500, 10, 1, 50}};
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{
+             {40, 0}, {0, 40}, {-40, 0}, {0, -40}, {30, 30}, {-30, 30}, {30, -30}, {-30, -30}, {35, 12}, {-12, 35}})
+        star.push_back({500 + dx, 500 + dy, 200, 2, 40});
+    sets.push_back(star);
+    for (auto& list : sets) {
+        const qvm_minutiae set = setOf(list);
+        const Template t = makeTemplate(set, 200);
+        if (list.size() > 3) {
+            EXPECT_FALSE(t.edges.empty()) << list.size();
+        }
+        for (const Edge& e : t.edges) {
+            const Point& a = t.points[e.a];
+            const Point& b = t.points[e.b];
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            EXPECT_EQ(e.length, std::sqrt(dx * dx + dy * dy)) << list.size() << ": " << dx << "," << dy;
+            EXPECT_EQ(e.angle, lineAngle(dx, dy)) << list.size() << ": " << dx << "," << dy;
+            EXPECT_EQ(e.betaA, static_cast<Angle>(a.direction - e.angle));
+            EXPECT_EQ(e.betaB, static_cast<Angle>(b.direction - e.angle));
+        }
+    }
+}
+
 TEST(MakeTemplate, KeepsTheBestMinutiaeFirstAmongEquals) {
     std::vector<qvm_minutia> list = {{10, 10, 0, 1, 20}, {20, 10, 0, 1, 90}, {30, 10, 0, 1, 20}, {40, 10, 0, 1, 60}};
     const qvm_minutiae set = setOf(list);

@@ -1,11 +1,16 @@
 #include "Template.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <numeric>
 
 #include "Params.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qvmatcher {
 
@@ -37,6 +42,13 @@ struct AtanTable {
 
 const AtanTable atanTable;
 
+// `yes` where `c` holds, else `no`, by masks: a compiler turns the plain
+// conditional on floats into a branch.
+inline float pick(bool c, float yes, float no) {
+    const uint32_t m = 0u - static_cast<uint32_t>(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(yes) & m) | (std::bit_cast<uint32_t>(no) & ~m));
+}
+
 // The octant is chosen by selections rather than branches, which the signs of
 // edges in every direction would make unpredictable.
 inline Angle fastLineAngle(float x, float y) {
@@ -46,12 +58,59 @@ inline Angle fastLineAngle(float x, float y) {
     const int k = static_cast<int>(t);
     const float f = t - static_cast<float>(k);
     float a = atanTable.units[k] + f * (atanTable.units[k + 1] - atanTable.units[k]);  // 0..8192
-    a = ay > ax ? 16384.f - a : a;
-    a = x < 0 ? 32768.f - a : a;
-    a = y < 0 ? -a : a;
+    a = pick(ay > ax, 16384.f - a, a);
+    a = pick(x < 0, 32768.f - a, a);
+    a = pick(y < 0, -a, a);
     // a lies in -32768..32768: a whole turn added makes it positive, so
     // truncation rounds.
     return static_cast<Angle>(static_cast<int>(a + 65536.5f) & 0xFFFF);
+}
+
+// The lengths and angles of `count` edges from their ends' differences and
+// squared lengths, rounded up to whole blocks of four (the rows have room for
+// them). Four at a time in SSE2 lanes, the same operations as fastLineAngle
+// and the same results; the table is read a lane at a time.
+struct Geometry {
+    std::vector<float> dx, dy, squared, length;
+    std::vector<int32_t> angle;
+    std::vector<int32_t> step;
+};
+
+constexpr size_t lanes = 4;
+
+void edgeGeometry(Geometry& g, size_t count) {
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 steps = _mm_set1_ps(static_cast<float>(atanSteps));
+    const __m128 quarter = _mm_set1_ps(16384.f), half = _mm_set1_ps(32768.f), turn = _mm_set1_ps(65536.5f);
+    auto pick = [](__m128 c, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(c, yes), _mm_andnot_ps(c, no)); };
+    for (size_t k = 0; k < count; k += lanes) {
+        const __m128 x = _mm_loadu_ps(&g.dx[k]), y = _mm_loadu_ps(&g.dy[k]);
+        const __m128 ax = _mm_and_ps(x, magnitude), ay = _mm_and_ps(y, magnitude);
+        const __m128 hi = _mm_max_ps(ax, ay), lo = _mm_min_ps(ax, ay);
+        const __m128 t = _mm_mul_ps(_mm_and_ps(_mm_cmpgt_ps(hi, zero), _mm_div_ps(lo, hi)), steps);
+        const __m128i step = _mm_cvttps_epi32(t);
+        const __m128 f = _mm_sub_ps(t, _mm_cvtepi32_ps(step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&g.step[k]), step);
+        const __m128 u0 = _mm_setr_ps(atanTable.units[g.step[k]], atanTable.units[g.step[k + 1]],
+                                      atanTable.units[g.step[k + 2]], atanTable.units[g.step[k + 3]]);
+        const __m128 u1 = _mm_setr_ps(atanTable.units[g.step[k] + 1], atanTable.units[g.step[k + 1] + 1],
+                                      atanTable.units[g.step[k + 2] + 1], atanTable.units[g.step[k + 3] + 1]);
+        __m128 a = _mm_add_ps(u0, _mm_mul_ps(f, _mm_sub_ps(u1, u0)));
+        a = pick(_mm_cmpgt_ps(ay, ax), _mm_sub_ps(quarter, a), a);
+        a = pick(_mm_cmplt_ps(x, zero), _mm_sub_ps(half, a), a);
+        a = pick(_mm_cmplt_ps(y, zero), _mm_xor_ps(a, sign), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&g.angle[k]), _mm_cvttps_epi32(_mm_add_ps(a, turn)));
+        _mm_storeu_ps(&g.length[k], _mm_sqrt_ps(_mm_loadu_ps(&g.squared[k])));
+    }
+#else
+    for (size_t k = 0; k < count; ++k) {
+        g.angle[k] = fastLineAngle(g.dx[k], g.dy[k]);
+        g.length[k] = std::sqrt(g.squared[k]);
+    }
+#endif
 }
 
 }  // namespace
@@ -94,6 +153,7 @@ struct Scratch {
     std::vector<uint64_t> byLength;  // squared length << 2 bits | a << bits | b, a < b
     std::vector<uint64_t> sorted;
     std::vector<uint64_t> kept;  // the pairs that are edges, by length
+    Geometry geometry;
 };
 
 // Sorts `count` keys of squared length << 16 | lower index << 8 | higher index
@@ -281,21 +341,33 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
         kept[edges] = key;
         edges += roomA | roomB;
     }
-    // Their lengths and angles, in a loop of its own that nothing interrupts.
+    // Their lengths and angles, a block of edges at a time.
+    Geometry& g = w.geometry;
+    const size_t rounded = (edges + lanes - 1) / lanes * lanes;
+    for (std::vector<float>* row : {&g.dx, &g.dy, &g.squared, &g.length}) row->resize(rounded);
+    g.angle.resize(rounded);
+    g.step.resize(rounded);
+    const Point* points = t.points.data();
+    for (size_t k = 0; k < rounded; ++k) {
+        // The edges past the last are the first again, to fill the block.
+        const uint64_t key = kept[k < edges ? k : 0];
+        const Point& pa = points[key >> indexBits & indexMask];
+        const Point& pb = points[key & indexMask];
+        g.dx[k] = pb.x - pa.x;
+        g.dy[k] = pb.y - pa.y;
+        g.squared[k] = static_cast<float>(static_cast<uint32_t>(key >> 2 * indexBits));
+    }
+    edgeGeometry(g, rounded);
     t.edges.resize(edges);
     Edge* out = t.edges.data();
-    const Point* points = t.points.data();
     for (size_t k = 0; k < edges; ++k) {
         const uint64_t key = kept[k];
         const uint16_t a = static_cast<uint16_t>(key >> indexBits & indexMask), b = static_cast<uint16_t>(key & indexMask);
-        const Point& pa = points[a];
-        const Point& pb = points[b];
-        const float dx = pb.x - pa.x, dy = pb.y - pa.y;
         Edge& e = out[k];
-        e.length = std::sqrt(static_cast<float>(key >> 2 * indexBits));
-        e.angle = fastLineAngle(dx, dy);
-        e.betaA = static_cast<Angle>(pa.direction - e.angle);
-        e.betaB = static_cast<Angle>(pb.direction - e.angle);
+        e.length = g.length[k];
+        e.angle = static_cast<Angle>(g.angle[k] & 0xFFFF);
+        e.betaA = static_cast<Angle>(points[a].direction - e.angle);
+        e.betaB = static_cast<Angle>(points[b].direction - e.angle);
         e.a = a;
         e.b = b;
     }
