@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 // at all, fingertips pressed on an edge or on one side tilt their outlines
 // away from the hand's axis, a wet and smudged pad's outline is dented from
 // above, a thumb's lower joint lies on the axis of the other, leaning, thumb,
-// a thumb touching with an edge of its pad lies beside its joint's axis.
+// a thumb touching with an edge of its pad lies beside its joint's axis, a
+// partial thumb's joint lies below it within its lean, off both outlines' axes.
 struct Condition {
     double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
 };
@@ -226,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                  0, {17788609189091981369ull, 15579627905511080315ull}},
         HardCase{"thumbPadOnItsEdgeBesideItsJoint", QVFINIMG_TWO_THUMBS, 190, {6, 1}, {-12.4, 17.9, -5.2},
                  {{0.67, -0.02, 0, 0, 0, 0.06, 1, 0.41}, {0.93, -0.51, 0.34, 0, 0, 0.11, 1, 0.49}},
-                 0, {10014491661105536832ull, 8256093092341896778ull}}),
+                 0, {10014491661105536832ull, 8256093092341896778ull}},
+        HardCase{"partialThumbJointWithinItsLean", QVFINIMG_TWO_THUMBS, 310, {6, 1}, {-28.1, 7.7, -13.1},
+                 {{0.80, -0.07, 0, 0.25, 0.65, 0.04, 0.52, 0.55}, {0.82, -0.92, 0.46, 0, 0, 0.11, 1, 0.43}},
+                 0, {1434085925040787168ull, 8525645869007713873ull}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A left thumb pale, smudged and pressed on one side shows a small fragment of

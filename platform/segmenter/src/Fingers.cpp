@@ -314,7 +314,14 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
             }
             const bool adjacent = overlap >= param::kJointSharedColumns * narrower &&
                                   f.tipV <= upper.tipV + upper.length + param::kJointGapWidths * upper.width;
-            if (!below || (overlap <= 0.5 * narrower && !onAxis && !adjacent)) continue;
+            // A thumb of a two-thumb slap leans with its own hand, up to some
+            // tens of degrees, and neither its partial pad's outline nor its
+            // short, round joint need show that lean: below it, within that
+            // lean, lies its joint.
+            const double du = frame.u(upper.cx, upper.cy) - frame.u(f.cx, f.cy);
+            const double dv = frame.v(f.cx, f.cy) - frame.v(upper.cx, upper.cy);
+            const bool underThumb = thumbs && dv > 0 && std::abs(du) < dv * std::tan(param::kMaxThumbLeanDeg * kDeg);
+            if (!below || (overlap <= 0.5 * narrower && !onAxis && !adjacent && !underThumb)) continue;
             const double d = std::hypot(upper.cx - f.cx, upper.cy - f.cy);
             if (d < nearest) nearest = d, upperOf[i] = j;
         }

@@ -62,6 +62,9 @@ constexpr double kJointAcrossWidths = 0.3;
 // touching with an edge lies to one side of its finger's axis).
 constexpr double kJointGapWidths = 0.25;
 constexpr double kJointSharedColumns = 0.25;
+// A thumb of a two-thumb slap leans at most this far (degrees) from the axis
+// the two thumbs share.
+constexpr double kMaxThumbLeanDeg = 45.0;
 // Where the width of a pad is measured: this share of its length from the tip.
 constexpr double kWidthRowsWidths = 1.0;
 // Expected fingertip length for a pad known only by its width.
