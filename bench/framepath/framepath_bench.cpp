@@ -432,6 +432,13 @@ void BM_IdleWait(benchmark::State& state) {
     auto& qt = qtPlatform();
     constexpr double kSeconds = 2;
     double waitShare = 0, sleepShare = 0, pollShare = 0, allocsPerSecond = 0, roundsPerSecond = 0;
+    // A first short wait: the event loop's first blocking rounds grow its own
+    // lists once (on an X display one more descriptor to poll).
+    {
+        bool warm = false;
+        QTimer::singleShot(50, [&] { warm = true; });
+        waitLoop(qt, [&] { return warm; });
+    }
     for (auto _ : state) {
         // The wait, with nothing to do for two seconds.
         bool done = false;
