@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <span>
 
 #include "Params.h"
@@ -68,6 +67,11 @@ struct Scratch {
     std::vector<uint32_t> start;
     std::vector<int> probeTo, refTo, parent, edgesOf, placed, earlierTo;
     std::vector<uint32_t> reachable;  // votes displaced like the anchor
+    // Of each vote, in rows for loops the compiler can make vector ones: the
+    // displacement, the probe minutia's position, and whether the anchor's
+    // test passes.
+    std::vector<float> tx, ty, px, py;
+    std::vector<uint8_t> nearAnchor;
     std::vector<float> shiftX, shiftY;
 };
 
@@ -129,6 +133,10 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
     w.shiftY.resize(np);
     int* probeTo = w.probeTo.data();
     int* refTo = w.refTo.data();
+    // Cleared once: each attempt undoes only what the one before it paired.
+    std::fill_n(probeTo, np, -1);
+    std::fill_n(refTo, nr, -1);
+    w.placed.clear();
     const float localBase = static_cast<float>(params::localTolerance);
     const float localShare = static_cast<float>(params::localToleranceShare);
     const float localFloor = localBase * localBase;
@@ -192,11 +200,19 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
         // Where each pair moves the probe minutia under this rotation.
         const double angle = angleToRadians(rotation);
         const float cr = static_cast<float>(std::cos(angle)), sr = static_cast<float>(std::sin(angle));
-        for (Vote& v : w.votes) {
+        const size_t votes = w.votes.size();
+        for (std::vector<float>* row : {&w.tx, &w.ty, &w.px, &w.py}) row->resize(votes);
+        w.nearAnchor.resize(votes);
+        for (size_t i = 0; i < votes; ++i) {
+            Vote& v = w.votes[i];
             const Point& a = probe.points[v.key >> 16];
             const Point& b = ref.points[v.key & 0xFFFF];
             v.tx = b.x - (cr * a.x - sr * a.y);
             v.ty = b.y - (sr * a.x + cr * a.y);
+            w.tx[i] = v.tx;
+            w.ty[i] = v.ty;
+            w.px[i] = a.x;
+            w.py[i] = a.y;
         }
 
         // An anchor that an earlier attempt of this rotation already paired as
@@ -205,8 +221,10 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
         const size_t anchors = std::min<size_t>(params::anchors, w.votes.size());
         for (size_t k = 0; k < anchors; ++k) {
             if (w.earlierTo[w.votes[k].key >> 16] == static_cast<int>(w.votes[k].key & 0xFFFF)) continue;
-            std::fill_n(probeTo, np, -1);
-            std::fill_n(refTo, nr, -1);
+            for (const int p : w.placed) {
+                refTo[probeTo[p]] = -1;
+                probeTo[p] = -1;
+            }
             const int ap = static_cast<int>(w.votes[k].key >> 16), ar = static_cast<int>(w.votes[k].key & 0xFFFF);
             const float ax = w.votes[k].tx, ay = w.votes[k].ty;
             probeTo[ap] = ar;
@@ -222,18 +240,27 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
             // votes that pass it are listed first, in order, by a loop without
             // branches, and only they are gone through. Most votes of different
             // fingers fail it.
-            if (w.reachable.size() < w.votes.size()) w.reachable.resize(w.votes.size());
+            {
+                const float* tx = w.tx.data();
+                const float* ty = w.ty.data();
+                const float* px = w.px.data();
+                const float* py = w.py.data();
+                uint8_t* nearAnchor = w.nearAnchor.data();
+                const float anchorX = anchor.x, anchorY = anchor.y;
+                for (size_t i = 0; i < votes; ++i) {
+                    const float fromAnchor = (tx[i] - ax) * (tx[i] - ax) + (ty[i] - ay) * (ty[i] - ay);
+                    const float rx = px[i] - anchorX, ry = py[i] - anchorY;
+                    const float wide = static_cast<float>(params::translationTolerance +
+                                                          params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
+                    // The tolerance never falls below its base.
+                    nearAnchor[i] = (fromAnchor <= wideFloor) | (fromAnchor <= wide * wide);
+                }
+            }
+            if (w.reachable.size() < votes) w.reachable.resize(votes);
             size_t reachable = 0;
-            for (uint32_t i = 0; i < w.votes.size(); ++i) {
-                const Vote& v = w.votes[i];
-                const Point& a = probe.points[v.key >> 16];
-                const float fromAnchor = (v.tx - ax) * (v.tx - ax) + (v.ty - ay) * (v.ty - ay);
-                const float rx = a.x - anchor.x, ry = a.y - anchor.y;
-                const float wide = static_cast<float>(params::translationTolerance +
-                                                      params::translationToleranceShare * std::sqrt(rx * rx + ry * ry));
-                // The tolerance never falls below its base.
+            for (uint32_t i = 0; i < votes; ++i) {
                 w.reachable[reachable] = i;
-                reachable += (fromAnchor <= wideFloor) | (fromAnchor <= wide * wide);
+                reachable += w.nearAnchor[i];
             }
             for (int pass = 0; pass < params::assignmentPasses; ++pass) {
                 bool grew = false;
@@ -284,13 +311,17 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
                 if (!grew) break;
             }
             // Edge pairs that agree with the assignment, grouped by connection.
-            std::iota(w.parent.begin(), w.parent.end(), 0);
+            // Only paired minutiae have such edges: the groups, their counts
+            // and the totals look at those alone.
+            for (const int p : w.placed) {
+                w.parent[static_cast<size_t>(p)] = p;
+                w.edgesOf[static_cast<size_t>(p)] = 0;
+            }
             for (const uint32_t i : subset) {
                 const EdgePair& e = pairs[i];
                 if (probeTo[e.pa] == e.ra && probeTo[e.pb] == e.rb)
                     w.parent[static_cast<size_t>(find(w.parent, e.pa))] = find(w.parent, e.pb);
             }
-            std::fill(w.edgesOf.begin(), w.edgesOf.end(), 0);
             for (const uint32_t i : subset) {
                 const EdgePair& e = pairs[i];
                 if (probeTo[e.pa] == e.ra && probeTo[e.pb] == e.rb) ++w.edgesOf[static_cast<size_t>(find(w.parent, e.pa))];
@@ -299,14 +330,12 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
             // keeps its shape piece by piece; groups of a pair or two of edges are
             // what chance gives different fingers.
             int total = 0, totalPoints = 0;
-            for (size_t p = 0; p < np; ++p) {
-                if (probeTo[p] >= 0 && w.edgesOf[static_cast<size_t>(find(w.parent, static_cast<int>(p)))] >=
-                                           params::minGroupEdges)
-                    ++totalPoints;
-                if (w.parent[p] == static_cast<int>(p) && w.edgesOf[p] >= params::minGroupEdges) total += w.edgesOf[p];
+            for (const int q : w.placed) {
+                const size_t p = static_cast<size_t>(q);
+                if (w.edgesOf[static_cast<size_t>(find(w.parent, q))] >= params::minGroupEdges) ++totalPoints;
+                if (w.parent[p] == q && w.edgesOf[p] >= params::minGroupEdges) total += w.edgesOf[p];
+                w.earlierTo[p] = probeTo[p];
             }
-            for (size_t p = 0; p < np; ++p)
-                if (probeTo[p] >= 0) w.earlierTo[p] = probeTo[p];
             if (total > best.edges) {
                 best.edges = total;
                 best.points = totalPoints;
