@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // away from the hand's axis, a wet and smudged pad's outline is dented from
 // above, a thumb's lower joint lies on the axis of the other, leaning, thumb,
 // a thumb touching with an edge of its pad lies beside its joint's axis, a
-// partial thumb's joint lies below it within its lean, off both outlines' axes.
+// partial thumb's joint lies below it within its lean, off both outlines' axes,
+// a dry finger's skin breaks into a blob with a notch too small for two fingers.
 struct Condition {
     double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
 };
@@ -230,7 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
                  0, {10014491661105536832ull, 8256093092341896778ull}},
         HardCase{"partialThumbJointWithinItsLean", QVFINIMG_TWO_THUMBS, 310, {6, 1}, {-28.1, 7.7, -13.1},
                  {{0.80, -0.07, 0, 0.25, 0.65, 0.04, 0.52, 0.55}, {0.82, -0.92, 0.46, 0, 0, 0.11, 1, 0.43}},
-                 0, {1434085925040787168ull, 8525645869007713873ull}}),
+                 0, {1434085925040787168ull, 8525645869007713873ull}},
+        HardCase{"dryIndexBrokenNearTheBorder", QVFINIMG_RIGHT_FOUR, 380, {2, 3, 4, 5}, {-22.5, 9.9, -14.9},
+                 {{0.90, -0.99, 0, 0, 0, 0.14, 1, 0.60},
+                  {0.87, -0.85, 0, 0, 0, 0.05, 1, 0.42},
+                  {1.19, 0.13, 0, 0, 0, 0.10, 1, 0.49},
+                  {1.12, -0.42, 0, 0, 0, 0.10, 1, 0.31}},
+                 0, {7939674983953548715ull, 158385300667577923ull, 16908908297069916825ull, 1607562746894047350ull}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A left thumb pale, smudged and pressed on one side shows a small fragment of

@@ -32,8 +32,16 @@ double crownOf(const float* top, int a, int b) {
 // enough between them are two fingers. Each fingertip is highest near its
 // middle, so two tips lie at least `tipsApart` columns from each other; highest
 // points closer than that on both sides of a notch are one pad whose outline a
-// wet blot or a smudge dents from above.
-int splitSkyline(const float* top, int n, double notch, int minBins, double tipsApart, Segment* out, int max) {
+// wet blot or a smudge dents from above. Each of two fingers holds at least
+// `minArea` blocks of the blob (`area` per column): a notch with less on one
+// side breaks the outline of one finger (a dry one's broken skin).
+int splitSkyline(const float* top, const int* area, int n, double notch, int minBins, double tipsApart, int minArea,
+                 Segment* out, int max) {
+    auto areaOf = [&](int a, int b) {
+        int sum = 0;
+        for (int i = a; i <= b; ++i) sum += area[i];
+        return sum;
+    };
     Segment stack[2 * kMaxCandidates + 2];
     int depth = 0, count = 0;
     stack[depth++] = {0, n - 1};
@@ -50,7 +58,9 @@ int splitSkyline(const float* top, int n, double notch, int minBins, double tips
             float rightMin = kEmpty;
             for (int k = j; k <= s.b; ++k) rightMin = std::min(rightMin, top[k]);
             const double d = static_cast<double>(top[j]) - std::max(leftMin, rightMin);
-            if (d > bestDepth && crownOf(top, j + 1, s.b) - crownOf(top, s.a, j - 1) >= tipsApart) bestDepth = d, best = j;
+            if (d > bestDepth && crownOf(top, j + 1, s.b) - crownOf(top, s.a, j - 1) >= tipsApart &&
+                areaOf(s.a, j - 1) >= minArea && areaOf(j + 1, s.b) >= minArea)
+                bestDepth = d, best = j;
         }
         if (best < 0 || depth + 2 > static_cast<int>(sizeof stack / sizeof stack[0])) {
             if (count < max) out[count] = s;
@@ -128,6 +138,7 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
     const int maxRows = static_cast<int>(std::ceil(maxWidth * param::kCreaseToWidths)) + 4;
     const int span = b.cols + b.rows + 4;
     float* top = arena.take<float>(span);
+    int* binArea = arena.take<int>(span);
     int* rowCount = arena.take<int>(maxRows);
     float* rowLo = arena.take<float>(maxRows);
     float* rowHi = arena.take<float>(maxRows);
@@ -149,11 +160,13 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
         const int base = static_cast<int>(std::floor(uMin));
         const int bins = std::min(span, static_cast<int>(std::floor(uMax)) - base + 1);
         std::fill(top, top + bins, kEmpty);
+        std::fill(binArea, binArea + bins, 0);
         for (int y = o.y0; y <= o.y1; ++y)
             for (int x = o.x0; x <= o.x1; ++x)
                 if (b.label[b.index(x, y)] == k + 1) {
                     const int bin = std::min(bins - 1, static_cast<int>(std::floor(frame.u(x + 0.5, y + 0.5))) - base);
                     top[bin] = std::min(top[bin], static_cast<float>(frame.v(x + 0.5, y + 0.5)));
+                    ++binArea[bin];
                 }
         // A column the rotation skipped takes its neighbours' height.
         for (int i = 0; i < bins; ++i)
@@ -167,8 +180,8 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
         // A notch that would leave a part narrower than any thumb is the broken
         // outline of a dry or partial thumb, not a gap between two.
         const int minBins = static_cast<int>((thumbs ? param::kMinThumbWidthMm : param::kMinFingerWidthMm / 2) * perMm);
-        const int n = splitSkyline(top, bins, param::kNotchMm * perMm, minBins, param::kMinTipsApartMm * perMm, parts,
-                                    kMaxCandidates);
+        const int n = splitSkyline(top, binArea, bins, param::kNotchMm * perMm, minBins, param::kMinTipsApartMm * perMm,
+                                    static_cast<int>(param::kMinFingerAreaMm2 * perMm * perMm), parts, kMaxCandidates);
         for (int p = 0; p < n; ++p, ++total) {
             if (total >= kMaxCandidates) continue;
             const Segment s = p < kMaxCandidates ? parts[p] : Segment{0, bins - 1};

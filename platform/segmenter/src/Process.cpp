@@ -352,7 +352,7 @@ size_t workNeed(int workWidth, int workHeight, bool manual) {
     const size_t cols = (workWidth + param::kBlock - 1) / param::kBlock;
     const size_t rows = (workHeight + param::kBlock - 1) / param::kBlock;
     // The grids, the finger search's columns and rows, the owner and cleaning maps.
-    const size_t fingerSearch = (cols + rows + 4) * sizeof(float) + 4 * 256 * sizeof(float);
+    const size_t fingerSearch = (cols + rows + 4) * (sizeof(float) + sizeof(int)) + 4 * 256 * sizeof(float);
     const size_t need = blocksNeed(workWidth, workHeight) + fingerSearch + 2 * cols * rows + 256;
     // Manual placement may look for a faint fingertip at a point, one point at
     // a time, and keeps the placed ones from cleaning.
