@@ -1,7 +1,9 @@
 // The live image on an X display (run under xvfb-run, QT_QPA_PLATFORM=xcb): a
 // new frame in full view reaches the window through an image of our own, and
 // whatever happens to the window next, what the X server shows is what the form
-// draws afresh. The pixels compared are read back from the server.
+// draws afresh. The pixels compared are read back from the server. On a server
+// without shared-memory images (also run so) every frame goes through Qt's
+// flush instead, showing the same.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -75,6 +77,18 @@ QImage fromDisplay(QWidget* window) {
     return out;
 }
 
+// Whether the server offers shared-memory images: only then can a frame go
+// through an image of our own.
+bool serverSharesMemory() {
+    xcb_connection_t* c = display();
+    const char name[] = "MIT-SHM";
+    xcb_query_extension_reply_t* r =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const bool present = r && r->present;
+    std::free(r);
+    return present;
+}
+
 class QtLiveImageOnX : public QtFormTest {
 protected:
     void SetUp() override {
@@ -90,6 +104,7 @@ protected:
         image().setBitmap(frame);
         pump(100);
         ASSERT_EQ(qt->widgetOf(*form)->devicePixelRatioF(), 1.0);
+        direct = serverSharesMemory();
     }
     Image& image() { return form->get<Image>("imgImage"); }
     QWidget* window() { return qt->widgetOf(*form); }
@@ -115,8 +130,12 @@ protected:
         return differ;
     }
 
+    // Frames sent straight to the window, out of `n` that could be.
+    std::uint64_t expectedDirect(std::uint64_t n) const { return direct ? n : 0; }
+
     std::shared_ptr<Bitmap> frame;
     int frames = 0;
+    bool direct = true;
 };
 
 TEST_F(QtLiveImageOnX, FramesInFullViewGoToTheDisplayWithTheMarkDrawnOverThem) {
@@ -126,7 +145,7 @@ TEST_F(QtLiveImageOnX, FramesInFullViewGoToTheDisplayWithTheMarkDrawnOverThem) {
         pump(5);
     }
     pump();
-    EXPECT_EQ(QtPlatform::imageFramesSentToX() - sent, 5u);
+    EXPECT_EQ(QtPlatform::imageFramesSentToX() - sent, expectedDirect(5));
     EXPECT_EQ(differences(), 0);
     // The mark's outline itself, over the frame, as the server shows it.
     const QImage shown = fromDisplay(window());
@@ -165,7 +184,7 @@ TEST_F(QtLiveImageOnX, WhatHappensToTheWindowLeavesItShowingTheForm) {
         const std::uint64_t sent = QtPlatform::imageFramesSentToX();
         newFrame();
         pump();
-        EXPECT_EQ(QtPlatform::imageFramesSentToX() - sent, c.sentToX ? 1u : 0u);
+        EXPECT_EQ(QtPlatform::imageFramesSentToX() - sent, expectedDirect(c.sentToX ? 1 : 0));
         EXPECT_EQ(differences(), 0) << "after the next frame";
     }
 }
@@ -189,7 +208,7 @@ TEST_F(QtLiveImageOnX, AnExposeAfterFramesUnderAnotherWindowShowsTheLastFrame) {
         pump(5);
     }
     pump();
-    ASSERT_EQ(QtPlatform::imageFramesSentToX() - sent, 3u);
+    ASSERT_EQ(QtPlatform::imageFramesSentToX() - sent, expectedDirect(3));
     cover.hide();
     pump(100);
     EXPECT_EQ(differences(), 0);
