@@ -136,6 +136,7 @@ namespace {
 // without a test of its own.
 struct Rows {
     std::vector<int> xs, ys;
+    std::vector<uint32_t> xy;  // column | row << 16
     std::vector<uint32_t> ids;
     std::vector<uint32_t> start;  // of each row, and past the last
 };
@@ -143,6 +144,7 @@ struct Rows {
 constexpr int rowHeight = static_cast<int>(params::maxEdgeLength);
 constexpr int rowCount = (QVM_MAX_SIDE - 1) / rowHeight + 1;
 constexpr int farRight = 1 << 20;
+constexpr uint32_t closing = 0x7FFF;  // farRight's packed form, as far as 16 bits go
 
 // Scratch of this thread: the quality order, the points in column order, and
 // the pairs of points within an edge's reach by length.
@@ -223,6 +225,63 @@ size_t pairsInReach(const Rows& rows, size_t n, std::vector<uint64_t>& out) {
     return found;
 }
 
+#if defined(__SSE2__)
+// pairsInReach<8> four points at a time in SSE2 lanes: the same keys, each lane
+// written down and kept without a branch. A walk along a row stops at the
+// first lane beyond reach in x (its closing point at the latest); the lanes
+// after it may hold the next row and are not kept.
+size_t pairsInReachVector(const Rows& rows, size_t n, std::vector<uint64_t>& out) {
+    const int minSq = static_cast<int>(std::ceil(params::minEdgeLength * params::minEdgeLength));
+    const int maxSq = static_cast<int>(params::maxEdgeLength * params::maxEdgeLength);
+    const int maxLength = static_cast<int>(params::maxEdgeLength);
+    const __m128i aboveMin = _mm_set1_epi32(minSq - 1), belowMax = _mm_set1_epi32(maxSq + 1);
+    const __m128i beyond = _mm_set1_epi32(maxLength + 1);
+    const uint32_t* xy = rows.xy.data();
+    const uint32_t* ids = rows.ids.data();
+    const int* xs = rows.xs.data();
+    size_t found = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        const size_t end = rows.start[static_cast<size_t>(row) + 1] - 1;
+        size_t below = end + 1;
+        for (size_t i = rows.start[static_cast<size_t>(row)]; i < end; ++i) {
+            // A walk writes at most a block past the points it keeps.
+            if (out.size() < found + n + rowCount + lanes) out.resize(2 * (found + n + rowCount + lanes));
+            uint64_t* keys = out.data();
+            const __m128i u = _mm_set1_epi32(static_cast<int>(xy[i]));
+            const __m128i id = _mm_set1_epi32(static_cast<int>(ids[i]));
+            auto walk = [&](size_t j) {
+                for (;; j += lanes) {
+                    const __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + j)), u);
+                    const __m128i sq = _mm_madd_epi16(d, d);
+                    const __m128i dx = _mm_srai_epi32(_mm_slli_epi32(d, 16), 16);
+                    const int within = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(dx, beyond)));
+                    const int run = ((within + 1) & ~within) - 1;  // the lanes before the first beyond reach
+                    const int inReach = _mm_movemask_ps(
+                        _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(sq, aboveMin), _mm_cmplt_epi32(sq, belowMax))));
+                    const int keep = run & inReach;
+                    const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + j));
+                    // Indices below 256: the 16-bit minimum and maximum are those of the lanes.
+                    const __m128i key = _mm_or_si128(
+                        _mm_slli_epi32(sq, 16), _mm_or_si128(_mm_slli_epi32(_mm_min_epi16(id, other), 8), _mm_max_epi16(id, other)));
+                    alignas(16) uint32_t lane[lanes];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lane), key);
+                    for (size_t k = 0; k < lanes; ++k) {
+                        keys[found] = lane[k];
+                        found += static_cast<unsigned>(keep) >> k & 1;
+                    }
+                    if (run != 0xF) break;
+                }
+            };
+            walk(i + 1);
+            if (row + 1 == rowCount) continue;
+            while (xs[below] < xs[i] - maxLength) ++below;
+            walk(below);
+        }
+    }
+    return found;
+}
+#endif
+
 // Not inlined, so that the thread's scratch is looked up once per call and not
 // again after every call the caller makes.
 __attribute__((noinline)) Scratch& scratch() {
@@ -279,9 +338,12 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
     }
     // Each row followed by its closing point.
     Rows& rows = w.rows;
-    rows.xs.resize(n + rowCount);
-    rows.ys.resize(n + rowCount);
-    rows.ids.resize(n + rowCount);
+    // A block of lanes past the last row reads closing points too.
+    const size_t slots = n + rowCount + lanes;
+    rows.xs.assign(slots, farRight);
+    rows.ys.assign(slots, 0);
+    rows.xy.assign(slots, closing);
+    rows.ids.assign(slots, 0);
     rows.start.resize(rowCount + 1);
     for (int row = 0; row <= rowCount; ++row) rows.start[static_cast<size_t>(row)] = rowStart[row] + static_cast<uint32_t>(row);
     for (int row = 0; row < rowCount; ++row) {
@@ -291,17 +353,19 @@ void makeTemplate(const qvm_minutiae& set, int maxMinutiae, Template& t) {
             rows.ids[at] = id;
             rows.xs[at] = static_cast<int>(byRow[k] >> 10 & 0xFFF);
             rows.ys[at] = static_cast<int>(t.points[id].y);
+            rows.xy[at] = static_cast<uint32_t>(rows.xs[at]) | static_cast<uint32_t>(rows.ys[at]) << 16;
         }
-        rows.xs[at] = farRight;
-        rows.ys[at] = 0;
-        rows.ids[at] = 0;
     }
     // For at most 256 points both indices take a byte each, the key below 2^29
     // that the sort below takes.
     const int indexBits = n <= 256 ? 8 : 16;
     // The list keeps its size from one set to the next, so that growing it
     // never fills it first.
+#if defined(__SSE2__)
+    const size_t found = n <= 256 ? pairsInReachVector(rows, n, w.byLength) : pairsInReach<16>(rows, n, w.byLength);
+#else
     const size_t found = n <= 256 ? pairsInReach<8>(rows, n, w.byLength) : pairsInReach<16>(rows, n, w.byLength);
+#endif
     // Shortest first (by the points among equals): each point takes its K
     // nearest as neighbours, nearest first, and an edge stays when it is among
     // the nearest K of at least one of its ends. Minutiae crowded together
