@@ -110,7 +110,8 @@ XcbPresenter::Segment* XcbPresenter::freeSegment(std::size_t bytes) {
         return nullptr;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, seg, std::uint32_t(id), 0));
+    // The server only reads our images: it attaches the segment read-only.
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, seg, std::uint32_t(id), 1));
     // Gone from the system once both sides have let go of it.
     shmctl(id, IPC_RMID, nullptr);
     if (error) {
