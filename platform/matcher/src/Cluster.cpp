@@ -80,12 +80,17 @@ struct Scratch {
 // indices fit a byte the keys are packed to 16 bits, an order-keeping map, and
 // take two passes of a radix sort, which unlike a comparison sort does not
 // guess at every step.
-uint32_t* sortKeys(uint32_t* keys, uint32_t* spare, size_t count, bool small) {
-    if (!small) {
+uint32_t* sortKeys(uint32_t* keys, uint32_t* spare, size_t count, size_t probePoints, size_t refPoints) {
+    if (probePoints > 256 || refPoints > 256) {
         std::sort(keys, keys + count);
         return keys;
     }
-    uint32_t start[2][257] = {};
+    // A digit takes only the indices of its set: its counts are cleared and
+    // summed over those, not over all 256 values of a byte.
+    const size_t values[2] = {refPoints, probePoints};
+    uint32_t start[2][257];
+    std::fill_n(start[0], values[0] + 1, 0u);
+    std::fill_n(start[1], values[1] + 1, 0u);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t k = keys[i] = (keys[i] >> 8 & 0xFF00) | (keys[i] & 0xFF);
         ++start[0][(k & 0xFF) + 1];
@@ -93,7 +98,7 @@ uint32_t* sortKeys(uint32_t* keys, uint32_t* spare, size_t count, bool small) {
     }
     for (int digit = 0; digit < 2; ++digit) {
         uint32_t* s = start[digit];
-        for (int b = 0; b < 256; ++b) s[b + 1] += s[b];
+        for (size_t b = 0; b < values[digit]; ++b) s[b + 1] += s[b];
         const int shift = 8 * digit;
         for (size_t i = 0; i < count; ++i) spare[s[keys[i] >> shift & 0xFF]++] = keys[i];
         std::swap(keys, spare);
@@ -177,7 +182,7 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
         // Every edge pair a placement counts is in the subset: one no larger
         // than the best count so far cannot beat it.
         if (static_cast<int>(inSubset) <= best.edges) continue;
-        const uint32_t* keys = sortKeys(w.keys.data(), w.spareKeys.data(), 2 * inSubset, np <= 256 && nr <= 256);
+        const uint32_t* keys = sortKeys(w.keys.data(), w.spareKeys.data(), 2 * inSubset, np, nr);
         w.votes.clear();
         for (size_t i = 0; i < 2 * inSubset; ++i) {
             const uint32_t k = keys[i];
