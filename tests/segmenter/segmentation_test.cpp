@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 // above, a thumb's lower joint lies on the axis of the other, leaning, thumb,
 // a thumb touching with an edge of its pad lies beside its joint's axis, a
 // partial thumb's joint lies below it within its lean, off both outlines' axes,
-// a dry finger's skin breaks into a blob with a notch too small for two fingers.
+// a dry finger's skin breaks into a blob with a notch too small for two fingers,
+// a finger joined to its own lower part has another finger's joint below it.
 struct Condition {
     double pressure, moisture, partial, uneven, smudge, noise, contrast, distortion;
 };
@@ -237,7 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.87, -0.85, 0, 0, 0, 0.05, 1, 0.42},
                   {1.19, 0.13, 0, 0, 0, 0.10, 1, 0.49},
                   {1.12, -0.42, 0, 0, 0, 0.10, 1, 0.31}},
-                 0, {7939674983953548715ull, 158385300667577923ull, 16908908297069916825ull, 1607562746894047350ull}}),
+                 0, {7939674983953548715ull, 158385300667577923ull, 16908908297069916825ull, 1607562746894047350ull}},
+        HardCase{"fingerJoinedToItsLowerPart", QVFINIMG_RIGHT_FOUR, 545, {2, 3, 4, 5}, {21.1, 27.2, -13.1},
+                 {{0.85, -0.59, 0.47, 0, 0, 0.03, 1, 0.63},
+                  {1.31, 0.38, 0, 0, 0, 0.09, 1, 0.34},
+                  {1.11, 0.12, 0, 0.67, 0.62, 0.15, 1, 0.40},
+                  {0.87, 0.02, 0.60, 0, 0, 0.08, 1, 0.57}},
+                 0, {5390054568493047412ull, 1673494978360191633ull, 1809025187473147933ull, 4334189300134463309ull}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A left thumb pale, smudged and pressed on one side shows a small fragment of

@@ -182,6 +182,15 @@ double Blob::tiltDeg() const {
     return a;
 }
 
+double Blob::length() const {
+    if (area < 2) return area;
+    const double mx = sx / area, my = sy / area;
+    const double mu20 = sxx / area - mx * mx, mu02 = syy / area - my * my, mu11 = sxy / area - mx * my;
+    const double major = (mu20 + mu02) / 2 + std::sqrt((mu20 - mu02) * (mu20 - mu02) / 4 + mu11 * mu11);
+    // An ellipse's semi-axis is twice the root of its variance along it.
+    return 4 * std::sqrt(std::max(0.0, major));
+}
+
 size_t blocksNeed(int width, int height) {
     const size_t cols = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide, n = cols * rows;
     // Grids, the row sums, the histogram and the flood queue. The blobs are

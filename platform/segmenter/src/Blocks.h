@@ -20,6 +20,8 @@ struct Blob {
     bool finger = false;  // big enough to be a finger
     // Tilt of the blob's long axis against the vertical, degrees, clockwise.
     double tiltDeg() const;
+    // Length of the blob's ellipse of inertia (blocks).
+    double length() const;
 };
 
 struct Blocks {

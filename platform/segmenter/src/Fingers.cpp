@@ -102,10 +102,14 @@ HandFrame handFrameOf(const Blocks& b, bool oneHand) {
         // (thumbs, index fingers) lean with their own hands, which their
         // outlines tell better; fingers pressed together are one blob whose
         // parts below need not be one finger's joint.
+        // A blob much longer than a fingertip holds the finger's lower part
+        // itself, and its own outline already runs along the finger; a joint
+        // below it would be another finger's.
         double t = o.tiltDeg();
         int joint = -1, jointOverlap = 0;
         const double oneFinger = param::kMaxFingerWidthMm * blocksPerMm();
-        const bool single = oneHand && o.x1 - o.x0 + 1 <= oneFinger;
+        const bool single = oneHand && o.x1 - o.x0 + 1 <= oneFinger &&
+                            o.length() <= param::kMaxTipWidths * param::kMaxFingerWidthMm * blocksPerMm();
         for (int j = 0; single && j < b.blobCount; ++j) {
             const Blob& p = b.blobs[j];
             if (j == k || !p.finger || p.x1 - p.x0 + 1 > oneFinger ||
