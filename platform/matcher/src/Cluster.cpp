@@ -183,11 +183,22 @@ Cluster bestCluster(const Template& probe, const Template& ref, std::span<const 
         // than the best count so far cannot beat it.
         if (static_cast<int>(inSubset) <= best.edges) continue;
         const uint32_t* keys = sortKeys(w.keys.data(), w.spareKeys.data(), 2 * inSubset, np, nr);
-        w.votes.clear();
-        for (size_t i = 0; i < 2 * inSubset; ++i) {
-            const uint32_t k = keys[i];
-            if (w.votes.empty() || w.votes.back().key != k) w.votes.push_back({k, 0});
-            ++w.votes.back().count;
+        // Each run of equal keys is one vote, its length the support: every key
+        // writes its run's vote, without a branch on where the runs end.
+        {
+            const size_t keyCount = 2 * inSubset;
+            w.votes.resize(keyCount);
+            Vote* votes = w.votes.data();
+            size_t last = 0;
+            int run = 1;
+            votes[0] = {keys[0], 1};
+            for (size_t i = 1; i < keyCount; ++i) {
+                const bool fresh = keys[i] != keys[i - 1];
+                last += fresh;
+                run = fresh ? 1 : run + 1;
+                votes[last] = {keys[i], run};
+            }
+            w.votes.resize(last + 1);
         }
         // Most support first, in key order among equals: a counting sort, with
         // no buffer of its own to allocate as a merge sort would have.
