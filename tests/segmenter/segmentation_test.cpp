@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // away from the hand's axis, a wet and smudged pad's outline is dented from
 // above, a thumb's lower joint lies on the axis of the other, leaning, thumb,
 // a thumb touching with an edge of its pad lies beside its joint's axis, a
-// partial thumb's joint lies below it within its lean, off both outlines' axes,
+// partial thumb's joint lies below it within its lean, off both outlines' axes
+// (and off the thumbs' shared axis, when one thumb's outline turns that too),
 // a dry finger's skin breaks into a blob with a notch too small for two fingers,
 // a finger joined to its own lower part has another finger's joint below it.
 struct Condition {
@@ -233,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         HardCase{"partialThumbJointWithinItsLean", QVFINIMG_TWO_THUMBS, 310, {6, 1}, {-28.1, 7.7, -13.1},
                  {{0.80, -0.07, 0, 0.25, 0.65, 0.04, 0.52, 0.55}, {0.82, -0.92, 0.46, 0, 0, 0.11, 1, 0.43}},
                  0, {1434085925040787168ull, 8525645869007713873ull}},
+        HardCase{"smudgedThumbJointOffTheSharedAxis", QVFINIMG_TWO_THUMBS, 652, {6, 1}, {17.5, -20.4, -2.4},
+                 {{1.14, -0.07, 0.47, 0, 0, 0.12, 1, 0.48}, {0.99, -0.71, 0, 0, 0.49, 0.04, 1, 0.37}},
+                 0, {8184361976916165316ull, 1986595410017611493ull}},
         HardCase{"dryIndexBrokenNearTheBorder", QVFINIMG_RIGHT_FOUR, 380, {2, 3, 4, 5}, {-22.5, 9.9, -14.9},
                  {{0.90, -0.99, 0, 0, 0, 0.14, 1, 0.60},
                   {0.87, -0.85, 0, 0, 0, 0.05, 1, 0.42},

@@ -334,10 +334,15 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
             // A thumb of a two-thumb slap leans with its own hand, up to some
             // tens of degrees, and neither its partial pad's outline nor its
             // short, round joint need show that lean: below it, within that
-            // lean, lies its joint.
+            // lean, lies its joint. The thumbs' shared axis comes from their
+            // outlines and may be as wrong; the platen's vertical is the
+            // other guess.
             const double du = frame.u(upper.cx, upper.cy) - frame.u(f.cx, f.cy);
             const double dv = frame.v(f.cx, f.cy) - frame.v(upper.cx, upper.cy);
-            const bool underThumb = thumbs && dv > 0 && std::abs(du) < dv * std::tan(param::kMaxThumbLeanDeg * kDeg);
+            const double dx = upper.cx - f.cx, dy = f.cy - upper.cy;
+            const double reach = std::tan(param::kMaxThumbLeanDeg * kDeg);
+            const bool underThumb =
+                thumbs && ((dv > 0 && std::abs(du) < dv * reach) || (dy > 0 && std::abs(dx) < dy * reach));
             if (!below || (overlap <= 0.5 * narrower && !onAxis && !adjacent && !underThumb)) continue;
             const double d = std::hypot(upper.cx - f.cx, upper.cy - f.cy);
             if (d < nearest) nearest = d, upperOf[i] = j;
