@@ -23,10 +23,6 @@ constexpr int bins = 1 << (16 - binShift);
 constexpr float bandWidth = 4;
 constexpr int bands = static_cast<int>(params::maxEdgeLength / bandWidth) + 1;
 constexpr int directionTolerance = static_cast<int>(params::directionTolerance * 65536 / 360);
-// A probe edge's first direction, within the tolerance, reaches this many bins
-// at most.
-constexpr int binsReached = (2 * directionTolerance) / (1 << binShift) + 2;
-
 // Entries are tested a block at a time; the rows run a block past their end so
 // that the last block reads nothing outside them.
 constexpr int block = 8;
@@ -134,12 +130,11 @@ void compatibleEdges(const Template& probe, const Template& ref, EdgePairs& out)
         }
     }
 
-    // Each probe edge tests one block of entries in each bin it reaches, and
-    // more only where a cell range runs longer: the bins are always
-    // binsReached (those beyond its reach test nothing), so that neither the
-    // number of bins nor the length of a range is a guess the processor makes.
-    // A block's first match (or its last entry) is written whether there is
-    // one or not and kept when there is; further ones are rare.
+    // Each probe edge tests one block of entries in each bin it reaches (three
+    // or four), and more only where a cell's range runs longer, so that the
+    // length of a range is not a guess the processor makes. A block's first
+    // match (or its last entry) is written whether there is one or not and
+    // kept when there is; further ones are rare.
     const uint32_t* start = index.start.data();
     size_t found = 0;
     for (const Edge& p : probe.edges) {
@@ -152,10 +147,10 @@ void compatibleEdges(const Template& probe, const Template& ref, EdgePairs& out)
         const int first = static_cast<Angle>(p.betaA - directionTolerance) >> binShift;
         const int last = static_cast<Angle>(p.betaA + directionTolerance) >> binShift;
         const int count = ((last - first) & (bins - 1)) + 1;
-        for (int k = 0; k < binsReached; ++k) {
+        for (int k = 0; k < count; ++k) {
             const int b = (first + k) & (bins - 1);
             const uint32_t from = start[b * bands + bandLo];
-            const uint32_t to = k < count ? start[b * bands + bandHi + 1] : from;
+            const uint32_t to = start[b * bands + bandHi + 1];
             if (out.storage.size() < found + (to - from) + block) out.storage.resize(2 * (found + (to - from) + block));
             EdgePair* pair = out.storage.data();
             uint32_t i = from;
