@@ -277,6 +277,34 @@ TEST(ThumbNaming, AFragmentOfAPadDoesNotCrossTheHands) {
     EXPECT_GT(overlap(truth[1], *run.named(1)), 0.8);
 }
 
+// A right index too dry for the automatic pass leaves only a fragment of its
+// lower joint, far below the other fingertips; taken for a finger it made the
+// hand a left one with that fragment as the little finger.
+TEST(SlapNaming, ALowerJointWithoutItsFingertipIsNoFinger) {
+    const HardCase c{"", QVFINIMG_RIGHT_FOUR, 772, {2, 3, 4, 5}, {21.4, -0.1, -4.5},
+                     {{0.81, -0.96, 0, 0, 0.37, 0.13, 1, 0.71},
+                      {1.07, -0.54, 0, 0, 0, 0.05, 0.50, 0.42},
+                      {1.19, 0.37, 0, 0, 0, 0.14, 1, 0.62},
+                      {1.09, 0.16, 0.19, 0, 0, 0.08, 1, 0.62}},
+                     0, {16021213644897553526ull, 2992294660187939668ull, 2030524197335093695ull, 8356130480732468298ull}};
+    const std::vector<qorv::fp::SlapFinger> slots = slotsOf(c);
+    const qorv::fp::Canvas canvas{1600, 1500};
+    GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
+    const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
+    Call run;
+    run.segmentWidth = 400;
+    ASSERT_EQ(run(image, c.objectCode), QVFINIMG_OK);
+    EXPECT_EQ(run.verdict, 0u);
+    ASSERT_EQ(run.found, 3);
+    EXPECT_EQ(run.named(2), nullptr);
+    for (const FingertipBox& t : truth) {
+        if (t.finger == 2) continue;
+        const QVFINIMG_SegmentRecord* r = run.named(t.finger);
+        ASSERT_NE(r, nullptr) << "finger " << t.finger << " not named";
+        EXPECT_GT(overlap(t, *r), 0.7) << "finger " << t.finger;
+    }
+}
+
 TEST(ManualSegmentation, SegmentsAroundEachPointAndNamesItAsGiven) {
     Slap slap = makeSlap({{2, 3, 4, 5}, {0, 0, 5}});
     // The operator names the fingers in an order of his own; one point lies on

@@ -358,6 +358,20 @@ int findFingers(const Blocks& b, const HandFrame& frame, Arena& arena, bool thum
         const double dx = out[i].cx - joint.cx, dy = joint.cy - out[i].cy;
         if (dy > 0) out[i].leanDeg = std::atan2(dx, dy) / kDeg, out[i].leanFromJoint = true;
     }
+    // The fingers of one hand have their tips within a fingertip's length of
+    // each other (the little finger's drops least below its neighbour's whole
+    // fingertip): a part whose top lies below the whole fingertip of a finger
+    // beside it is the lower joint of a finger whose fingertip was not found
+    // (too dry, or beyond the border). It gives no lean to any finger.
+    for (int i = 0; i < kept && !thumbs; ++i) {
+        const Finger& f = out[i];
+        for (int j = 0; j < kept && !out[i].lowerPart; ++j) {
+            const Finger& beside = out[j];
+            if (i == j || beside.lowerPart || beside.area == 0) continue;
+            out[i].lowerPart = f.tipV > beside.tipV + beside.length &&
+                               std::abs(f.tipU - beside.tipU) < param::kBesidePitches * param::kPitchPerWidth * beside.width;
+        }
+    }
     int w = 0;
     for (int i = 0; i < kept; ++i)
         if (!out[i].lowerPart) out[w++] = out[i];

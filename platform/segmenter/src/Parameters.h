@@ -80,6 +80,9 @@ constexpr double kDropSpreadMm = 4.5;
 // Spacing of neighbouring fingers in finger widths, and its spread.
 constexpr double kPitchPerWidth = 1.2;
 constexpr double kPitchSpread = 0.35;
+// A finger beside another lies within this many finger pitches of it (one
+// missing finger between them).
+constexpr double kBesidePitches = 2.0;
 // The little finger is the narrowest.
 constexpr double kLittleWidthShare = 0.84;
 constexpr double kWidthSpread = 0.10;
