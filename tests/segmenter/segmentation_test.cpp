@@ -164,15 +164,29 @@ std::vector<qorv::fp::SlapFinger> slotsOf(const HardCase& c) {
     return slots;
 }
 
-TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
-    const HardCase& c = GetParam();
+// A case's slap as the generator draws it, cut into segments 400 pixels wide,
+// beside where the generator put each fingertip.
+struct HardRun {
+    std::vector<FingertipBox> truth;
+    Call run;
+};
+
+HardRun segmentHard(const HardCase& c) {
     const std::vector<qorv::fp::SlapFinger> slots = slotsOf(c);
     const qorv::fp::Canvas canvas{1600, 1500};
     GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
-    const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
-    Call run;
-    run.segmentWidth = 400;
-    ASSERT_EQ(run(image, c.objectCode), QVFINIMG_OK);
+    HardRun h{qorv::fp::slapFingertips(slots, c.pose, canvas), {}};
+    h.run.segmentWidth = 400;
+    h.run(image, c.objectCode);
+    return h;
+}
+
+TEST_P(HardImpressions, EveryFingertipIsFoundUnderItsOwnName) {
+    const HardCase& c = GetParam();
+    const HardRun h = segmentHard(c);
+    const Call& run = h.run;
+    const std::vector<FingertipBox>& truth = h.truth;
+    ASSERT_EQ(run.status, QVFINIMG_OK);
     EXPECT_EQ(run.verdict & QVFINIMG_VERDICT_HAND_MIXUP, 0u);
     EXPECT_EQ(run.found, static_cast<int>(truth.size()));
     for (const FingertipBox& t : truth) {
@@ -258,13 +272,10 @@ TEST(ThumbNaming, AFragmentOfAPadDoesNotCrossTheHands) {
     const HardCase c{"", QVFINIMG_TWO_THUMBS, 200, {6, 1}, {2.1, -3.6, -12.9},
                      {{1.20, -0.74, 0, 0.74, 0.61, 0.11, 0.51, 0.60}, {1.06, -0.08, 0, 0, 0, 0.04, 0.52, 0.69}},
                      0, {17447936518174484503ull, 9931723468060002238ull}};
-    const std::vector<qorv::fp::SlapFinger> slots = slotsOf(c);
-    const qorv::fp::Canvas canvas{1600, 1500};
-    GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
-    const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
-    Call run;
-    run.segmentWidth = 400;
-    ASSERT_EQ(run(image, c.objectCode), QVFINIMG_OK);
+    const HardRun h = segmentHard(c);
+    const Call& run = h.run;
+    const std::vector<FingertipBox>& truth = h.truth;
+    ASSERT_EQ(run.status, QVFINIMG_OK);
     EXPECT_EQ(run.verdict & QVFINIMG_VERDICT_HAND_MIXUP, 0u);
     ASSERT_EQ(run.found, 2);
     for (const FingertipBox& t : truth) {
@@ -287,13 +298,10 @@ TEST(SlapNaming, ALowerJointWithoutItsFingertipIsNoFinger) {
                       {1.19, 0.37, 0, 0, 0, 0.14, 1, 0.62},
                       {1.09, 0.16, 0.19, 0, 0, 0.08, 1, 0.62}},
                      0, {16021213644897553526ull, 2992294660187939668ull, 2030524197335093695ull, 8356130480732468298ull}};
-    const std::vector<qorv::fp::SlapFinger> slots = slotsOf(c);
-    const qorv::fp::Canvas canvas{1600, 1500};
-    GreyImage image = qorv::fp::slapImpression(slots, c.pose, canvas);
-    const std::vector<FingertipBox> truth = qorv::fp::slapFingertips(slots, c.pose, canvas);
-    Call run;
-    run.segmentWidth = 400;
-    ASSERT_EQ(run(image, c.objectCode), QVFINIMG_OK);
+    const HardRun h = segmentHard(c);
+    const Call& run = h.run;
+    const std::vector<FingertipBox>& truth = h.truth;
+    ASSERT_EQ(run.status, QVFINIMG_OK);
     EXPECT_EQ(run.verdict, 0u);
     ASSERT_EQ(run.found, 3);
     EXPECT_EQ(run.named(2), nullptr);
