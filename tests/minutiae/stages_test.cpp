@@ -6,6 +6,7 @@
 #include <random>
 
 #include "Enhance.h"
+#include "Extract.h"
 #include "Fields.h"
 #include "Images.h"
 #include "Params.h"
@@ -143,6 +144,54 @@ TEST(Enhance, RidgesArePositiveAndTheBackgroundZero) {
         }
     EXPECT_GT(agree, total * 99 / 100);
     EXPECT_EQ(e.at(2, 2), 0.f);
+}
+
+// Ridges of a dry finger: dark dashes with paper-white gaps, the gaps of
+// neighbouring ridges staggered. `gap` pixels of every `dash + gap` along each
+// ridge are white.
+std::vector<uint8_t> dashedRidges(int w, int h, double period, double angle, int margin, int dash, int gap) {
+    std::vector<uint8_t> px = test::stripes(w, h, period, angle, margin);
+    const double nx = -std::sin(angle), ny = std::cos(angle), ax = std::cos(angle), ay = std::sin(angle);
+    const int cycle = dash + gap;
+    for (int y = margin; y < h - margin; ++y)
+        for (int x = margin; x < w - margin; ++x) {
+            // Dark ridges lie half a period off the stripes' bright lines.
+            const long ridge = std::lround((x * nx + y * ny) / period - 0.5);
+            const double along = x * ax + y * ay + static_cast<double>((ridge * 13) % cycle + cycle);
+            if (std::fmod(along, cycle) < gap) px[static_cast<size_t>(y) * w + x] = 228;
+        }
+    return px;
+}
+
+TEST(Enhance, JoinsTheDashesOfADryFingersRidges) {
+    const int w = 240, h = 240, margin = 30;
+    const double period = 9, angle = 0.4;
+    const double nx = -std::sin(angle), ny = std::cos(angle), ax = std::cos(angle), ay = std::sin(angle);
+    for (int gap : {8, 11, 13}) {
+        const int dash = 24, cycle = dash + gap;
+        const std::vector<uint8_t> px = dashedRidges(w, h, period, angle, margin, dash, gap);
+        const GreyView image{px.data(), w, h};
+        const BlockFields f = fieldsOf(image);
+        const FloatMap e = enhance(image, f);
+        // On the ridges' centre lines, inside the gaps: still ridge.
+        int ridge = 0, total = 0;
+        for (int y = margin + 24; y < h - margin - 24; ++y)
+            for (int x = margin + 24; x < w - margin - 24; ++x) {
+                const double across = (x * nx + y * ny) / period - 0.5;
+                const long n = std::lround(across);
+                if (std::abs(across - n) * period > 0.7) continue;
+                const double along = x * ax + y * ay + static_cast<double>((n * 13) % cycle + cycle);
+                const double inGap = std::fmod(along, cycle);
+                if (inGap < 2 || inGap > gap - 2) continue;  // the gap's ends
+                ++total;
+                ridge += e.at(x, y) > 0;
+            }
+        ASSERT_GT(total, 100) << gap;
+        EXPECT_GT(ridge, total * 95 / 100) << "gap " << gap << ": " << ridge << " of " << total;
+        // The ridges run unbroken through the print: the gaps' ends are no
+        // ridge endings.
+        EXPECT_LE(extract(image).size(), 2u) << "gap " << gap;
+    }
 }
 
 }  // namespace

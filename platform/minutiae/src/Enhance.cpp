@@ -84,6 +84,57 @@ float interpolate(const FloatMap& m, double bx, double by) {
     return static_cast<float>(top * (1 - fy) + bottom * fy);
 }
 
+// Offsets and weights of the line along the flow, per orientation step, for
+// a buffer of a given stride.
+class FlowLines {
+public:
+    static constexpr int L = params::flowSmoothRadius;
+    static constexpr int taps = 2 * L + 1;
+
+    explicit FlowLines(int stride) : offsets_(static_cast<size_t>(params::flowSmoothOrientations) * taps) {
+        double sum = 0;
+        for (int k = -L; k <= L; ++k) {
+            weights_[k + L] = std::exp(-0.5 * k * k / (params::flowSmoothSigma * params::flowSmoothSigma));
+            sum += weights_[k + L];
+        }
+        for (float& w : weights_) w = static_cast<float>(w / sum);
+        for (int o = 0; o < params::flowSmoothOrientations; ++o) {
+            const double theta = o * pi / params::flowSmoothOrientations;
+            for (int k = -L; k <= L; ++k) {
+                const int dx = static_cast<int>(std::lround(k * std::cos(theta)));
+                const int dy = static_cast<int>(std::lround(k * std::sin(theta)));
+                offsets_[static_cast<size_t>(o) * taps + (k + L)] = dy * stride + dx;
+            }
+        }
+    }
+
+    const int* offsets(double orientation) const {
+        double o = std::fmod(orientation, pi);
+        if (o < 0) o += pi;
+        const int oi = static_cast<int>(std::lround(o / pi * params::flowSmoothOrientations)) %
+                       params::flowSmoothOrientations;
+        return &offsets_[static_cast<size_t>(oi) * taps];
+    }
+    const float* weights() const { return weights_; }
+
+private:
+    std::vector<int> offsets_;
+    float weights_[taps] = {};
+};
+
+// One block row of the smoothing along the flow: B outputs, each the weighted
+// sum of the line of taps through its pixel.
+__attribute__((target_clones("avx2", "default"))) void flowRow(const float* src, const int* offsets,
+                                                                   const float* weights, float* out, int count) {
+    float acc[B] = {};
+    for (int k = 0; k < FlowLines::taps; ++k) {
+        const float wgt = weights[k];
+        const float* row = src + offsets[k];
+        for (int i = 0; i < B; ++i) acc[i] += wgt * row[i];
+    }
+    for (int i = 0; i < count; ++i) out[i] = acc[i];
+}
+
 // One block row of the filter: B outputs from K rows of the padded image. Built
 // for AVX2 as well, picked at load time where the processor has it: this loop is
 // most of the extractor's time. Without fused multiply-adds both builds sum in
@@ -108,13 +159,14 @@ const float* gaborKernel(double orientation, double period) { return bank().kern
 
 FloatMap enhance(const GreyView& image, const BlockFields& f) {
     // Normalised grey (ridges positive, about unit deviation) with a border of
-    // zeros wide enough for the kernels.
-    const int stride = image.width + 2 * R + B;
-    const int padded = image.height + 2 * R + B;
-    std::vector<float> norm(static_cast<size_t>(stride) * padded, 0.f);
+    // zeros wide enough for the lines along the flow.
+    constexpr int L = FlowLines::L;
+    const int lineStride = image.width + 2 * L + B;
+    const int linePadded = image.height + 2 * L + B;
+    std::vector<float> grey(static_cast<size_t>(lineStride) * linePadded, 0.f);
     for (int y = 0; y < image.height; ++y) {
         const double by = (y + 0.5) / B - 0.5;
-        float* out = &norm[static_cast<size_t>(y + R) * stride + R];
+        float* out = &grey[static_cast<size_t>(y + L) * lineStride + L];
         const uint8_t* in = image.pixels + static_cast<size_t>(y) * image.width;
         for (int x0 = 0; x0 < image.width; x0 += B) {
             // Interpolated once per block row segment: the statistics vary slowly.
@@ -125,6 +177,31 @@ FloatMap enhance(const GreyView& image, const BlockFields& f) {
             for (int x = x0; x < x1; ++x) out[x] = (mean - in[x]) * inv;
         }
     }
+
+    // Smoothed along the flow of each block, with a border of zeros wide
+    // enough for the kernels. Only the blocks the filter reads are: the print's
+    // and those beside it (the kernel reaches less than a block).
+    static_assert(R <= B);
+    const int stride = image.width + 2 * R + B;
+    const int padded = image.height + 2 * R + B;
+    std::vector<float> norm(static_cast<size_t>(stride) * padded, 0.f);
+    const FlowLines lines(lineStride);
+    auto besidePrint = [&](int bx, int by) {
+        for (int y = std::max(0, by - 1); y <= std::min(f.rows - 1, by + 1); ++y)
+            for (int x = std::max(0, bx - 1); x <= std::min(f.cols - 1, bx + 1); ++x)
+                if (f.foreground.at(x, y)) return true;
+        return false;
+    };
+    for (int by = 0; by < f.rows; ++by)
+        for (int bx = 0; bx < f.cols; ++bx) {
+            if (!besidePrint(bx, by)) continue;
+            const int* offsets = lines.offsets(f.orientation.at(bx, by));
+            const int x0 = bx * B, y0 = by * B;
+            const int w = std::min(B, image.width - x0), h = std::min(B, image.height - y0);
+            for (int dy = 0; dy < h; ++dy)
+                flowRow(&grey[static_cast<size_t>(y0 + dy + L) * lineStride + x0 + L], offsets, lines.weights(),
+                        &norm[static_cast<size_t>(y0 + dy + R) * stride + x0 + R], w);
+        }
 
     FloatMap result(image.width, image.height, 0.f);
     const Bank& kernels = bank();

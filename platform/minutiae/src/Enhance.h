@@ -1,7 +1,8 @@
 #pragma once
-// Contextual enhancement: every foreground block is filtered with the Gabor
-// kernel of its ridge orientation and period, which joins broken ridges, closes
-// small gaps and removes noise between the ridges.
+// Contextual enhancement: the grey is smoothed along the ridge flow, then every
+// foreground block is filtered with the Gabor kernel of its ridge orientation
+// and period, which joins broken ridges, closes small gaps and removes noise
+// between the ridges.
 #include "Maps.h"
 
 namespace qvminutiae {

@@ -46,6 +46,13 @@ inline constexpr double gaborPeriodStep = 0.5;
 // Envelope widths as fractions of the period: across the ridges and along them.
 inline constexpr double gaborSigmaAcross = 0.42;
 inline constexpr double gaborSigmaAlong = 0.55;
+// Before the filter the grey is smoothed along the ridge flow, over
+// 2 flowSmoothRadius + 1 pixels with a Gaussian of flowSmoothSigma: a dry
+// finger breaks its ridges into dashes whose gaps run wider than the kernel
+// reaches, and a line along the flow bridges them without blurring across.
+inline constexpr int flowSmoothRadius = 7;
+inline constexpr double flowSmoothSigma = 4.0;
+inline constexpr int flowSmoothOrientations = 48;
 
 // Binary ridge map cleaning: background holes inside ridges (pores) and ridge
 // specks below these areas are filled or removed.
