@@ -6,6 +6,10 @@
 
 #include "Params.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace qvminutiae {
 
 namespace {
@@ -123,24 +127,78 @@ private:
 };
 
 // One block row of the smoothing along the flow: B outputs, each the weighted
-// sum of the line of taps through its pixel.
-__attribute__((target_clones("avx2", "default"))) void flowRow(const float* src, const int* offsets,
-                                                                   const float* weights, float* out, int count) {
+// sum of the line of taps through its pixel. The compiler leaves this loop
+// scalar, so it is written in SSE2 blocks; both forms multiply and add in the
+// same order and give the same bits.
+static_assert(B == 8);
+inline void flowRow(const float* src, const int* offsets, const float* weights, float* out, int count) {
+#if defined(__SSE2__)
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    for (int k = 0; k < FlowLines::taps; ++k) {
+        const __m128 wgt = _mm_set1_ps(weights[k]);
+        const float* row = src + offsets[k];
+        lo = _mm_add_ps(lo, _mm_mul_ps(wgt, _mm_loadu_ps(row)));
+        hi = _mm_add_ps(hi, _mm_mul_ps(wgt, _mm_loadu_ps(row + 4)));
+    }
+    float acc[B];
+    _mm_storeu_ps(acc, lo);
+    _mm_storeu_ps(acc + 4, hi);
+#else
     float acc[B] = {};
     for (int k = 0; k < FlowLines::taps; ++k) {
         const float wgt = weights[k];
         const float* row = src + offsets[k];
         for (int i = 0; i < B; ++i) acc[i] += wgt * row[i];
     }
+#endif
     for (int i = 0; i < count; ++i) out[i] = acc[i];
 }
 
-// One block row of the filter: B outputs from K rows of the padded image. Built
-// for AVX2 as well, picked at load time where the processor has it: this loop is
-// most of the extractor's time. Without fused multiply-adds both builds sum in
-// the same order and give the same bits.
-__attribute__((target_clones("avx2", "default"))) void filterRow(const float* src, int stride, const float* k,
-                                                                     float* out, int count) {
+// One block row of the filter: B outputs from K rows of the padded image; this
+// loop is most of the extractor's time. Built for AVX2 as well, picked at load
+// time where the processor has it, and written in SSE2 blocks for the others:
+// the compiler left the plain loop scalar. Without fused multiply-adds every
+// form sums in the same order and gives the same bits.
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) void filterRowAvx2(const float* src, int stride, const float* k, float* out,
+                                                   int count) {
+    __m256 acc = _mm256_setzero_ps();
+    for (int ky = 0; ky < K; ++ky) {
+        const float* row = src + static_cast<size_t>(ky) * stride;
+        const float* kr = k + ky * K;
+        for (int kx = 0; kx < K; ++kx)
+            acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_set1_ps(kr[kx]), _mm256_loadu_ps(row + kx)));
+    }
+    float sums[B];
+    _mm256_storeu_ps(sums, acc);
+    for (int i = 0; i < count; ++i) out[i] = sums[i];
+}
+
+void filterRowSse2(const float* src, int stride, const float* k, float* out, int count) {
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    for (int ky = 0; ky < K; ++ky) {
+        const float* row = src + static_cast<size_t>(ky) * stride;
+        const float* kr = k + ky * K;
+        for (int kx = 0; kx < K; ++kx) {
+            const __m128 wgt = _mm_set1_ps(kr[kx]);
+            lo = _mm_add_ps(lo, _mm_mul_ps(wgt, _mm_loadu_ps(row + kx)));
+            hi = _mm_add_ps(hi, _mm_mul_ps(wgt, _mm_loadu_ps(row + kx + 4)));
+        }
+    }
+    float sums[B];
+    _mm_storeu_ps(sums, lo);
+    _mm_storeu_ps(sums + 4, hi);
+    for (int i = 0; i < count; ++i) out[i] = sums[i];
+}
+
+using FilterRow = void (*)(const float*, int, const float*, float*, int);
+// Chosen while the library loads, before any caller's thread can ask.
+const FilterRow filterRow = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? filterRowAvx2 : filterRowSse2;
+}();
+#else
+void filterRow(const float* src, int stride, const float* k, float* out, int count) {
     float acc[B] = {};
     for (int ky = 0; ky < K; ++ky) {
         const float* row = src + static_cast<size_t>(ky) * stride;
@@ -152,6 +210,7 @@ __attribute__((target_clones("avx2", "default"))) void filterRow(const float* sr
     }
     for (int i = 0; i < count; ++i) out[i] = acc[i];
 }
+#endif
 
 }  // namespace
 
