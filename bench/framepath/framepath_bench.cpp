@@ -19,7 +19,8 @@
 //                             < 0.5 %), and its heap allocations per round (goal 0).
 //   BM_FramePickup            time from the scanner thread's hand-over of a frame to
 //                             the UI thread running it, median and 90th percentile
-//                             (goal: median < 0.1 ms), beside the former loop.
+//                             (goal: median < 0.1 ms), beside the former loop and
+//                             the bare wake-up of a sleeping thread on this machine.
 //   BM_SessionMemory          resident size of a minimal Qt window and of a session
 //                             without acquisitions (goal: within 10 MB), each in a
 //                             process of its own.
@@ -47,10 +48,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -502,12 +505,44 @@ void BM_FramePickup(benchmark::State& state) {
         scanner.join();
         return delays;
     };
-    std::vector<double> now, before;
+    // The floor under any loop: a thread asleep on a condition variable woken by
+    // another on the same schedule, with nothing else to do. On a virtual
+    // machine whose cores sleep when idle this alone can take 0.1 ms.
+    auto bareWake = [] {
+        std::vector<double> delays;
+        std::mutex m;
+        std::condition_variable cv;
+        bool ready = false;
+        Clock::time_point handedOver;
+        std::thread waiter([&] {
+            for (int i = 0; i < 90; ++i) {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return ready; });
+                ready = false;
+                delays.push_back(us(Clock::now() - handedOver));
+            }
+        });
+        for (int i = 0; i < 90; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(33333));
+            {
+                std::lock_guard lock(m);
+                handedOver = Clock::now();
+                ready = true;
+            }
+            cv.notify_one();
+        }
+        waiter.join();
+        return delays;
+    };
+    std::vector<double> now, before, bare;
     for (auto _ : state) {
         now = measure(false);
         before = measure(true);
+        bare = bareWake();
     }
     state.counters["pickup_median_us"] = percentile(now, 0.5);
+    state.counters["bare_wake_median_us"] = percentile(bare, 0.5);
+    state.counters["over_bare_wake_us"] = percentile(now, 0.5) - percentile(bare, 0.5);
     state.counters["pickup_p90_us"] = percentile(now, 0.9);
     state.counters["former_median_us"] = percentile(before, 0.5);
     state.counters["former_p90_us"] = percentile(before, 0.9);
