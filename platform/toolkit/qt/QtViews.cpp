@@ -670,8 +670,8 @@ private:
         }
         if (allPlain) {
             for (PaintedWidget* shape : overlays_) {
-                QRgb colour;
-                int w;
+                QRgb colour = 0;
+                int w = 0;
                 shape->plainOutline(colour, w);
                 const QRect b(shape->mapTo(top, QPoint(0, 0)), shape->size());
                 const QRect bands[] = {QRect(b.left(), b.top(), b.width(), w),

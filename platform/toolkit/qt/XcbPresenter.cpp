@@ -120,7 +120,6 @@ XcbPresenter::Segment* XcbPresenter::freeSegment(std::size_t bytes) {
         return nullptr;
     }
     s.id = seg;
-    s.shmid = id;
     s.memory = static_cast<std::uint8_t*>(at);
     s.bytes = bytes;
     return &s;

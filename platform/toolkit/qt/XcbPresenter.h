@@ -39,7 +39,6 @@ public:
 private:
     struct Segment {
         std::uint32_t id = 0;  // the server's name for it (0: none)
-        int shmid = -1;
         std::uint8_t* memory = nullptr;
         std::size_t bytes = 0;
         // The server may still read it: until the reply to the request sent
